@@ -1,0 +1,47 @@
+/*
+ * Run-time failures carry the conventional error numbers of the program (53 file not
+ * found, 61 disk full, 7 out of memory, ...).  An operation throws RunError; the
+ * operation's boundary catches it and hands the number with its own name to
+ * ReportError, which passes it over or ends the program.  ProgramExit is the one way
+ * the program ends after start-up; main catches it after clean-up.
+ */
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace torva::common {
+
+class RunError : public std::runtime_error {
+ public:
+  explicit RunError(int number, std::string detail = {})
+      : std::runtime_error(detail.empty() ? "error " + std::to_string(number) : detail),
+        number_(number) {}
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+// Thrown by ExitProg; carries the process exit code.
+class ProgramExit {
+ public:
+  explicit ProgramExit(int code) : code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+enum class ErrorClass { PassedOver, Generic, Memory, Device, DiskFull, Files };
+
+ErrorClass ClassifyError(int number);
+
+// The message of a fatal class, such as "Error: Disk is full!  "; empty when passed over.
+std::string ErrorClassText(int number);
+
+// Maps an errno value onto the program's error numbers (ENOENT 53, EACCES 70, ...).
+int ErrnoToError(int errnoValue);
+
+}  // namespace torva::common

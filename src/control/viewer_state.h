@@ -1,0 +1,52 @@
+/*
+ * ViewerState: the state of the run, owned by Main and handed to the parts that read or
+ * write it.  Field names are the program's own vocabulary (itemNumber, networkDir ...).
+ * The open packet and index files are file numbers of FileAccess (0 = none).
+ */
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace torva::control {
+
+struct ViewerState {
+  // Command line.
+  bool logErrors = false;   // /LOG
+  bool lowMemory = false;   // /LOMEM
+  bool noHighRes = false;   // /NOHI
+  bool noIni = false;       // /NOINI
+
+  bool consoleMode = true;
+  bool mainScreenShown = false;
+  bool shareLoaded = false;
+  int bufferSize = 8192;
+
+  std::string dataDir, gfilesDir;  // each ending in a separator, or empty
+  uint32_t systemNode = 0;
+
+  std::array<uint8_t, 5> lineModes{};  // usable line counts among 25, 30, 43, 50, 60
+  bool highResAvailable = false;
+  int screenLines = 25;
+  int linesInEffect = 25;
+
+  // The loaded packet.
+  int networkIndex = 1;      // 1-based
+  std::string networkName;
+  std::string networkDir;
+  uint32_t ownNode = 0;
+  int packetIndex = 0;       // 0 when none
+  std::string packetName;
+  int packetFile = 0;        // FileAccess numbers
+  int indexFile = 0;
+
+  int32_t itemNumber = 0;
+  int32_t itemCount = 0;
+  int32_t deletedPending = 0;
+  int32_t deletedFound = 0;
+
+  int32_t TotalDeleted() const { return deletedFound + deletedPending; }
+};
+
+}  // namespace torva::control

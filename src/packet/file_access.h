@@ -1,0 +1,80 @@
+/*
+ * FileAccess: every file the program touches is opened here, by a caller-chosen file
+ * number, with DOS-like sharing mapped onto POSIX:
+ *   - the sharing check of an open (another program holds the file) is a whole-file
+ *     flock(); a conflict gives the retry loop of FOpen with its messages;
+ *   - the whole-file lock held while the file is open is an fcntl open-file-description
+ *     lock (F_OFD_SETLK); when it cannot be had the file stays open unlocked.
+ * Names may be DOS paths or POSIX paths; PathResolver maps them to host paths.
+ * Binary positions are 1-based, as everywhere in the program.  I/O failures throw
+ * common::RunError with the program's error number.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "common/user_io.h"
+#include "packet/path_resolver.h"
+
+namespace torva::packet {
+
+struct FileAccessOptions {
+  bool shareLoaded = true;  // ViewerState.shareLoaded
+  int maxRetry = 5;         // MAX_RETRY
+};
+
+class FileAccess {
+ public:
+  FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
+             FileAccessOptions options = {});
+  ~FileAccess();
+  FileAccess(const FileAccess&) = delete;
+  FileAccess& operator=(const FileAccess&) = delete;
+
+  FileAccessOptions& options() { return options_; }
+  const PathResolver& resolver() const { return resolver_; }
+
+  // Mode letters I, O, A, B, R (either case).  Never throws; see the retry rules.
+  bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist);
+  void FClose(int number);
+  void FKill(std::string_view name);
+  uint32_t FSize(std::string_view name);
+  bool Exists(std::string_view name) const;
+  bool CheckShare() const;
+  // Free bytes on the drive of a DOS path ("C") or of the file system holding a POSIX
+  // path; sets bufferSize to the block size, at most 16384.
+  uint64_t DFree(std::string_view driveOrPath);
+  int bufferSize() const { return bufferSize_; }
+
+  bool IsOpen(int number) const;
+  int NextFree() const;          // lowest number above 0 not in use
+  int Descriptor(int number) const;  // for mapped reads; -1 when not open
+  std::string HostPath(int number) const;
+
+  // Binary and record access (modes B and R), positions from 1.
+  size_t Read(int number, int64_t position, void* buffer, size_t count);
+  void Write(int number, int64_t position, const void* data, size_t count);
+  int64_t Length(int number) const;
+  void Truncate(int number, int64_t length);
+  void Sync(int number);
+
+  // Sequential text (modes I, O, A).  ReadLine strips CR LF or LF.
+  bool ReadLine(int number, std::string& line);
+  void WriteText(int number, std::string_view text);
+
+ private:
+  struct OpenFile;
+  common::UserIo& io_;
+  common::Clock& clock_;
+  const PathResolver& resolver_;
+  FileAccessOptions options_;
+  int bufferSize_ = 8192;
+  std::map<int, OpenFile*> files_;
+};
+
+}  // namespace torva::packet

@@ -1,0 +1,95 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+
+#include "common/cp437.h"
+
+namespace torva::screen {
+
+Screen::Screen(int rows) : rows_(rows), textRows_(rows), cells_(static_cast<size_t>(rows) * kColumns) {}
+
+void Screen::SetRows(int rows) {
+  rows_ = std::max(1, rows);
+  textRows_ = rows_;
+  cells_.assign(static_cast<size_t>(rows_) * kColumns, Cell{' ', attr_});
+  cursorRow_ = cursorCol_ = 1;
+  ++version_;
+}
+
+const Cell& Screen::At(int row, int col) const {
+  static const Cell outside{};
+  if (row < 1 || row > rows_ || col < 1 || col > kColumns) return outside;
+  return cells_[static_cast<size_t>(row - 1) * kColumns + (col - 1)];
+}
+
+void Screen::Put(int row, int col, uint8_t ch, uint8_t attr) {
+  if (row < 1 || row > rows_ || col < 1 || col > kColumns) return;
+  cells_[static_cast<size_t>(row - 1) * kColumns + (col - 1)] = Cell{ch, attr};
+  ++version_;
+}
+
+void Screen::PutText(int row, int col, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) Put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+}
+
+void Screen::Fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
+  for (int i = 0; i < count; ++i) Put(row, col + i, ch, attr);
+}
+
+void Screen::Clear(uint8_t attr) {
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attr});
+  cursorRow_ = cursorCol_ = 1;
+  ++version_;
+}
+
+void Screen::MoveCursor(int row, int col) {
+  cursorRow_ = std::clamp(row, 1, rows_);
+  cursorCol_ = std::clamp(col, 1, kColumns);
+  ++version_;
+}
+
+void Screen::SetTextRows(int rows) { textRows_ = std::clamp(rows, 1, rows_); }
+
+void Screen::ScrollTextArea() {
+  const auto width = static_cast<size_t>(kColumns);
+  std::move(cells_.begin() + width, cells_.begin() + textRows_ * width, cells_.begin());
+  std::fill(cells_.begin() + (textRows_ - 1) * width, cells_.begin() + textRows_ * width,
+            Cell{' ', attr_});
+  ++version_;
+}
+
+void Screen::NewLine() {
+  cursorCol_ = 1;
+  if (cursorRow_ == textRows_) {
+    ScrollTextArea();
+  } else if (cursorRow_ < rows_) {
+    ++cursorRow_;
+  }
+  ++version_;
+}
+
+void Screen::Write(std::string_view text) {
+  for (char c : text) {
+    if (c == '\r') {
+      cursorCol_ = 1;
+    } else if (c == '\n') {
+      const int col = cursorCol_;
+      NewLine();
+      cursorCol_ = col;
+    } else {
+      if (cursorCol_ > kColumns) NewLine();
+      Put(cursorRow_, cursorCol_, static_cast<uint8_t>(c), attr_);
+      ++cursorCol_;
+    }
+  }
+}
+
+std::string Screen::RowText(int row) const {
+  std::string s;
+  for (int c = 1; c <= kColumns; ++c) s.push_back(static_cast<char>(At(row, c).ch));
+  return s;
+}
+
+std::string Screen::RowUtf8(int row) const { return common::ToUtf8(RowText(row), true); }
+
+}  // namespace torva::screen

@@ -1,0 +1,26 @@
+// Subcommand registration: each command file adds its subcommands to the app.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <vector>
+
+namespace torva::pkt {
+
+struct Command {
+  CLI::App* sub;
+  std::function<int()> run;  // exit status
+};
+using CommandList = std::vector<Command>;
+
+// Packet commands: scan, check, dump, show, rewrite.
+void RegisterPacketCommands(CLI::App& app, CommandList& out);
+// Board commands: board, nodes, demo-board.
+void RegisterBoardCommands(CLI::App& app, CommandList& out);
+
+inline void RegisterAll(CLI::App& app, CommandList& out) {
+  RegisterPacketCommands(app, out);
+  RegisterBoardCommands(app, out);
+}
+
+}  // namespace torva::pkt

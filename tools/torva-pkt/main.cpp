@@ -1,0 +1,32 @@
+/*
+ * torva-pkt: batch work on WWIV packets and boards with the same core as the viewer.
+ * Each subcommand lives in its own file and registers itself through commands.h.
+ */
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "commands.h"
+#include "common/errors.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
+  app.require_subcommand(1);
+  torva::pkt::CommandList commands;
+  torva::pkt::RegisterAll(app, commands);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  try {
+    for (auto& c : commands)
+      if (c.sub->parsed()) return c.run();
+  } catch (const torva::common::RunError& e) {
+    std::cerr << "torva-pkt: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "torva-pkt: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
