@@ -1,0 +1,34 @@
+// Key texts: one character, or character 0 followed by the PC extended key code.
+#pragma once
+
+#include <string>
+
+namespace torva::screen::keys {
+
+inline std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+inline bool IsExt(const std::string& k, int code) {
+  return k.size() == 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == code;
+}
+
+inline const std::string kEnter = "\r";
+inline const std::string kEsc = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kCtrlBreak = Ext(0);
+inline const std::string kF1 = Ext(59);
+inline const std::string kF10 = Ext(68);
+inline const std::string kHome = Ext(71);
+inline const std::string kUp = Ext(72);
+inline const std::string kPgUp = Ext(73);
+inline const std::string kLeft = Ext(75);
+inline const std::string kRight = Ext(77);
+inline const std::string kEnd = Ext(79);
+inline const std::string kDown = Ext(80);
+inline const std::string kPgDn = Ext(81);
+inline const std::string kCtrlF5 = Ext(98);
+inline const std::string kCtrlLeft = Ext(115);
+inline const std::string kCtrlRight = Ext(116);
+inline std::string Ctrl(char letter) { return std::string(1, static_cast<char>(letter & 31)); }
+// ALT+letter for A..Z, by the PC scan codes.
+std::string Alt(char letter);
+
+}  // namespace torva::screen::keys

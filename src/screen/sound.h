@@ -1,0 +1,27 @@
+/*
+ * Sound: a queue of tones played in the background.  A tone is a frequency in Hz and a
+ * duration in clock ticks (18.2 per second); 32767 Hz is an inaudible pause.  Queuing
+ * never waits for the tone.  Sinks: the audio device, a WAV file, the terminal bell,
+ * nothing.
+ */
+#pragma once
+
+namespace torva::screen {
+
+inline constexpr double kTicksPerSecond = 18.2;
+inline constexpr double kSilentHz = 32767;
+
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  virtual void Tone(double hz, double ticks) = 0;
+  // Waits until the queue has played (used when the program ends).
+  virtual void Drain() {}
+};
+
+class NullSound final : public Sound {
+ public:
+  void Tone(double, double) override {}
+};
+
+}  // namespace torva::screen

@@ -1,0 +1,77 @@
+/*
+ * Terminal: what a backend does for the program.  It presents the Screen (rendering
+ * only what changed), and waits a bounded time for one key, returned as a key text:
+ * one character, or "\0" followed by the PC extended code (see keys.h).  The ncurses
+ * backend is the real one; MemoryTerminal keeps everything in memory for tests.
+ */
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "screen/screen.h"
+
+namespace torva::screen {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Makes the real display show `screen`.
+  virtual void Present(const Screen& screen) = 0;
+  // Waits at most `seconds` for a key; empty text when none came.
+  virtual std::string ReadKey(double seconds) = 0;
+  // Rows the real display has now (at least 25 in use; a smaller one shows a notice).
+  virtual int Rows() const = 0;
+  // Programs palette entry n (0..15) with 6-bit intensities, where the display can.
+  virtual void SetPalette(int /*n*/, int /*red*/, int /*green*/, int /*blue*/) {}
+  // The terminal bell, for the bell sound sink.
+  virtual void Bell() {}
+};
+
+// A scripted keyboard over the in-memory screen.  Waiting for a key with none queued
+// advances the clock by the whole wait, so tests of long idle limits take no time.
+class MemoryTerminal final : public Terminal {
+ public:
+  explicit MemoryTerminal(common::Clock& clock, int rows = 25) : clock_(clock), rows_(rows) {}
+
+  void Push(std::string_view key) { keys_.emplace_back(key); }
+  // A pause in the script: the next key arrives only after this many seconds.
+  void PushPause(double seconds) { keys_.emplace_back(std::string("\xff\xff", 2) + std::to_string(seconds)); }
+  size_t pending() const { return keys_.size(); }
+  int presents() const { return presents_; }
+  void SetRows(int rows) { rows_ = rows; }
+
+  void Present(const Screen&) override { ++presents_; }
+  std::string ReadKey(double seconds) override {
+    if (!keys_.empty() && keys_.front().rfind(std::string("\xff\xff", 2), 0) == 0) {
+      double& left = pause_;
+      if (left <= 0) left = std::stod(keys_.front().substr(2));
+      const double step = std::min(left, seconds);
+      clock_.Sleep(step);
+      left -= step;
+      if (left > 0) return {};
+      keys_.pop_front();
+      pause_ = 0;
+      return ReadKey(0);
+    }
+    if (keys_.empty()) {
+      clock_.Sleep(seconds);
+      return {};
+    }
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  int Rows() const override { return rows_; }
+
+ private:
+  common::Clock& clock_;
+  int rows_;
+  std::deque<std::string> keys_;
+  double pause_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace torva::screen

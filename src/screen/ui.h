@@ -1,0 +1,63 @@
+/*
+ * Ui: the screen-side services of the full-screen phase, bundled for the parts that
+ * talk to the user: the Screen, the Terminal, the Clock, Sound and the settings, with
+ * the prompt and key procedures (Message, YesOrNo, GetKey, Delay, CheckBreak and the
+ * tones).  Every key wait presents the screen, then blocks in the terminal for at most
+ * ~0.2 s at a time, calling the clock hook between slices.
+ *
+ * Hooks keep the layers apart: the main screen installs showClock (ShowClock), the
+ * program installs onBreak (ExitProg with the final screen); by default CTRL+BREAK
+ * throws common::ProgramExit(0).
+ */
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "control/settings.h"
+#include "screen/screen.h"
+#include "screen/sound.h"
+#include "screen/terminal.h"
+
+namespace torva::screen {
+
+class Ui {
+ public:
+  Ui(Screen& screen, Terminal& terminal, common::Clock& clock, Sound& sound,
+     control::ProgramSettings& settings);
+
+  Screen& screen() { return screen_; }
+  Terminal& terminal() { return terminal_; }
+  common::Clock& clock() { return clock_; }
+  Sound& sound() { return sound_; }
+  control::ProgramSettings& settings() { return settings_; }
+
+  void Message(int line, std::string_view text, bool centre);
+  bool YesOrNo(bool clock);
+  // Idle limit in seconds (0 = 300); empty text when no key came.
+  std::string GetKey(int limitSeconds, bool clock);
+  void Delay(double seconds, bool keyEnds, bool clock);
+  void CheckBreak(const std::string& key);
+  void HiTone();
+  void LoTone();
+  void Bleep();
+  // A tone respecting SOUND.
+  void Tone(double hz, double ticks);
+
+  // One bounded wait for a key (presents the screen first); no break check.
+  std::string PollKey(double seconds);
+
+  std::function<void(bool)> showClock;
+  std::function<void()> onBreak;
+
+ private:
+  Screen& screen_;
+  Terminal& terminal_;
+  common::Clock& clock_;
+  Sound& sound_;
+  control::ProgramSettings& settings_;
+};
+
+}  // namespace torva::screen
