@@ -49,8 +49,16 @@ class Ui {
   // One bounded wait for a key (presents the screen first); no break check.
   std::string PollKey(double seconds);
 
+  // Called between wait slices with the clock flag (ShowClock).
   std::function<void(bool)> showClock;
+  // Called by CheckBreak; by default throws common::ProgramExit(0).
   std::function<void()> onBreak;
+  // Receives a run-time failure inside one of the procedures with the procedure's name
+  // (ReportError); without it the failure propagates.
+  std::function<void(int, std::string_view)> onError;
+
+  // The longest single block in the terminal during a wait.
+  static constexpr double kSlice = 0.2;
 
  private:
   Screen& screen_;
@@ -58,6 +66,12 @@ class Ui {
   common::Clock& clock_;
   Sound& sound_;
   control::ProgramSettings& settings_;
+
+  void ShowClock(bool clock);
+  // Seconds since `start` on the time-of-day clock, with the midnight rule.
+  double Since(double start) const;
+  template <typename Fn>
+  auto Guarded(std::string_view name, Fn&& fn) -> decltype(fn());
 };
 
 }  // namespace torva::screen
