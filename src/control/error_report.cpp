@@ -1,0 +1,157 @@
+/*
+ * ReportError, ErrLog and ExitProg.  A failure while the reporter runs (or while the
+ * exit path cleans up twice) must not recurse: the second one abandons the report,
+ * clears what it can and ends with exit code 0.
+ */
+#include "control/error_report.h"
+
+#include <cstdio>
+
+#include "common/errors.h"
+
+namespace torva::control {
+
+namespace {
+
+constexpr int kLastFileNumber = 64;  // every number the program hands out stays below
+
+std::string TwoDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
+
+}  // namespace
+
+std::string ReporterLine(const common::LocalTime& now, std::string_view packetName, int number,
+                         std::string_view source, int32_t itemNumber) {
+  char date[32];
+  std::snprintf(date, sizeof date, "%s-%s-%04d %s:%s:%s ", TwoDigits(now.month).c_str(),
+                TwoDigits(now.day).c_str(), now.year, TwoDigits(now.hour).c_str(),
+                TwoDigits(now.minute).c_str(), TwoDigits(now.second).c_str());
+  std::string packet(packetName.substr(0, 13));
+  packet.resize(13, ' ');
+  char error[32];
+  std::snprintf(error, sizeof error, "Error %3d in ", number);
+  std::string line = date + packet + error + std::string(source);
+  if (itemNumber > 0) line += " [Item #" + std::to_string(itemNumber) + "]";
+  return line;
+}
+
+std::string IndexFileName(std::string_view directory, std::string_view packetName) {
+  return std::string(directory) + std::string(packetName.substr(0, packetName.find('.'))) + ".TRV";
+}
+
+ErrorReporter::ErrorReporter(ViewerState& state, packet::FileAccess& files, common::Clock& clock,
+                             Console& console)
+    : state_(state), files_(files), clock_(clock), console_(console) {}
+
+void ErrorReporter::AppendLog(std::string_view line) {
+  const int number = files_.NextFree();
+  if (!files_.FOpen(number, 'A', kErrorLogName, 0, false)) return;
+  try {
+    files_.WriteText(number, std::string(line) + "\r\n");
+  } catch (const common::RunError&) {
+    files_.FClose(number);
+    throw;
+  }
+  files_.FClose(number);
+}
+
+void ErrorReporter::ErrLog(std::string_view line) {
+  if (!state_.logErrors) return;
+  try {
+    AppendLog(line);
+  } catch (const common::RunError& e) {
+    ReportError(e.number(), "ErrLog");
+  }
+}
+
+void ErrorReporter::ReportError(int number, std::string_view source) {
+  if (reporting_) Abandon();
+  reporting_ = true;
+  try {
+    if (!state_.mainScreenShown && !state_.consoleMode && hooks.paintMainScreen)
+      hooks.paintMainScreen();
+    if (state_.logErrors) {
+      try {
+        AppendLog(
+            ReporterLine(clock_.Local(), state_.packetName, number, source, state_.itemNumber));
+      } catch (const common::RunError&) {
+        // The log is best effort: a read-only or full disk must not hide the report.
+      }
+    }
+  } catch (const common::RunError&) {
+    Abandon();
+  }
+  if (common::ClassifyError(number) == common::ErrorClass::PassedOver) {
+    reporting_ = false;
+    return;
+  }
+  Fatal(number, source);
+}
+
+void ErrorReporter::Fatal(int number, std::string_view source) {
+  const common::ErrorClass kind = common::ClassifyError(number);
+  if (kind == common::ErrorClass::Memory && hooks.releaseTables) hooks.releaseTables();
+  CleanUp();
+  const std::string text = common::ErrorClassText(number);
+  const std::string where = "Error Source: " + std::string(source);
+  const bool generic = kind == common::ErrorClass::Generic;
+  if (state_.consoleMode) {
+    console_.Write("\r\n" + text + "\r\n");
+    console_.Write(where + "\r\n");
+    if (generic) console_.Write(std::string(kContactLine) + "\r\n");
+  } else {
+    std::vector<std::string> lines = {text, where};
+    if (generic) lines.emplace_back(kContactLine);
+    lines.emplace_back();
+    if (hooks.showFatalLines) hooks.showFatalLines(lines);
+    afterword_.rows = static_cast<int>(lines.size());
+  }
+  ExitProg(false);
+}
+
+void ErrorReporter::Abandon() {
+  exiting_ = true;
+  try {
+    CleanUp();
+  } catch (...) {
+  }
+  afterword_.rows = 0;
+  console_.Close();
+  throw common::ProgramExit(0);
+}
+
+void ErrorReporter::CleanUp() {
+  for (int n = 1; n <= kLastFileNumber; ++n)
+    if (files_.IsOpen(n)) files_.FClose(n);
+  state_.packetFile = state_.indexFile = 0;
+  if (!state_.packetName.empty()) {
+    const std::string index = IndexFileName(state_.networkDir, state_.packetName);
+    if (files_.Exists(index)) files_.FKill(index);
+  }
+  const std::string work = state_.networkDir + kWorkFileName;
+  if (files_.Exists(work)) files_.FKill(work);
+}
+
+void ErrorReporter::ExitProg(bool finalScreen) {
+  if (exiting_) Abandon();
+  exiting_ = true;
+  try {
+    CleanUp();
+    if (finalScreen && hooks.drawFinalScreen) {
+      hooks.drawFinalScreen();
+      afterword_.rows = 4;
+    }
+  } catch (const common::RunError& e) {
+    exiting_ = false;
+    reporting_ = false;
+    ReportError(e.number(), "ExitProg");
+    exiting_ = true;
+  }
+  console_.Close();
+  throw common::ProgramExit(0);
+}
+
+}  // namespace torva::control

@@ -1,0 +1,92 @@
+#include "control/viewer_io.h"
+
+#include <cmath>
+
+#include "common/cp437.h"
+
+namespace torva::control {
+
+namespace {
+
+constexpr double kPollInterval = 0.1;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string ConsoleLine(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos || text == "Press any key...") return {};
+  const std::string_view body = text.substr(first);
+  if (StartsWith(body, "Error") || StartsWith(body, "WARNING"))
+    return "\r\n" + std::string(body) + "\r\n";
+  const std::string mark = common::Cp("■ ");
+  if (StartsWith(body, mark)) return std::string(body) + "\r\n";
+  return mark + std::string(body) + "\r\n";
+}
+
+ViewerIo::ViewerIo(ViewerState& state, screen::Ui& ui, Console& console)
+    : state_(state), ui_(ui), console_(console) {}
+
+void ViewerIo::Message(int line, std::string_view text, bool centre) {
+  if (state_.consoleMode) {
+    const std::string out = ConsoleLine(text);
+    if (!out.empty()) console_.Write(out);
+    return;
+  }
+  ui_.Message(line, text, centre);
+}
+
+void ViewerIo::ConsoleWrite(std::string_view text) {
+  if (state_.consoleMode) console_.Write(text);
+}
+
+bool ViewerIo::YesOrNo() {
+  if (state_.consoleMode) return false;  // no question can be answered before the screen
+  return ui_.YesOrNo(true);
+}
+
+void ViewerIo::Delay(double seconds, bool keyEnds) {
+  if (state_.consoleMode) {
+    if (seconds > 0) ui_.clock().Sleep(seconds);
+    return;
+  }
+  ui_.Delay(seconds, keyEnds, true);
+}
+
+void ViewerIo::WaitForKey(double seconds) {
+  Delay(seconds, true);
+}
+
+void ViewerIo::HiTone() {
+  ui_.HiTone();
+}
+void ViewerIo::LoTone() {
+  ui_.LoTone();
+}
+
+void ViewerIo::Progress(int percent, int64_t count) {
+  if (!state_.consoleMode && onProgress) onProgress(percent, count);
+}
+
+void ViewerIo::Tick() {
+  if (state_.consoleMode) return;
+  const double now = ui_.clock().SecondsSinceMidnight();
+  if (lastPoll_ >= 0 && now >= lastPoll_ && now - lastPoll_ < kPollInterval) return;
+  lastPoll_ = now;
+  if (ui_.showClock) ui_.showClock(true);
+  const std::string key = ui_.PollKey(0);
+  if (!key.empty()) ui_.CheckBreak(key);
+}
+
+void ViewerIo::ErrLog(std::string_view line) {
+  if (reporter_) reporter_->ErrLog(line);
+}
+
+void ViewerIo::ReportError(int number, std::string_view source) {
+  if (reporter_) reporter_->ReportError(number, source);
+}
+
+}  // namespace torva::control
