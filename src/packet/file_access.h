@@ -2,7 +2,10 @@
  * FileAccess: every file the program touches is opened here, by a caller-chosen file
  * number, with DOS-like sharing mapped onto POSIX:
  *   - the sharing check of an open (another program holds the file) is a whole-file
- *     flock(); a conflict gives the retry loop of FOpen with its messages;
+ *     flock(), shared for mode I and exclusive for the writing modes, held until FClose;
+ *     a conflict gives the retry loop of FOpen with its messages.  Between programs
+ *     that use flock this gives DOS's deny-write outcomes: readers share, a writer
+ *     excludes readers and writers alike (flock cannot admit readers beside a writer);
  *   - the whole-file lock held while the file is open is an fcntl open-file-description
  *     lock (F_OFD_SETLK); when it cannot be had the file stays open unlocked.
  * Names may be DOS paths or POSIX paths; PathResolver maps them to host paths.
@@ -13,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +27,14 @@
 #include "packet/path_resolver.h"
 
 namespace torva::packet {
+
+// Free-space figures of a file system: allocation unit and free units.
+struct FsFigures {
+  uint64_t clusterSize = 0;
+  uint64_t freeClusters = 0;
+};
+// Asks for the figures of the file system holding a host path; false when it cannot.
+using FsQuery = std::function<bool(const std::string& hostPath, FsFigures& figures)>;
 
 struct FileAccessOptions {
   bool shareLoaded = true;  // ViewerState.shareLoaded
@@ -50,9 +63,11 @@ class FileAccess {
   // path; sets bufferSize to the block size, at most 16384.
   uint64_t DFree(std::string_view driveOrPath);
   int bufferSize() const { return bufferSize_; }
+  // Replaces the statvfs() query (tests give fixed figures).
+  void SetFsQuery(FsQuery query) { fsQuery_ = std::move(query); }
 
   bool IsOpen(int number) const;
-  int NextFree() const;          // lowest number above 0 not in use
+  int NextFree() const;              // lowest number above 0 not in use
   int Descriptor(int number) const;  // for mapped reads; -1 when not open
   std::string HostPath(int number) const;
 
@@ -69,12 +84,22 @@ class FileAccess {
 
  private:
   struct OpenFile;
+  enum class Outcome { Open, Silent, Held, BadPath, Other };
+  Outcome TryOpen(int number, char mode, const std::string& host, int recordLength, int& error);
+  void ShowHeld(std::string_view name, int tries);
+  void ShowTimeout(std::string_view name);
+  void ShowBadPath(int number, char mode, std::string_view name);
+  OpenFile& File(int number) const;
+  void Flush(OpenFile& file) const;
+  const OpenFile* FindOpen(const std::string& host) const;
+
   common::UserIo& io_;
   common::Clock& clock_;
   const PathResolver& resolver_;
   FileAccessOptions options_;
   int bufferSize_ = 8192;
-  std::map<int, OpenFile*> files_;
+  std::map<int, std::unique_ptr<OpenFile>> files_;
+  FsQuery fsQuery_;
 };
 
 }  // namespace torva::packet

@@ -32,6 +32,9 @@ class PathResolver {
   std::vector<std::string> List(std::string_view directory, std::string_view pattern) const;
 
  private:
+  std::string Relative(const std::vector<std::string>& parts) const;
+  std::string Unmapped(const std::vector<std::string>& parts) const;
+
   std::string boardDir_;
   std::map<char, std::string> drives_;
 };

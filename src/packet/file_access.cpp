@@ -1,0 +1,451 @@
+/*
+ * FileAccess on POSIX.  An open is: open(2) without truncation, the flock sharing check,
+ * then (mode O) truncation, then the OFD whole-file lock; so a held file is never
+ * emptied by an open that is about to be refused.  Text output is buffered per file and
+ * written out by WriteText when the buffer fills, and by Sync, Length and FClose.
+ * Every open file belongs to this object and is closed with its locks released when
+ * the object goes.
+ */
+#include "packet/file_access.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "common/errors.h"
+
+namespace torva::packet {
+
+using common::RunError;
+
+struct FileAccess::OpenFile {
+  int fd = -1;
+  char mode = 'B';
+  std::string name, host;
+  size_t bufferSize = 8192;
+  bool flocked = false;
+  bool ofdLocked = false;
+  std::string in;  // read-ahead of ReadLine
+  size_t inPos = 0;
+  bool inEnd = false;
+  std::string out;  // pending WriteText output
+};
+
+namespace {
+
+constexpr const char* kBadPathText = "Error: Unable to open file!  [Bad path/filename?]";
+
+int OpenFlags(char mode) {
+  switch (mode) {
+    case 'I':
+      return O_RDONLY;
+    case 'O':
+      return O_WRONLY | O_CREAT;
+    case 'A':
+      return O_RDWR | O_CREAT | O_APPEND;
+    default:
+      return O_RDWR | O_CREAT;  // B and R
+  }
+}
+
+std::string ParentDir(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SetOfdLock(int fd, short type) {
+  struct flock lk {};
+  lk.l_type = type;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = 0;
+  lk.l_len = 0;  // to the end, however far the file grows
+  return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
+}
+
+bool StatvfsQuery(const std::string& host, FsFigures& figures) {
+  struct statvfs vfs {};
+  if (::statvfs(host.c_str(), &vfs) != 0) return false;
+  figures.clusterSize = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  figures.freeClusters = vfs.f_bavail;
+  return true;
+}
+
+void WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RunError(common::ErrnoToError(errno));
+    if (n == 0) throw RunError(61);
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+FileAccess::FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
+                       FileAccessOptions options)
+    : io_(io), clock_(clock), resolver_(resolver), options_(options), fsQuery_(StatvfsQuery) {}
+
+FileAccess::~FileAccess() {
+  for (auto& [number, file] : files_) {
+    try {
+      Flush(*file);
+    } catch (const RunError&) {
+      // Nobody is left to tell; the descriptor still gets closed.
+    }
+    ::close(file->fd);
+  }
+}
+
+// One open attempt; `error` receives the program's number for a failure.
+FileAccess::Outcome FileAccess::TryOpen(int number, char mode, const std::string& host,
+                                        int recordLength, int& error) {
+  if (number <= 0) return error = 52, Outcome::Silent;
+  if (files_.count(number) != 0) return error = 55, Outcome::Held;
+  if (host.empty()) return error = 64, Outcome::BadPath;
+  int fd;
+  do fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT) {
+      if (IsDir(ParentDir(host))) return error = 53, Outcome::Silent;
+      return error = 76, Outcome::BadPath;
+    }
+    // Permissions refuse for good; only a sharing conflict is worth waiting for.
+    if (e == EACCES || e == EPERM || e == EROFS) return error = 75, Outcome::BadPath;
+    error = common::ErrnoToError(e);
+    if (error == 52 || error == 53) return Outcome::Silent;
+    if (error == 55 || error == 70) return Outcome::Held;
+    if (error == 64 || error == 75 || error == 76) return Outcome::BadPath;
+    return Outcome::Other;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return error = 75, Outcome::BadPath;
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->fd = fd;
+  file->mode = mode;
+  file->host = host;
+  file->bufferSize = static_cast<size_t>(recordLength);
+  if (options_.shareLoaded) {
+    if (::flock(fd, (mode == 'I' ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
+      file->flocked = true;
+    } else if (errno == EWOULDBLOCK) {
+      ::close(fd);
+      return error = 70, Outcome::Held;
+    }
+    // Any other flock failure (a file system without it): go on unlocked.
+  }
+  if (mode == 'O' && ::ftruncate(fd, 0) != 0) {
+    error = common::ErrnoToError(errno);
+    ::close(fd);
+    return Outcome::Other;
+  }
+  if (options_.shareLoaded) file->ofdLocked = SetOfdLock(fd, mode == 'I' ? F_RDLCK : F_WRLCK);
+  files_[number] = std::move(file);
+  return Outcome::Open;
+}
+
+bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordLength,
+                       bool mustExist) {
+  const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
+  if (m == '\0' || std::strchr("IOABR", m) == nullptr) return false;
+  if (recordLength <= 0) recordLength = 8192;
+  if (mustExist && !Exists(name)) return false;
+  const std::string host = resolver_.Resolve(name);
+  const bool silent = name == "WWIV.INI" || name == "CONFIG.DAT";
+  int tries = 1;
+  int reported = 0;
+  for (;;) {
+    int error = 0;
+    switch (TryOpen(number, m, host, recordLength, error)) {
+      case Outcome::Open:
+        files_[number]->name = std::string(name);
+        return true;
+      case Outcome::Silent:
+        return false;
+      case Outcome::BadPath:
+        ShowBadPath(number, m, name);
+        return false;
+      case Outcome::Held:
+        if (!silent) ShowHeld(name, tries);
+        if (++tries > options_.maxRetry) {
+          ShowTimeout(name);
+          return false;
+        }
+        io_.Delay(1.0, false);
+        break;
+      case Outcome::Other:
+        io_.ReportError(error, "FOpen");
+        // A passed-over failure that keeps coming back must not hang the program.
+        if (++reported > options_.maxRetry) return false;
+        break;
+    }
+  }
+}
+
+void FileAccess::ShowHeld(std::string_view name, int tries) {
+  const std::string text = "Opening " + std::string(name) + ", Tries = " + std::to_string(tries);
+  if (io_.ConsoleMode()) {
+    io_.ConsoleWrite(text + "\r");
+    return;
+  }
+  io_.Message(1, text, true);
+  io_.Message(2, "", false);
+}
+
+void FileAccess::ShowTimeout(std::string_view name) {
+  const std::string text = "Error: TIMEOUT - Unable to open " + std::string(name) + "!";
+  if (io_.ConsoleMode()) {
+    io_.ConsoleWrite("\n" + text + "\n");
+    io_.Delay(1.0, false);
+    return;
+  }
+  io_.Message(1, text, true);
+  io_.Message(2, "", false);
+  io_.Delay(5.0, true);
+}
+
+void FileAccess::ShowBadPath(int number, char mode, std::string_view name) {
+  io_.Message(
+      1, "Opening [" + std::string(1, mode) + std::to_string(number) + "] " + std::string(name),
+      true);
+  io_.Message(2, kBadPathText, true);
+}
+
+void FileAccess::FClose(int number) {
+  const auto it = files_.find(number);
+  if (number <= 0 || it == files_.end()) return;
+  std::unique_ptr<OpenFile> file = std::move(it->second);
+  files_.erase(it);
+  int error = 0;
+  try {
+    Flush(*file);
+  } catch (const RunError& e) {
+    error = e.number();
+  }
+  if (file->ofdLocked) SetOfdLock(file->fd, F_UNLCK);
+  if (file->flocked) ::flock(file->fd, LOCK_UN);
+  if (::close(file->fd) != 0 && error == 0) error = common::ErrnoToError(errno);
+  if (error != 0 && error != 52 && error != 54 && error != 70) io_.ReportError(error, "FClose");
+}
+
+void FileAccess::FKill(std::string_view name) {
+  if (!Exists(name)) return;
+  if (::unlink(resolver_.Resolve(name).c_str()) != 0)
+    io_.ReportError(common::ErrnoToError(errno), "FKill");
+}
+
+const FileAccess::OpenFile* FileAccess::FindOpen(const std::string& host) const {
+  struct stat want {};
+  if (::stat(host.c_str(), &want) != 0) return nullptr;
+  for (const auto& [number, file] : files_) {
+    struct stat have {};
+    if (::fstat(file->fd, &have) == 0 && have.st_dev == want.st_dev && have.st_ino == want.st_ino)
+      return file.get();
+  }
+  return nullptr;
+}
+
+uint32_t FileAccess::FSize(std::string_view name) {
+  if (!Exists(name)) return 0;
+  constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
+  // A file this program holds (the loaded packet) would refuse a second open.
+  if (const OpenFile* held = FindOpen(resolver_.Resolve(name)); held != nullptr) {
+    Flush(const_cast<OpenFile&>(*held));
+    struct stat st {};
+    if (::fstat(held->fd, &st) != 0) return 0;
+    return static_cast<uint32_t>(std::min<int64_t>(st.st_size, kMax));
+  }
+  const int number = NextFree();
+  if (!FOpen(number, 'B', name, 0, true)) return 0;
+  int64_t length = 0;
+  try {
+    length = Length(number);
+  } catch (const RunError&) {
+    length = 0;
+  }
+  FClose(number);
+  return static_cast<uint32_t>(std::min<int64_t>(length, kMax));
+}
+
+bool FileAccess::Exists(std::string_view name) const {
+  const std::string host = resolver_.Resolve(name);
+  struct stat st {};
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Locks are present when flock works on the board directory.
+bool FileAccess::CheckShare() const {
+  const int fd = ::open(resolver_.boardDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+  if (ok) ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return ok;
+}
+
+uint64_t FileAccess::DFree(std::string_view driveOrPath) {
+  std::string host;
+  const bool drive =
+      (driveOrPath.size() == 1 || (driveOrPath.size() == 2 && driveOrPath[1] == ':')) &&
+      std::isalpha(static_cast<unsigned char>(driveOrPath[0]));
+  if (driveOrPath.empty())
+    host = resolver_.boardDir();
+  else
+    host = resolver_.Resolve(drive ? std::string(1, driveOrPath[0]) + ":" : driveOrPath);
+  if (host.empty()) host = resolver_.boardDir();
+  struct stat st {};
+  while (::stat(host.c_str(), &st) != 0 && host != "/" && host != ".") host = ParentDir(host);
+  FsFigures figures;
+  if (!fsQuery_ || !fsQuery_(host, figures)) figures = {};
+  const uint64_t cluster = figures.clusterSize;
+  bufferSize_ = cluster >= 1 && cluster <= 16384 ? static_cast<int>(cluster) : 16384;
+  return figures.freeClusters * cluster;
+}
+
+bool FileAccess::IsOpen(int number) const {
+  return files_.count(number) != 0;
+}
+
+int FileAccess::NextFree() const {
+  int n = 1;
+  while (files_.count(n) != 0) ++n;
+  return n;
+}
+
+int FileAccess::Descriptor(int number) const {
+  const auto it = files_.find(number);
+  return it == files_.end() ? -1 : it->second->fd;
+}
+
+std::string FileAccess::HostPath(int number) const {
+  const auto it = files_.find(number);
+  return it == files_.end() ? std::string() : it->second->host;
+}
+
+FileAccess::OpenFile& FileAccess::File(int number) const {
+  const auto it = files_.find(number);
+  if (it == files_.end()) throw RunError(52);
+  return *it->second;
+}
+
+void FileAccess::Flush(OpenFile& file) const {
+  if (file.out.empty()) return;
+  std::string pending;
+  pending.swap(file.out);
+  WriteAll(file.fd, pending.data(), pending.size());
+}
+
+size_t FileAccess::Read(int number, int64_t position, void* buffer, size_t count) {
+  OpenFile& file = File(number);
+  if (position < 1) throw RunError(63);
+  Flush(file);
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(file.fd, out + done, count - done,
+                              static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RunError(common::ErrnoToError(errno));
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void FileAccess::Write(int number, int64_t position, const void* data, size_t count) {
+  OpenFile& file = File(number);
+  if (position < 1) throw RunError(63);
+  if (file.mode == 'I') throw RunError(54);
+  Flush(file);
+  const auto* in = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(file.fd, in + done, count - done,
+                               static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RunError(common::ErrnoToError(errno));
+    if (n == 0) throw RunError(61);
+    done += static_cast<size_t>(n);
+  }
+}
+
+int64_t FileAccess::Length(int number) const {
+  OpenFile& file = File(number);
+  Flush(file);
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) throw RunError(common::ErrnoToError(errno));
+  return st.st_size;
+}
+
+void FileAccess::Truncate(int number, int64_t length) {
+  OpenFile& file = File(number);
+  Flush(file);
+  if (::ftruncate(file.fd, static_cast<off_t>(length)) != 0)
+    throw RunError(common::ErrnoToError(errno));
+}
+
+void FileAccess::Sync(int number) {
+  OpenFile& file = File(number);
+  Flush(file);
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
+    throw RunError(common::ErrnoToError(errno));
+}
+
+bool FileAccess::ReadLine(int number, std::string& line) {
+  OpenFile& file = File(number);
+  for (;;) {
+    const size_t nl = file.in.find('\n', file.inPos);
+    if (nl != std::string::npos || file.inEnd) {
+      const size_t end = nl == std::string::npos ? file.in.size() : nl;
+      if (nl == std::string::npos && file.inPos >= end) return false;
+      line.assign(file.in, file.inPos, end - file.inPos);
+      if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+      file.inPos = nl == std::string::npos ? end : nl + 1;
+      return true;
+    }
+    file.in.erase(0, file.inPos);
+    file.inPos = 0;
+    const size_t old = file.in.size();
+    file.in.resize(old + file.bufferSize);
+    ssize_t n;
+    do n = ::read(file.fd, file.in.data() + old, file.bufferSize);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      file.in.resize(old);
+      throw RunError(common::ErrnoToError(errno));
+    }
+    file.in.resize(old + static_cast<size_t>(n));
+    file.inEnd = n == 0;
+  }
+}
+
+void FileAccess::WriteText(int number, std::string_view text) {
+  OpenFile& file = File(number);
+  if (file.mode == 'I') throw RunError(54);
+  file.out.append(text);
+  if (file.out.size() >= file.bufferSize) Flush(file);
+}
+
+}  // namespace torva::packet
