@@ -1,0 +1,629 @@
+/*
+ * The pre-scan and recovery of a packet, the index it writes, and GetItem.
+ *
+ * Headers are read through a sliding read-only mapping of the packet (a window of a few
+ * MiB, so resident memory stays flat whatever the packet's size); texts are never read.
+ * Changed headers go back with one positioned write each through FileAccess.  The walk
+ * never reads a header that it wrote before: every write is at or before the start of
+ * the item just handled, and the next read lies at least 24 bytes beyond it, so the
+ * mapping needs no patching.  Index entries are collected and written in 64 KiB blocks.
+ */
+#include "packet/scan.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <span>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+#include "packet/packet_format.h"
+
+namespace torva::packet {
+namespace {
+
+constexpr int64_t kWindowBytes = int64_t{8} << 20;
+constexpr size_t kIndexBlockEntries = 65536 / kItemIndexSize;
+constexpr int kTickEvery = 1024;  // passes between abort checks and progress updates
+const std::string kPressAnyKey = "Press any key...";
+
+// The fields as the rules compare them: unsigned 0..65535, list length and length signed.
+struct RuleFields {
+  uint32_t toSystem, toUser, fromSystem, fromUser, mainType, minorType, method;
+  int64_t listLength, length;
+};
+
+RuleFields FieldsOf(const ItemHeader& h) {
+  return {h.toSystem,  h.toUser, h.fromSystem, h.fromUser, h.mainType,
+          h.minorType, h.method, h.listLength, h.length};
+}
+
+bool In(uint32_t v, uint32_t lo, uint32_t hi) {
+  return v >= lo && v <= hi;
+}
+
+struct Rule {
+  bool (*fails)(const RuleFields&);
+  const char* reason;
+};
+
+// Rules 5 to 17, in their order; rules 1 to 4 shape the header and are handled first.
+constexpr Rule kRules[] = {
+    {[](const RuleFields& f) {
+       return f.toUser > 32767 || (f.fromUser > 32767 && f.fromUser != 65535);
+     },
+     "Invalid user number"},
+    {[](const RuleFields& f) { return !In(f.mainType, 1, 64); }, "Invalid main type"},
+    {[](const RuleFields& f) { return f.length < 0 || f.length > 32767; }, "Invalid length"},
+    {[](const RuleFields& f) { return f.fromSystem == 0 && f.fromUser != 65535; },
+     "Invalid FromSys"},
+    {[](const RuleFields& f) {
+       return f.listLength == 0 && f.fromUser != 65535 && f.toSystem == 0;
+     },
+     "Invalid ToSys"},
+    {[](const RuleFields& f) { return f.toSystem != 0 && f.listLength != 0; },
+     "ToSys and ListLen are both <> 0"},
+    {[](const RuleFields& f) { return f.mainType == 1 && f.method != 1; }, "Invalid method"},
+    {[](const RuleFields& f) {
+       const bool single =
+           f.mainType == 2 || f.mainType == 5 || f.mainType == 7 || In(f.mainType, 16, 19);
+       return single && f.listLength != 0;
+     },
+     "Invalid list length"},
+    {[](const RuleFields& f) {
+       return In(f.mainType, 16, 17) && f.minorType == 0 && f.length == 0;
+     },
+     "Invalid length"},
+    {[](const RuleFields& f) {
+       return In(f.mainType, 18, 19) &&
+              ((f.minorType > 0 && f.length < 1) || (f.minorType == 0 && f.length < 3));
+     },
+     "Invalid length"},
+    {[](const RuleFields& f) {
+       return In(f.mainType, 11, 12) && f.method != 1 && f.method != (f.minorType % 256) + 256;
+     },
+     "Invalid method"},
+    {[](const RuleFields& f) { return f.mainType == 14 && f.method != f.minorType + 256; },
+     "Invalid method"},
+    {[](const RuleFields& f) { return f.mainType == 20 && f.minorType == 1 && f.listLength != 0; },
+     "Invalid list length"},
+};
+
+Validity Reject(common::UserIo* log, std::string_view name, int64_t position,
+                std::string_view reason) {
+  if (log)
+    log->ErrLog("[" + std::string(name) + "] Byte " + std::to_string(position) + " - " +
+                std::string(reason));
+  return {};
+}
+
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::string Plural(int64_t n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string_view name,
+                  common::UserIo* log) {
+  Validity result;
+  const bool deleted = h.mainType == kDeletedType;
+  if (!deleted && (h.listLength < 0 || h.listLength > 4096))
+    return Reject(log, name, position, "Invalid list length");
+  int64_t listBytes = 2 * int64_t{h.listLength};
+  if (deleted && h.listLength != 0) {
+    const int64_t unsignedList = 2 * int64_t{static_cast<uint16_t>(h.listLength)};
+    const int64_t folded = int64_t{h.length} + unsignedList;
+    listBytes = unsignedList;
+    // A fold that no longer fits the length field leaves the item too big for any packet.
+    if (folded <= std::numeric_limits<int32_t>::max()) {
+      h.length = static_cast<int32_t>(folded);
+      h.listLength = 0;
+      listBytes = 0;
+      result.folded = true;
+    }
+  }
+  if (position + kItemHeaderSize + listBytes + h.length > fileSize + 1)
+    return Reject(log, name, position, "Item size exceeds end of packet");
+  if (deleted) {
+    if (h.length < 0) return Reject(log, name, position, "Invalid length");
+    result.valid = true;
+    return result;
+  }
+  const RuleFields fields = FieldsOf(h);
+  for (const Rule& rule : kRules)
+    if (rule.fails(fields)) return Reject(log, name, position, rule.reason);
+  result.valid = true;
+  return result;
+}
+
+uint32_t StampOf(const common::Clock& clock) {
+  return static_cast<uint32_t>(clock.LocalEpochSeconds());
+}
+
+int32_t AgeOf(uint32_t date, const common::Clock& clock) {
+  const auto difference = static_cast<int32_t>(StampOf(clock) - date);
+  const double hours = std::nearbyint(static_cast<double>(difference) / 3600.0);
+  return hours < 0 ? 0 : static_cast<int32_t>(hours);
+}
+
+uint16_t IndexAge(uint32_t date, const common::Clock& clock) {
+  const int32_t age = AgeOf(date, clock);
+  return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
+}
+
+// Reads headers of the packet through a sliding mapping; bytes past the end read as 0.
+class LoadedPacket::Walker {
+ public:
+  Walker(LoadedPacket& owner, int64_t fileSize) : owner_(owner), size_(fileSize) {
+    fd_ = owner.files_.Descriptor(owner.packetFile_);
+    page_ = std::max<int64_t>(sysconf(_SC_PAGESIZE), 4096);
+  }
+  ~Walker() { Unmap(); }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
+
+  ItemHeader Header(int64_t position) {
+    std::array<uint8_t, kItemHeaderSize> raw{};
+    Bytes(position, raw.data(), raw.size());
+    return ItemHeader::Decode(raw.data());
+  }
+
+  uint16_t Word(int64_t position) {
+    std::array<uint8_t, 2> raw{};
+    Bytes(position, raw.data(), raw.size());
+    return U16(raw.data());
+  }
+
+ private:
+  void Bytes(int64_t position, uint8_t* out, size_t count) {
+    const int64_t offset = position - 1;
+    const int64_t avail = std::clamp<int64_t>(size_ - offset, 0, static_cast<int64_t>(count));
+    if (avail == 0) return;
+    if (const uint8_t* p = Map(offset, avail)) {
+      std::memcpy(out, p, static_cast<size_t>(avail));
+      return;
+    }
+    owner_.files_.Read(owner_.packetFile_, position, out, static_cast<size_t>(avail));
+  }
+
+  const uint8_t* Map(int64_t offset, int64_t count) {
+    if (fd_ < 0) return nullptr;
+    if (base_ && offset >= start_ && offset + count <= start_ + length_)
+      return base_ + (offset - start_);
+    Unmap();
+    start_ = offset / page_ * page_;
+    length_ = std::min(kWindowBytes, size_ - start_);
+    void* p = mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED, fd_, start_);
+    if (p == MAP_FAILED) {
+      fd_ = -1;  // fall back to positioned reads for the rest of the walk
+      return nullptr;
+    }
+    base_ = static_cast<const uint8_t*>(p);
+    madvise(p, static_cast<size_t>(length_), MADV_SEQUENTIAL);
+    return base_ + (offset - start_);
+  }
+
+  void Unmap() {
+    if (base_) munmap(const_cast<uint8_t*>(base_), static_cast<size_t>(length_));
+    base_ = nullptr;
+  }
+
+  LoadedPacket& owner_;
+  int64_t size_;
+  int fd_ = -1;
+  int64_t page_ = 4096;
+  const uint8_t* base_ = nullptr;
+  int64_t start_ = 0, length_ = 0;
+};
+
+namespace {
+
+// Index entries on their way to the index file, written a block at a time.
+class IndexWriter {
+ public:
+  IndexWriter(FileAccess& files, int file) : files_(files), file_(file) {
+    buffer_.reserve(kIndexBlockEntries * kItemIndexSize);
+  }
+
+  void Put(int32_t n, const ItemIndex& entry) {
+    const auto raw = entry.Bytes();
+    if (n <= flushed_) {
+      files_.Write(file_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+      return;
+    }
+    const size_t at = static_cast<size_t>(n - flushed_ - 1) * kItemIndexSize;
+    if (at == buffer_.size())
+      buffer_.insert(buffer_.end(), raw.begin(), raw.end());
+    else
+      std::copy(raw.begin(), raw.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (buffer_.size() >= kIndexBlockEntries * kItemIndexSize) Flush();
+  }
+
+  void Flush() {
+    if (buffer_.empty()) return;
+    files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
+    flushed_ += static_cast<int32_t>(buffer_.size() / kItemIndexSize);
+    buffer_.clear();
+  }
+
+ private:
+  FileAccess& files_;
+  int file_;
+  int32_t flushed_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace
+
+LoadedPacket::LoadedPacket(FileAccess& files, common::UserIo& io, const common::Clock& clock)
+    : files_(files), io_(io), clock_(clock) {}
+
+LoadedPacket::~LoadedPacket() {
+  try {
+    Close();
+  } catch (...) {
+    // Closing while unwinding must not end the program.
+  }
+}
+
+void LoadedPacket::Close() {
+  if (packetFile_) files_.FClose(packetFile_);
+  if (indexFile_) files_.FClose(indexFile_);
+  if (!indexName_.empty()) files_.FKill(indexName_);
+  Release();
+}
+
+void LoadedPacket::Release() {
+  packetFile_ = indexFile_ = 0;
+  indexName_.clear();
+  overlay_.clear();
+  overlayEnd_ = 0;
+}
+
+bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
+                        const ScanOptions& options) {
+  Close();
+  options_ = options;
+  directory_ = std::string(directory);
+  name_ = std::string(name);
+  overlayLog_.clear();
+  itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
+  current_ = {};
+  try {
+    return RunScan();
+  } catch (const common::RunError& e) {
+    if (e.number() == 61) {
+      FailDiskFull();
+      return false;
+    }
+    CloseAfterFailure(true);
+    io_.ReportError(e.number(), "Scan");
+  } catch (const std::bad_alloc&) {
+    CloseAfterFailure(true);
+    io_.ReportError(7, "Scan");
+  }
+  return false;
+}
+
+bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
+  const int packet = files_.NextFree();
+  if (!files_.FOpen(packet, 'B', std::string(directory) + std::string(name), 0, true)) return false;
+  packetFile_ = packet;
+  return true;
+}
+
+bool LoadedPacket::Refuse(std::string_view text) {
+  io_.Message(1, text, true);
+  io_.Message(2, kPressAnyKey, true);
+  io_.WaitForKey(15);
+  CloseAfterFailure(true);
+  return false;
+}
+
+void LoadedPacket::CloseAfterFailure(bool removeIndex) {
+  if (packetFile_) files_.FClose(packetFile_);
+  if (indexFile_) files_.FClose(indexFile_);
+  if (removeIndex && !indexName_.empty()) files_.FKill(indexName_);
+  Release();
+}
+
+void LoadedPacket::FailDiskFull() {
+  io_.LoTone();
+  CloseAfterFailure(true);
+  io_.Message(1, "Error: Disk is full!  Can't load packet [No room for index file!]", true);
+  io_.Message(2, kPressAnyKey, true);
+  io_.Delay(15, true);
+}
+
+bool LoadedPacket::RunScan() {
+  if (!OpenFiles(directory_, name_)) return false;
+  const int64_t size = files_.Length(packetFile_);
+  if (size < kItemHeaderSize) return Refuse("Error: Packet is too small to be valid!");
+  // Index positions are 32-bit; a larger file cannot be indexed.
+  if (size > std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize)
+    return Refuse("Error: Packet is too large to load!");
+  const std::string& indexDir =
+      options_.indexDirectory.empty() ? directory_ : options_.indexDirectory;
+  indexName_ = Index(indexDir, name_);
+  files_.FKill(indexName_);
+  const int index = files_.NextFree();
+  if (!files_.FOpen(index, 'R', indexName_, kItemIndexSize, false)) {
+    CloseAfterFailure(false);
+    return false;
+  }
+  indexFile_ = index;
+  io_.Message(1, "Pre-scanning " + name_, true);
+  io_.Message(2, "", false);
+  overlayEnd_ = size;
+
+  Walker walker(*this, size);
+  const ItemHeader first = walker.Header(1);
+  if (first.toSystem == 65534 && first.toUser == 65534)
+    return Refuse("Error: " + name_ + " is compressed.  Can't read!");
+
+  IndexWriter index_out(files_, indexFile_);
+  int64_t pos = 1, prev = 1;
+  ItemIndex lastEntry;
+  int64_t passes = 0;
+  auto progress = [&](int64_t at) {
+    io_.Progress(static_cast<int>(std::min<int64_t>(at, size) * 100 / size), itemCount_);
+  };
+  auto index_item = [&](int64_t start, const ItemHeader& h) {
+    ItemIndex e;
+    e.position = static_cast<int32_t>(start);
+    e.length = h.length;
+    e.mainType = h.mainType;
+    e.minorType = h.minorType;
+    e.fromSystem = h.fromSystem;
+    e.destination = h.listLength == 0   ? h.toSystem
+                    : h.listLength == 1 ? walker.Word(start + kItemHeaderSize)
+                                        : static_cast<uint16_t>(h.listLength);
+    e.age = IndexAge(h.date, clock_);
+    if (h.mainType == kDeletedType) ++deletedFound_;
+    ++itemCount_;
+    index_out.Put(itemCount_, e);
+    lastEntry = e;
+  };
+  auto placeholder_entry = [&](int64_t start, int32_t length) {
+    ItemIndex e;
+    e.position = static_cast<int32_t>(start);
+    e.length = length;
+    e.mainType = kDeletedType;
+    e.fromSystem = e.destination = options_.ownNode;
+    return e;
+  };
+
+  while (pos < size) {
+    if (++passes % kTickEvery == 0) {
+      io_.Tick();
+      progress(pos);
+    }
+    const int64_t start = pos;
+    ItemHeader h = walker.Header(start);
+    const Validity v = Validate(h, start, size, name_, &io_);
+    if (v.valid) {
+      if (v.folded) WriteHeader(start, h);
+      index_item(start, h);
+      prev = start;
+      pos = start + h.ItemSize();
+      continue;
+    }
+
+    // Recovery of the invalid item at start.
+    if (itemCount_ == 0) {
+      io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!", false);
+      io_.Message(2, "Do you want to load it anyway?", false);
+      if (!io_.YesOrNo()) {
+        CloseAfterFailure(true);
+        return false;
+      }
+      io_.Message(1, "Pre-scanning " + name_, true);
+      io_.Message(2, "", false);
+    }
+    io_.Message(
+        2, "Item #" + std::to_string(itemCount_ + 1) + " appears to be invalid - Recovering", true);
+    const int64_t last = size - (kItemHeaderSize - 1);
+    int64_t p = start + 1;
+    bool found = false;
+    for (; p <= last; ++p) {
+      if ((p - start) % kTickEvery == 0) {
+        io_.Tick();
+        progress(p);
+      }
+      h = walker.Header(p);
+      if (Validate(h, p, size, name_, nullptr).valid) {
+        found = true;
+        break;
+      }
+    }
+    io_.Tick();
+    Validate(h, p, size, name_, &io_);
+
+    if (!found) {
+      const int64_t tail = size - start + 1;
+      io_.Message(2,
+                  "Unable to recover!  Truncating here [" +
+                      Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].",
+                  true);
+      const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
+      WriteHeader(start, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      ++itemCount_;
+      ++deletedFound_;
+      index_out.Put(itemCount_, placeholder_entry(start, length));
+      progress(size);
+      break;
+    }
+
+    const int64_t gap = p - start;
+    io_.Message(
+        2,
+        "    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") + " skipped].",
+        true);
+    if (gap >= kItemHeaderSize) {
+      const auto length = static_cast<int32_t>(gap - kItemHeaderSize);
+      WriteHeader(start, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      ++itemCount_;
+      ++deletedFound_;
+      lastEntry = placeholder_entry(start, length);
+      index_out.Put(itemCount_, lastEntry);
+      prev = start;
+    } else if (itemCount_ > 0) {
+      io_.Message(2,
+                  "    Notice: Item #" + std::to_string(itemCount_) +
+                      " has been deleted by error recovery!",
+                  true);
+      const auto length = static_cast<int32_t>(p - prev - kItemHeaderSize);
+      WriteHeader(prev, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      if (lastEntry.mainType != kDeletedType) ++deletedFound_;
+      lastEntry = placeholder_entry(prev, length);
+      index_out.Put(itemCount_, lastEntry);
+    } else {
+      prev = p;
+    }
+    pos = p;
+    progress(pos);
+  }
+  index_out.Flush();
+  progress(size);
+  itemNumber_ = 1;
+  return true;
+}
+
+ItemIndex LoadedPacket::Entry(int32_t n) {
+  std::array<uint8_t, kItemIndexSize> raw{};
+  files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+  return ItemIndex::Decode(raw.data());
+}
+
+void LoadedPacket::WriteEntry(int32_t n, const ItemIndex& entry) {
+  const auto raw = entry.Bytes();
+  files_.Write(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+}
+
+size_t LoadedPacket::ReadBytes(int64_t position, void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t got = files_.Read(packetFile_, position, out, count);
+  if (!options_.dryRun || overlay_.empty()) return got;
+  // A dry run's placeholder may reach past the real end of the file.
+  const int64_t end = std::min<int64_t>(position + static_cast<int64_t>(count), overlayEnd_ + 1);
+  if (end - position > static_cast<int64_t>(got)) {
+    std::memset(out + got, 0, static_cast<size_t>(end - position) - got);
+    got = static_cast<size_t>(end - position);
+  }
+  for (auto it = overlay_.lower_bound(position - (kItemHeaderSize - 1));
+       it != overlay_.end() && it->first < position + static_cast<int64_t>(got); ++it) {
+    const auto raw = it->second.Bytes();
+    for (int i = 0; i < kItemHeaderSize; ++i) {
+      const int64_t at = it->first + i - position;
+      if (at >= 0 && at < static_cast<int64_t>(got)) out[at] = raw[static_cast<size_t>(i)];
+    }
+  }
+  return got;
+}
+
+int64_t LoadedPacket::FileSize() {
+  const int64_t real = files_.Length(packetFile_);
+  return options_.dryRun ? std::max(real, overlayEnd_) : real;
+}
+
+ItemHeader LoadedPacket::ReadHeader(int64_t position) {
+  std::array<uint8_t, kItemHeaderSize> raw{};
+  ReadBytes(position, raw.data(), raw.size());
+  return ItemHeader::Decode(raw.data());
+}
+
+void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
+  if (options_.dryRun) {
+    overlayLog_.push_back({position, ReadHeader(position), header});
+    overlay_[position] = header;
+    overlayEnd_ = std::max(overlayEnd_, position + kItemHeaderSize - 1);
+    return;
+  }
+  const auto raw = header.Bytes();
+  files_.Write(packetFile_, position, raw.data(), raw.size());
+}
+
+bool LoadedPacket::ReopenPacket() {
+  files_.FClose(packetFile_);
+  const int packet = packetFile_;
+  packetFile_ = 0;
+  if (!files_.FOpen(packet, 'B', directory_ + name_, 0, true)) return false;
+  packetFile_ = packet;
+  return true;
+}
+
+void LoadedPacket::ReadItem(int32_t n) {
+  CurrentItem c;
+  c.number = n;
+  c.position = Entry(n).position;
+  c.header = ReadHeader(c.position);
+  const ItemHeader& h = c.header;
+  int64_t pos = c.position + kItemHeaderSize;
+  if (h.listLength > 0) {
+    c.listLength = static_cast<uint16_t>(h.listLength);
+    c.listBytes.resize(2 * size_t{c.listLength});
+    ReadBytes(pos, c.listBytes.data(), c.listBytes.size());
+    pos += 2 * int64_t{c.listLength};
+  }
+  c.toSystem = h.toSystem;
+  c.toUser = h.toUser;
+  c.fromSystem = h.fromSystem;
+  c.fromUser = h.fromUser;
+  c.mainType = h.mainType;
+  c.minorType = h.minorType;
+  c.method = h.method;
+  c.length = h.length;
+  c.date = h.date;
+  c.textPosition = c.textProperPosition = pos;
+  if (SubtypeSourceOf(h.mainType, h.minorType) == SubtypeSource::Named) {
+    std::array<uint8_t, kSubtypeFieldSize> raw{};
+    const size_t got = ReadBytes(pos, raw.data(), raw.size());
+    const Subtype sub = ReadSubtype(h.mainType, h.minorType, std::span(raw.data(), got));
+    c.subtype = sub.name;
+    c.textProperPosition = pos + static_cast<int64_t>(sub.textStart);
+  } else if (SubtypeSourceOf(h.mainType, h.minorType) == SubtypeSource::MinorType) {
+    c.subtype = std::to_string(h.minorType);
+  }
+  if (h.mainType != kDeletedType) {
+    if (c.listLength <= 1) {
+      if (c.listLength == 1) c.toSystem = U16(c.listBytes.data());
+      c.nodes.push_back(c.toSystem);
+    } else {
+      for (size_t i = 0; i < c.listLength; ++i) c.nodes.push_back(U16(&c.listBytes[2 * i]));
+    }
+  }
+  current_ = std::move(c);
+}
+
+bool LoadedPacket::GetItem(int32_t n) {
+  if (!loaded() || n < 1 || n > itemCount_) return false;
+  try {
+    ReadItem(n);
+    return true;
+  } catch (const common::RunError& e) {
+    if (e.number() != 54 && e.number() != 63) {
+      io_.ReportError(e.number(), "GetItem");
+      return false;
+    }
+  }
+  if (!ReopenPacket()) return false;
+  try {
+    ReadItem(n);
+    return true;
+  } catch (const common::RunError& e) {
+    io_.ReportError(e.number(), "GetItem");
+    return false;
+  }
+}
+
+}  // namespace torva::packet

@@ -1,0 +1,149 @@
+/*
+ * LoadedPacket: a packet file opened for viewing, with its item index.  Scan walks the
+ * packet header by header (never reading texts), validates each item, repairs damage
+ * (placeholders over unreadable bytes, a too-small gap absorbed into the item before
+ * it, leading junk passed over, a truncation placeholder that may grow the file), folds
+ * the destination lists of deleted items, and writes one ItemIndex record per item.
+ * GetItem reads any item's header, destination list and subtype on demand.
+ *
+ * Invariants while loaded: the packet file and the index file are open through
+ * FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
+ * cover the packet in file order.  Close() closes both and deletes the index file.
+ *
+ * With dryRun the packet is never written: header changes go to an in-memory overlay
+ * that every later read of this object sees, and the index may live elsewhere.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/user_io.h"
+#include "packet/file_access.h"
+#include "packet/item_header.h"
+#include "packet/item_index.h"
+
+namespace torva::packet {
+
+// Whether a header, taken as the item at a position, passes the validity rules.  Rule 2
+// folds a deleted item's list into `header`; `folded` tells the caller to write it back.
+// With `log` set, the reason for rejecting goes to its ErrLog.
+struct Validity {
+  bool valid = false;
+  bool folded = false;
+};
+Validity Validate(ItemHeader& header, int64_t position, int64_t fileSize,
+                  std::string_view packetName, common::UserIo* log);
+
+// The values of the item GetItem read last.
+struct CurrentItem {
+  int32_t number = 0;
+  int64_t position = 0;  // 1-based, of the header
+  ItemHeader header;
+  uint16_t toSystem = 0, toUser = 0, fromSystem = 0, fromUser = 0;
+  uint16_t mainType = 0, minorType = 0, method = 0;
+  uint16_t listLength = 0;  // 0 when the header's is 0 or less
+  int32_t length = 0;
+  uint32_t date = 0;
+  std::vector<uint8_t> listBytes;  // 2 x listLength
+  std::string subtype;             // CP437
+  int64_t textPosition = 0;        // first text byte (after the list)
+  int64_t textProperPosition = 0;  // after a subtype name and its NUL
+  std::vector<uint16_t> nodes;     // destination node table
+};
+
+struct ScanOptions {
+  uint16_t ownNode = 0;        // this system in the packet's network
+  bool dryRun = false;         // never write the packet
+  std::string indexDirectory;  // empty: the packet's directory
+};
+
+// What a dry run would have written, for reports.
+struct OverlayWrite {
+  int64_t position = 0;
+  ItemHeader before, after;
+};
+
+class LoadedPacket {
+ public:
+  LoadedPacket(FileAccess& files, common::UserIo& io, const common::Clock& clock);
+  ~LoadedPacket();
+  LoadedPacket(const LoadedPacket&) = delete;
+  LoadedPacket& operator=(const LoadedPacket&) = delete;
+
+  // directory ends with a separator (or is empty).  True when the packet is loaded.
+  bool Scan(std::string_view directory, std::string_view name, const ScanOptions& options = {});
+  // Closes both files and deletes the index file; harmless when nothing is loaded.
+  void Close();
+  bool loaded() const { return packetFile_ != 0; }
+
+  bool GetItem(int32_t n);
+  const CurrentItem& current() const { return current_; }
+  // One destination in the list replaces the to-system among the current values.
+  void SetCurrentToSystem(uint16_t node) { current_.toSystem = node; }
+
+  ItemIndex Entry(int32_t n);
+  void WriteEntry(int32_t n, const ItemIndex& entry);
+  ItemHeader ReadHeader(int64_t position);
+  // One positioned write of the whole header (or an overlay entry in a dry run).
+  void WriteHeader(int64_t position, const ItemHeader& header);
+  // Bytes of the packet at a 1-based position; fewer at the end of the file.
+  size_t ReadBytes(int64_t position, void* buffer, size_t count);
+  int64_t FileSize();
+
+  int32_t itemCount() const { return itemCount_; }
+  int32_t deletedFound() const { return deletedFound_; }
+  int32_t& deletedPending() { return deletedPending_; }
+  int32_t deletedPending() const { return deletedPending_; }
+  int32_t itemNumber() const { return itemNumber_; }
+  int packetFile() const { return packetFile_; }
+  int indexFile() const { return indexFile_; }
+  const std::string& directory() const { return directory_; }
+  const std::string& name() const { return name_; }
+  const std::string& indexName() const { return indexName_; }
+  bool dryRun() const { return options_.dryRun; }
+  uint16_t ownNode() const { return options_.ownNode; }
+  const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
+
+  FileAccess& files() { return files_; }
+  common::UserIo& io() { return io_; }
+  const common::Clock& clock() const { return clock_; }
+
+  // Forgets the open files without closing them (after Rewrite closed them itself).
+  void Release();
+
+ private:
+  class Walker;
+  bool OpenFiles(std::string_view directory, std::string_view name);
+  bool RunScan();
+  bool Refuse(std::string_view text);
+  void CloseAfterFailure(bool removeIndex);
+  void FailDiskFull();
+  bool ReopenPacket();
+  void ReadItem(int32_t n);
+
+  FileAccess& files_;
+  common::UserIo& io_;
+  const common::Clock& clock_;
+  ScanOptions options_;
+  std::string directory_, name_, indexName_;
+  int packetFile_ = 0, indexFile_ = 0;
+  int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
+  CurrentItem current_;
+  std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
+  std::vector<OverlayWrite> overlayLog_;
+  int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
+};
+
+// Stamp of the clock in the unit of an item's date, and an item's age in hours.
+uint32_t StampOf(const common::Clock& clock);
+int32_t AgeOf(uint32_t date, const common::Clock& clock);
+// The index entry's age field for an item date.
+uint16_t IndexAge(uint32_t date, const common::Clock& clock);
+
+}  // namespace torva::packet
