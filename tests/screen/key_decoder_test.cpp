@@ -1,0 +1,206 @@
+// Key decoding, by terminal: each table lists the bytes a terminal sends and the key
+// text the program must see.
+#include "screen/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+
+namespace torva::screen {
+namespace {
+
+using keys::Ext;
+
+struct Case {
+  std::string bytes;
+  std::string key;
+};
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c >= 127) {
+      out += "\\x" + std::to_string(c) + " ";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Each case must decode to exactly one key and consume every byte, both when the
+// bytes arrive at once and when the escape delay has already passed.
+void ExpectTable(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    for (bool more : {true, false}) {
+      const DecodedKey d = DecodeKey(c.bytes, more);
+      EXPECT_EQ(d.key, c.key) << Printable(c.bytes) << " more=" << more;
+      EXPECT_EQ(d.used, c.bytes.size()) << Printable(c.bytes) << " more=" << more;
+    }
+  }
+}
+
+TEST(KeyDecoder, TextKeysAndControlCharacters) {
+  ExpectTable({
+      {"a", "a"},
+      {"Z", "Z"},
+      {"5", "5"},
+      {" ", " "},
+      {"\r", keys::kEnter},
+      {"\t", "\t"},
+      {"\x08", keys::kBackspace},
+      {"\x7f", keys::kBackspace},
+      {"\x04", keys::Ctrl('D')},
+      {"\x05", keys::Ctrl('E')},
+      {"\x0f", keys::Ctrl('O')},
+      {"\x12", keys::Ctrl('R')},
+      {"\x13", keys::Ctrl('S')},
+      {"\x16", keys::Ctrl('V')},
+      {"\x03", keys::kCtrlBreak},
+      {std::string(1, '\0'), Ext(3)},
+      {"\xc3\xa9", "\x82"},      // é in UTF-8 is CP437 130
+      {"\xe2\x96\x88", "\xdb"},  // █
+  });
+}
+
+TEST(KeyDecoder, Xterm) {
+  ExpectTable({
+      {"\x1bOP", keys::kF1},
+      {"\x1b[21~", keys::kF10},
+      {"\x1b[15;5~", keys::kCtrlF5},
+      {"\x1b[15~", Ext(63)},
+      {"\x1b[A", keys::kUp},
+      {"\x1b[B", keys::kDown},
+      {"\x1b[C", keys::kRight},
+      {"\x1b[D", keys::kLeft},
+      {"\x1bOA", keys::kUp},
+      {"\x1bOD", keys::kLeft},  // application cursor mode
+      {"\x1b[H", keys::kHome},
+      {"\x1b[F", keys::kEnd},
+      {"\x1bOH", keys::kHome},
+      {"\x1bOF", keys::kEnd},
+      {"\x1b[5~", keys::kPgUp},
+      {"\x1b[6~", keys::kPgDn},
+      {"\x1b[1;5D", keys::kCtrlLeft},
+      {"\x1b[1;5C", keys::kCtrlRight},
+      {"\x1b[1;2D", keys::kLeft},
+      {"\x1b[1;7D", keys::kCtrlLeft},  // ctrl+alt
+      {"\x1b[1;5P", Ext(94)},
+      {"\x1b[1;2P", Ext(84)},  // ctrl/shift F1
+      {"\x1b[3~", Ext(83)},
+      {"\x1b[Z", Ext(15)},
+      {"\x1bOu", "5"},
+      {"\x1bOp", "0"},
+      {"\x1bOy", "9"},
+      {"\x1bOM", keys::kEnter},
+  });
+}
+
+TEST(KeyDecoder, TmuxAndScreen) {
+  ExpectTable({
+      {"\x1b[1~", keys::kHome},
+      {"\x1b[4~", keys::kEnd},
+      {"\x1bOP", keys::kF1},
+      {"\x1b[21~", keys::kF10},
+      {"\x1b[1;5D", keys::kCtrlLeft},
+      {"\x1b[5;5~", Ext(132)},  // CTRL+PAGE UP
+  });
+}
+
+TEST(KeyDecoder, RxvtAndLinuxConsole) {
+  ExpectTable({
+      {"\x1b[[A", keys::kF1},
+      {"\x1b[[E", Ext(63)},
+      {"\x1b[11~", keys::kF1},
+      {"\x1b[7~", keys::kHome},
+      {"\x1b[8~", keys::kEnd},
+      {"\x1bOd", keys::kCtrlLeft},
+      {"\x1bOc", keys::kCtrlRight},
+      {"\x1b[15^", keys::kCtrlF5},
+      {"\x1b[d", keys::kLeft},
+  });
+}
+
+TEST(KeyDecoder, AltLetters) {
+  ExpectTable({
+      {"\x1bx", keys::Alt('X')},
+      {"\x1bX", keys::Alt('X')},
+      {"\x1bq", Ext(16)},
+      {"\x1bp", Ext(25)},
+      {"\x1b"
+       "a",
+       Ext(30)},
+      {"\x1bl", Ext(38)},
+      {"\x1bz", Ext(44)},
+      {"\x1bm", Ext(50)},
+      {"\x1b"
+       "1",
+       Ext(120)},
+  });
+}
+
+TEST(KeyDecoder, EscapeWaitsForTheDelay) {
+  // While more may follow, a lone ESC or an unfinished sequence is held.
+  for (const std::string prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\xc3"}) {
+    EXPECT_EQ(DecodeKey(prefix, true).used, 0u) << Printable(prefix);
+  }
+  // After the delay: ESC is ESC, "ESC O" is ALT+O, "ESC [" is ALT+[.
+  EXPECT_EQ(DecodeKey("\x1b", false).key, keys::kEsc);
+  const DecodedKey altO = DecodeKey("\x1bO", false);
+  EXPECT_EQ(altO.key, keys::Alt('O'));
+  EXPECT_EQ(altO.used, 2u);
+  EXPECT_EQ(DecodeKey("\x1b[", false).key, Ext(26));
+  // A broken sequence is dropped whole rather than leaking its bytes as keys.
+  const DecodedKey broken = DecodeKey("\x1b[1;", false);
+  EXPECT_EQ(broken.key, "");
+  EXPECT_EQ(broken.used, 4u);
+}
+
+TEST(KeyDecoder, StreamSplitsAndSwallows) {
+  KeyDecoder d;
+  // An arrow split across two reads is one key.
+  d.Feed("\x1b[");
+  EXPECT_EQ(d.Next(false), "");
+  EXPECT_TRUE(d.holding());
+  d.Feed("1;5C");
+  EXPECT_EQ(d.Next(false), keys::kCtrlRight);
+  // Unknown sequences (focus, bracketed paste marks) vanish; keys around them stay.
+  d.Feed(
+      "a\x1b[I\x1b[200~b\x1b[?1;2c"
+      "c");
+  EXPECT_EQ(d.Next(false), "a");
+  EXPECT_EQ(d.Next(false), "b");
+  EXPECT_EQ(d.Next(false), "c");
+  EXPECT_EQ(d.Next(false), "");
+  // ESC ESC: the first is a key at once, the second waits for the delay.
+  d.Feed("\x1b\x1b");
+  EXPECT_EQ(d.Next(false), keys::kEsc);
+  EXPECT_EQ(d.Next(false), "");
+  EXPECT_EQ(d.Next(true), keys::kEsc);
+  EXPECT_FALSE(d.holding());
+  // ESC + a control character is ESC then that key.
+  d.Feed("\x1b\r");
+  EXPECT_EQ(d.Next(false), keys::kEsc);
+  EXPECT_EQ(d.Next(false), keys::kEnter);
+}
+
+TEST(KeyDecoder, BadBytesAreDropped) {
+  KeyDecoder utf8;
+  utf8.Feed(
+      "\xff"
+      "a\xc3("
+      "\xf0\x9f\x98\x80"
+      "b");  // invalid lead, bad continuation, emoji
+  EXPECT_EQ(utf8.Next(true), "a");
+  EXPECT_EQ(utf8.Next(true), "(");
+  EXPECT_EQ(utf8.Next(true), "b");
+  KeyDecoder latin1(false);
+  latin1.Feed("\xe9");  // é in Latin-1
+  EXPECT_EQ(latin1.Next(true), "\x82");
+}
+
+}  // namespace
+}  // namespace torva::screen
