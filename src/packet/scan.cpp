@@ -10,9 +10,6 @@
  */
 #include "packet/scan.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,12 +20,12 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "packet/mapped_reader.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
 namespace {
 
-constexpr int64_t kWindowBytes = int64_t{8} << 20;
 constexpr size_t kIndexBlockEntries = 65536 / kItemIndexSize;
 constexpr int kTickEvery = 1024;  // passes between abort checks and progress updates
 const std::string kPressAnyKey = "Press any key...";
@@ -160,71 +157,6 @@ uint16_t IndexAge(uint32_t date, const common::Clock& clock) {
   const int32_t age = AgeOf(date, clock);
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
-
-// Reads headers of the packet through a sliding mapping; bytes past the end read as 0.
-class LoadedPacket::Walker {
- public:
-  Walker(LoadedPacket& owner, int64_t fileSize) : owner_(owner), size_(fileSize) {
-    fd_ = owner.files_.Descriptor(owner.packetFile_);
-    page_ = std::max<int64_t>(sysconf(_SC_PAGESIZE), 4096);
-  }
-  ~Walker() { Unmap(); }
-  Walker(const Walker&) = delete;
-  Walker& operator=(const Walker&) = delete;
-
-  ItemHeader Header(int64_t position) {
-    std::array<uint8_t, kItemHeaderSize> raw{};
-    Bytes(position, raw.data(), raw.size());
-    return ItemHeader::Decode(raw.data());
-  }
-
-  uint16_t Word(int64_t position) {
-    std::array<uint8_t, 2> raw{};
-    Bytes(position, raw.data(), raw.size());
-    return U16(raw.data());
-  }
-
- private:
-  void Bytes(int64_t position, uint8_t* out, size_t count) {
-    const int64_t offset = position - 1;
-    const int64_t avail = std::clamp<int64_t>(size_ - offset, 0, static_cast<int64_t>(count));
-    if (avail == 0) return;
-    if (const uint8_t* p = Map(offset, avail)) {
-      std::memcpy(out, p, static_cast<size_t>(avail));
-      return;
-    }
-    owner_.files_.Read(owner_.packetFile_, position, out, static_cast<size_t>(avail));
-  }
-
-  const uint8_t* Map(int64_t offset, int64_t count) {
-    if (fd_ < 0) return nullptr;
-    if (base_ && offset >= start_ && offset + count <= start_ + length_)
-      return base_ + (offset - start_);
-    Unmap();
-    start_ = offset / page_ * page_;
-    length_ = std::min(kWindowBytes, size_ - start_);
-    void* p = mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED, fd_, start_);
-    if (p == MAP_FAILED) {
-      fd_ = -1;  // fall back to positioned reads for the rest of the walk
-      return nullptr;
-    }
-    base_ = static_cast<const uint8_t*>(p);
-    madvise(p, static_cast<size_t>(length_), MADV_SEQUENTIAL);
-    return base_ + (offset - start_);
-  }
-
-  void Unmap() {
-    if (base_) munmap(const_cast<uint8_t*>(base_), static_cast<size_t>(length_));
-    base_ = nullptr;
-  }
-
-  LoadedPacket& owner_;
-  int64_t size_;
-  int fd_ = -1;
-  int64_t page_ = 4096;
-  const uint8_t* base_ = nullptr;
-  int64_t start_ = 0, length_ = 0;
-};
 
 namespace {
 
@@ -366,7 +298,7 @@ bool LoadedPacket::RunScan() {
   io_.Message(2, "", false);
   overlayEnd_ = size;
 
-  Walker walker(*this, size);
+  MappedReader walker(files_, packetFile_, size);
   const ItemHeader first = walker.Header(1);
   if (first.toSystem == 65534 && first.toUser == 65534)
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
@@ -503,6 +435,14 @@ ItemIndex LoadedPacket::Entry(int32_t n) {
   std::array<uint8_t, kItemIndexSize> raw{};
   files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
   return ItemIndex::Decode(raw.data());
+}
+
+void LoadedPacket::ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out) {
+  std::vector<uint8_t> raw(static_cast<size_t>(count) * kItemIndexSize);
+  files_.Read(indexFile_, int64_t{first - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+  out.clear();
+  for (int32_t i = 0; i < count; ++i)
+    out.push_back(ItemIndex::Decode(raw.data() + static_cast<size_t>(i) * kItemIndexSize));
 }
 
 void LoadedPacket::WriteEntry(int32_t n, const ItemIndex& entry) {

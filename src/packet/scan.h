@@ -109,6 +109,8 @@ class LoadedPacket {
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
+  // Entries first..first+count-1 in one read.
+  void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
 
   FileAccess& files() { return files_; }
   common::UserIo& io() { return io_; }
@@ -118,7 +120,6 @@ class LoadedPacket {
   void Release();
 
  private:
-  class Walker;
   bool OpenFiles(std::string_view directory, std::string_view name);
   bool RunScan();
   bool Refuse(std::string_view text);

@@ -1,0 +1,68 @@
+/*
+ * Editing a loaded packet.  DeleteItem and RestoreItem rewrite single headers in place
+ * (one positioned write each), so nothing moves and every deletion since the load can
+ * be taken back from the index.  Rewrite builds a new packet of the kept items packed
+ * from position 1 in the work file "____TEMP.TRV", syncs it and renames it over the
+ * packet in one step, so that at every moment the packet on disk is either the old one
+ * byte for byte or the new one.  Afterwards the packet is no longer loaded.
+ */
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "packet/scan.h"
+
+namespace torva::packet {
+
+// The search form's test of an item, for DeleteItem's "only matching".
+using ItemFilter = std::function<bool(int32_t item)>;
+// Whether the loaded node list knows a node; empty when no node list is loaded.
+using NodeKnown = std::function<bool(uint16_t node)>;
+
+// Number of items newly deleted / restored.  from may be larger than to.
+int32_t DeleteItem(LoadedPacket& packet, int32_t from, int32_t to,
+                   const ItemFilter& onlyMatching = {});
+int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to);
+// Truncating at an item deletes it and every item after it.
+int32_t TruncateAt(LoadedPacket& packet, int32_t item);
+
+// Points where a test can make the rewrite fail as a crash or a full disk would.
+class RewriteHooks {
+ public:
+  virtual ~RewriteHooks() = default;
+  // Before each write to the work file (offset 0-based); may throw common::RunError.
+  virtual void BeforeWrite(int64_t /*offset*/, size_t /*count*/) {}
+  // After the work file is synced, before it replaces the packet; may throw anything.
+  virtual void BeforeRename() {}
+};
+
+struct RewriteOptions {
+  bool dropBadNode = true;  // DROP_BAD_NODE
+  NodeKnown nodeKnown;      // empty: every destination is kept
+  RewriteHooks* hooks = nullptr;
+};
+
+enum class RewriteOutcome {
+  Rewritten,   // the packet holds the kept items
+  Removed,     // nothing was kept; the packet file is gone
+  NotStarted,  // the work file could not be made; still loaded, unchanged
+  DiskFull,    // unchanged, no longer loaded
+  Failed,      // another error, reported; unchanged and still loaded
+};
+
+struct RewriteResult {
+  RewriteOutcome outcome = RewriteOutcome::NotStarted;
+  int64_t size = 0;  // of the new packet
+  int32_t kept = 0;
+  std::vector<int32_t> dropped;     // item numbers left out
+  int32_t destinationsDropped = 0;  // unknown nodes removed from kept items
+};
+
+inline constexpr const char* kWorkFileName = "____TEMP.TRV";
+
+RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options = {});
+
+}  // namespace torva::packet
