@@ -217,7 +217,7 @@ void FileAccess::ShowHeld(std::string_view name, int tries) {
 void FileAccess::ShowTimeout(std::string_view name) {
   const std::string text = "Error: TIMEOUT - Unable to open " + std::string(name) + "!";
   if (io_.ConsoleMode()) {
-    io_.ConsoleWrite("\n" + text + "\n");
+    io_.ConsoleWrite("\r\n" + text + "\r\n");
     io_.Delay(1.0, false);
     return;
   }

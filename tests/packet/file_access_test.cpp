@@ -1,0 +1,281 @@
+// FileAccess against real files and a real second process holding locks.
+#include "packet/file_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/errors.h"
+#include "support/files_lock_holder.h"
+#include "support/files_temp_dir.h"
+#include "support/recording_io.h"
+
+namespace torva::packet {
+namespace {
+
+using test::FilesLockHolder;
+using test::FilesTempDir;
+using Kind = FilesLockHolder::Kind;
+using Strings = std::vector<std::string>;
+
+class FileAccessTest : public ::testing::Test {
+ protected:
+  FileAccessTest() : io_(&clock_), resolver_(board_.path()), files_(io_, clock_, resolver_) {}
+
+  double Elapsed() const { return clock_.UnixSeconds() - start_; }
+
+  FilesTempDir board_;
+  common::FakeClock clock_;
+  test::RecordingIo io_;
+  PathResolver resolver_;
+  FileAccess files_;
+  double start_ = clock_.UnixSeconds();
+};
+
+TEST_F(FileAccessTest, HeldPacketRetriesOnScreenThenTimesOut) {
+  const std::string host = board_.Write("net/p1.net", "packet");
+  FilesLockHolder holder(host, Kind::FlockExclusive);
+  ASSERT_TRUE(holder.locked());
+  EXPECT_FALSE(files_.FOpen(1, 'B', "NET\\P1.NET", 0, true));
+  Strings want;
+  for (int t = 1; t <= 5; ++t) {
+    want.push_back("1c|Opening NET\\P1.NET, Tries = " + std::to_string(t));
+    want.push_back("2|");
+  }
+  want.push_back("1c|Error: TIMEOUT - Unable to open NET\\P1.NET!");
+  want.push_back("2|");
+  EXPECT_EQ(io_.messages, want);
+  EXPECT_EQ(io_.delays, (std::vector<double>{1, 1, 1, 1, 5}));
+  EXPECT_DOUBLE_EQ(Elapsed(), 9.0);
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_EQ(board_.Read("net/p1.net"), "packet");
+}
+
+TEST_F(FileAccessTest, HeldFileInConsolePhaseOverwritesOneLine) {
+  const std::string host = board_.Write("P1.NET", "x");
+  FilesLockHolder holder(host, Kind::FlockShared);
+  io_.console = true;
+  files_.options().maxRetry = 3;
+  EXPECT_FALSE(files_.FOpen(1, 'b', "P1.NET", 0, false));
+  EXPECT_EQ(io_.console_out, (Strings{"Opening P1.NET, Tries = 1\r", "Opening P1.NET, Tries = 2\r",
+                                      "Opening P1.NET, Tries = 3\r",
+                                      "\r\nError: TIMEOUT - Unable to open P1.NET!\r\n"}));
+  EXPECT_TRUE(io_.messages.empty());
+  EXPECT_EQ(io_.delays, (std::vector<double>{1, 1, 1}));
+}
+
+TEST_F(FileAccessTest, HeldConfigDatRetriedSilently) {
+  const std::string host = board_.Write("CONFIG.DAT", "cfg");
+  FilesLockHolder holder(host, Kind::FlockExclusive);
+  EXPECT_FALSE(files_.FOpen(1, 'R', "CONFIG.DAT", 100, true));
+  EXPECT_EQ(io_.messages, (Strings{"1c|Error: TIMEOUT - Unable to open CONFIG.DAT!", "2|"}));
+  EXPECT_DOUBLE_EQ(Elapsed(), 9.0);
+}
+
+TEST_F(FileAccessTest, WriteOpenDoesNotEmptyAHeldFile) {
+  const std::string host = board_.Write("NET.LOG", "keep me");
+  {
+    FilesLockHolder holder(host, Kind::FlockShared);
+    EXPECT_FALSE(files_.FOpen(1, 'O', "NET.LOG", 0, false));
+    EXPECT_EQ(board_.Read("NET.LOG"), "keep me");
+  }
+  ASSERT_TRUE(files_.FOpen(1, 'O', "NET.LOG", 0, false));
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("NET.LOG"), "");
+}
+
+TEST_F(FileAccessTest, PartlyLockedFileStillOpens) {
+  const std::string host = board_.Write("P1.NET", std::string(100, 'x'));
+  FilesLockHolder holder(host, Kind::FcntlPart);
+  ASSERT_TRUE(holder.locked());
+  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  EXPECT_TRUE(io_.messages.empty());
+  char buf[4] = {};
+  EXPECT_EQ(files_.Read(1, 98, buf, 4), 3u);
+  EXPECT_EQ(std::string(buf, 3), "xxx");
+  files_.FClose(1);
+  EXPECT_TRUE(io_.errors.empty());
+}
+
+TEST_F(FileAccessTest, OwnLockKeepsOthersOut) {
+  board_.Write("P1.NET", "x");
+  ASSERT_TRUE(files_.FOpen(1, 'I', "P1.NET", 0, true));
+  EXPECT_TRUE(files_.FOpen(2, 'I', "P1.NET", 0, true));  // readers share
+  files_.options().maxRetry = 1;
+  EXPECT_FALSE(files_.FOpen(3, 'B', "P1.NET", 0, true));  // a writer waits for them
+  EXPECT_TRUE(io_.Saw("TIMEOUT"));
+  files_.FClose(1);
+  files_.FClose(2);
+  EXPECT_TRUE(files_.FOpen(3, 'B', "P1.NET", 0, true));
+}
+
+TEST_F(FileAccessTest, WithoutSharingNoLocksAreTaken) {
+  const std::string host = board_.Write("P1.NET", "x");
+  files_.options().shareLoaded = false;
+  FilesLockHolder holder(host, Kind::FlockExclusive);
+  EXPECT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  EXPECT_TRUE(io_.messages.empty());
+}
+
+TEST_F(FileAccessTest, ModeLettersAndSilentFailures) {
+  board_.Write("DATA.DAT", "abc");
+  EXPECT_TRUE(files_.FOpen(1, 'r', "DATA.DAT", 3, true));
+  EXPECT_FALSE(files_.FOpen(2, 'X', "DATA.DAT", 0, true));
+  EXPECT_FALSE(files_.FOpen(2, '\0', "DATA.DAT", 0, true));
+  EXPECT_FALSE(files_.FOpen(2, 'I', "MISSING.DAT", 0, false));  // not found: quiet
+  EXPECT_FALSE(files_.FOpen(2, 'B', "MISSING.DAT", 0, true));
+  EXPECT_FALSE(board_.Read("MISSING.DAT").size());
+  EXPECT_FALSE(files_.FOpen(0, 'B', "DATA.DAT", 0, true));  // bad file number
+  files_.FClose(7);
+  files_.FClose(-1);
+  EXPECT_TRUE(io_.messages.empty());
+  EXPECT_TRUE(io_.errors.empty());
+  EXPECT_TRUE(io_.delays.empty());
+}
+
+TEST_F(FileAccessTest, BadPathsShowTheMessage) {
+  board_.MakeDir("NET");
+  struct Case {
+    std::string name;
+    char mode;
+  };
+  const Case cases[] = {{"NOPE\\X.DAT", 'O'},
+                        {"NET", 'I'},  // a directory where a file is expected
+                        {"NET", 'B'},
+                        {std::string("P1\0.NET", 7), 'B'}};
+  for (const auto& c : cases) {
+    io_.messages.clear();
+    EXPECT_FALSE(files_.FOpen(3, c.mode, c.name, 0, false)) << c.name;
+    EXPECT_EQ(io_.messages, (Strings{"1c|Opening [" + std::string(1, c.mode) + "3] " + c.name,
+                                     "2c|Error: Unable to open file!  [Bad path/filename?]"}))
+        << c.name;
+  }
+  EXPECT_FALSE(files_.IsOpen(3));
+  EXPECT_TRUE(io_.delays.empty());
+}
+
+TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  const std::string host = board_.Write("RO.DAT", "x");
+  ::chmod(host.c_str(), 0444);
+  EXPECT_FALSE(files_.FOpen(1, 'B', "RO.DAT", 0, true));
+  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  EXPECT_TRUE(io_.delays.empty());
+  EXPECT_TRUE(files_.FOpen(1, 'I', "RO.DAT", 0, true));
+}
+
+TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
+  board_.MakeDir("net");
+  ASSERT_TRUE(files_.FOpen(1, 'O', "NET\\TORVA.LOG", 0, false));
+  files_.WriteText(1, "line\r\n");
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\n");
+  ASSERT_TRUE(files_.FOpen(1, 'a', "net\\torva.log", 0, false));
+  files_.WriteText(1, "more\r\n");
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\nmore\r\n");
+}
+
+TEST_F(FileAccessTest, SizesAndKill) {
+  board_.Write("EMPTY.DAT", "");
+  board_.Write("FIVE.DAT", "12345");
+  board_.MakeDir("DIR");
+  EXPECT_EQ(files_.FSize("MISSING.DAT"), 0u);
+  EXPECT_EQ(files_.FSize("EMPTY.DAT"), 0u);
+  EXPECT_EQ(files_.FSize("DIR"), 0u);
+  EXPECT_EQ(files_.FSize("five.dat"), 5u);
+  // A file this program holds is measured without a second open.
+  ASSERT_TRUE(files_.FOpen(4, 'B', "FIVE.DAT", 0, true));
+  files_.Write(4, 6, "678", 3);
+  EXPECT_EQ(files_.FSize("FIVE.DAT"), 8u);
+  files_.FClose(4);
+  EXPECT_TRUE(io_.messages.empty());
+
+  EXPECT_TRUE(files_.Exists("FIVE.DAT"));
+  files_.FKill("FIVE.DAT");
+  files_.FKill("FIVE.DAT");
+  files_.FKill("DIR");
+  EXPECT_FALSE(files_.Exists("FIVE.DAT"));
+  EXPECT_TRUE(io_.errors.empty());
+}
+
+TEST_F(FileAccessTest, PositionedAndTextAccess) {
+  ASSERT_TRUE(files_.FOpen(1, 'B', "BIN.DAT", 0, false));
+  files_.Write(1, 1, "abcdef", 6);
+  files_.Write(1, 3, "XY", 2);
+  char buf[8] = {};
+  EXPECT_EQ(files_.Read(1, 2, buf, 8), 5u);
+  EXPECT_EQ(std::string(buf, 5), "bXYef");
+  EXPECT_EQ(files_.Length(1), 6);
+  files_.Truncate(1, 2);
+  files_.Sync(1);
+  EXPECT_EQ(files_.Length(1), 2);
+  EXPECT_THROW(files_.Read(1, 0, buf, 1), common::RunError);
+  EXPECT_THROW(files_.Read(9, 1, buf, 1), common::RunError);
+  files_.FClose(1);
+
+  board_.Write("TEXT.TXT", "one\r\ntwo\n\r\nlast");
+  ASSERT_TRUE(files_.FOpen(2, 'I', "TEXT.TXT", 4, true));  // tiny buffer: lines span reads
+  Strings lines;
+  for (std::string line; files_.ReadLine(2, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (Strings{"one", "two", "", "last"}));
+  EXPECT_THROW(files_.WriteText(2, "x"), common::RunError);
+  files_.FClose(2);
+}
+
+TEST_F(FileAccessTest, LargeTextOutputIsWrittenInFull) {
+  ASSERT_TRUE(files_.FOpen(1, 'O', "BIG.TXT", 0, false));
+  std::string want;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string line = "line " + std::to_string(i) + "\r\n";
+    files_.WriteText(1, line);
+    want += line;
+  }
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("BIG.TXT"), want);
+}
+
+TEST_F(FileAccessTest, NumbersAndShareCheck) {
+  board_.Write("A.DAT", "");
+  EXPECT_EQ(files_.NextFree(), 1);
+  ASSERT_TRUE(files_.FOpen(1, 'B', "A.DAT", 0, true));
+  EXPECT_EQ(files_.NextFree(), 2);
+  EXPECT_GE(files_.Descriptor(1), 0);
+  EXPECT_EQ(files_.Descriptor(2), -1);
+  EXPECT_EQ(files_.HostPath(1), board_ / "A.DAT");
+  EXPECT_TRUE(files_.CheckShare());
+  PathResolver nowhere(board_ / "missing");
+  FileAccess other(io_, clock_, nowhere);
+  EXPECT_FALSE(other.CheckShare());
+}
+
+TEST_F(FileAccessTest, DFreeBufferSizeFollowsTheClusterSize) {
+  struct Case {
+    uint64_t cluster;
+    int buffer;
+  };
+  const Case cases[] = {{8 * 512, 4096}, {64 * 512, 16384}, {16384, 16384},
+                        {512, 512},      {0, 16384},        {1, 1}};
+  for (const auto& c : cases) {
+    std::string asked;
+    files_.SetFsQuery([&](const std::string& host, FsFigures& f) {
+      asked = host;
+      f = {c.cluster, 1000};
+      return true;
+    });
+    EXPECT_EQ(files_.DFree("C"), c.cluster * 1000);
+    EXPECT_EQ(files_.bufferSize(), c.buffer) << c.cluster;
+    EXPECT_EQ(asked, board_.path());
+  }
+  files_.SetFsQuery([](const std::string&, FsFigures&) { return false; });
+  EXPECT_EQ(files_.DFree(board_ / "missing/deeper"), 0u);
+  EXPECT_EQ(files_.bufferSize(), 16384);
+
+  FileAccess real(io_, clock_, resolver_);
+  EXPECT_GT(real.DFree(board_.path()), 0u);
+  EXPECT_GE(real.bufferSize(), 1);
+  EXPECT_LE(real.bufferSize(), 16384);
+}
+
+}  // namespace
+}  // namespace torva::packet
