@@ -1,0 +1,149 @@
+/*
+ * Loading BBSDATA.NET.  The file is read in one piece and decoded record by record;
+ * the table is sorted only when a record is found out of order, so that a list kept
+ * sorted by the network software loads without the sorting message.
+ */
+#include "network/node_table.h"
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "packet/board.h"
+
+namespace torva::network {
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+std::string Field(const uint8_t* p, size_t width) {
+  return std::string(reinterpret_cast<const char*>(p), width);
+}
+
+void PutField(uint8_t* p, const std::string& text, size_t width) {
+  std::fill(p, p + width, uint8_t{0});
+  std::copy_n(text.begin(), std::min(width, text.size()), p);
+}
+
+void ReadNetError(common::UserIo& io, std::string_view text) {
+  io.LoTone();
+  io.Message(1, text, true);
+  io.Message(2, "Press any key...", true);
+  io.WaitForKey(15);
+}
+
+// Decodes the whole node list into `table`, noting whether it was out of order.
+void LoadRecords(packet::FileAccess& files, common::UserIo& io, int file, uint32_t count,
+                 NodeTable& table, bool& unsorted) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * kNodeRecordSize);
+  if (!bytes.empty() && files.Read(file, 1, bytes.data(), bytes.size()) < bytes.size())
+    throw common::RunError(62, "BBSDATA.NET shrank while being read");
+  auto& e = table.entries();
+  e.reserve(count + 1);
+  int lastPercent = -1;
+  for (uint32_t r = 1; r <= count; ++r) {
+    const int percent = static_cast<int>(uint64_t{r} * 100 / count);
+    if (percent != lastPercent || r % 64 == 0) {
+      io.Tick();
+      if (percent != lastPercent) io.Progress(percent, r);
+      lastPercent = percent;
+    }
+    const auto rec = NodeRecord::Decode(bytes.data() + size_t{r - 1} * kNodeRecordSize);
+    if (r > 1 && rec.number < e.back().number) unsorted = true;
+    e.push_back({rec.number, rec.name, rec.next, rec.hops, r});
+  }
+}
+
+}  // namespace
+
+NodeRecord NodeRecord::Decode(const uint8_t* p) {
+  NodeRecord r;
+  r.number = Le16(p);
+  r.phone = Field(p + 2, 13);
+  r.name = Field(p + 15, 40);
+  r.group = p[55];
+  r.speed = Le16(p + 56);
+  r.flags = Le16(p + 58);
+  r.next = Le16(p + 60);
+  r.hops = Le16(p + 62);
+  std::copy_n(p + 64, 4, r.rest.begin());
+  return r;
+}
+
+void NodeRecord::Encode(uint8_t* p) const {
+  Put16(p, number);
+  PutField(p + 2, phone, 13);
+  PutField(p + 15, name, 40);
+  p[55] = group;
+  Put16(p + 56, speed);
+  Put16(p + 58, flags);
+  Put16(p + 60, next);
+  Put16(p + 62, hops);
+  std::copy(rest.begin(), rest.end(), p + 64);
+}
+
+std::array<uint8_t, kNodeRecordSize> NodeRecord::Bytes() const {
+  std::array<uint8_t, kNodeRecordSize> b{};
+  Encode(b.data());
+  return b;
+}
+
+std::string NodeRecord::PhoneText() const {
+  return packet::FieldText(phone);
+}
+std::string NodeRecord::NameText() const {
+  return packet::FieldText(name);
+}
+std::string NodeEntry::NameText() const {
+  return packet::FieldText(name);
+}
+
+bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view directory,
+             NodeTable& table, const ReadNetHooks& hooks) {
+  table.Clear();
+  const std::string name = std::string(directory) + "BBSDATA.NET";
+  const int file = files.NextFree();
+  if (!files.FOpen(file, 'R', name, kNodeRecordSize, true)) {
+    ReadNetError(io, "Error: Unable to open BBSDATA.NET!");
+    return false;
+  }
+  bool unsorted = false;
+  try {
+    const auto count =
+        packet::RecordCount(static_cast<uint64_t>(files.Length(file)), kNodeRecordSize);
+    if (!count) {
+      files.FClose(file);
+      ReadNetError(io, "Error: BBSDATA.NET appears to be corrupt!");
+      return false;
+    }
+    if (hooks.beforeReading) hooks.beforeReading();
+    io.Message(1, "Reading BBSDATA.NET", true);
+    io.Message(2, "", false);
+    LoadRecords(files, io, file, *count, table, unsorted);
+  } catch (const common::RunError& e) {
+    files.FClose(file);
+    table.Clear();
+    io.ReportError(e.number(), "ReadNet");
+    return false;
+  }
+  files.FClose(file);
+  if (!unsorted) return true;
+  io.Message(1, "Sorting node number data", true);
+  ShellSort(table.entries(), [](const NodeEntry& n) { return n.number; });
+  return true;
+}
+
+int FindNode(const NodeTable& table, uint32_t number) {
+  if (number == 0 || table.Empty()) return 0;
+  return BinarySearch(
+      table.entries(), [](const NodeEntry& n) { return uint32_t{n.number}; }, number);
+}
+
+}  // namespace torva::network

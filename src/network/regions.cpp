@@ -1,0 +1,111 @@
+/*
+ * REGIONS.DAT: cleaned lines (colour codes, tabs, outer blanks removed); a short number
+ * is an area code of the region named by the last description line before it.
+ */
+#include "network/regions.h"
+
+#include <cmath>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+#include "common/text.h"
+#include "network/node_table.h"
+
+namespace torva::network {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string CleanLine(std::string_view line) {
+  return Trim(common::NoTabs(common::NoColor(line)));
+}
+
+// The leading decimal number of a text (blanks skipped first), rounded half to even.
+double LeadingValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double value = 0, scale = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && scale == 0) {
+      scale = 1;
+    } else if (c >= '0' && c <= '9') {
+      if (scale > 0) scale /= 10;
+      value = scale > 0 ? value + (c - '0') * scale : value * 10 + (c - '0');
+    } else {
+      break;
+    }
+  }
+  return std::nearbyint(negative ? -value : value);
+}
+
+int16_t Low16(double value) {
+  const auto whole = static_cast<int64_t>(std::fmod(value, 65536.0));
+  return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
+}
+
+}  // namespace
+
+std::string RegionEntry::DescriptionText() const {
+  return Trim(description);
+}
+
+void RegionTable::Add(int16_t code, std::string_view description) {
+  RegionEntry e;
+  e.code = code;
+  e.description = std::string(description.substr(0, kRegionDescriptionWidth));
+  e.description.resize(kRegionDescriptionWidth, ' ');
+  entries_.push_back(std::move(e));
+}
+
+void ParseRegions(const std::vector<std::string>& lines, RegionTable& table) {
+  table.Clear();
+  std::string description;
+  for (const auto& raw : lines) {
+    const std::string line = CleanLine(raw);
+    if (line.empty()) continue;
+    if (line.size() <= 3 && common::IsNum(line))
+      table.Add(Low16(LeadingValue(line)), description);
+    else
+      description = line;
+  }
+  ShellSort(table.entries(), [](const RegionEntry& r) { return r.code; });
+}
+
+void ReadRegions(packet::FileAccess& files, common::UserIo& io, std::string_view dataDir,
+                 RegionTable& table) {
+  table.Clear();
+  const int file = files.NextFree();
+  if (!files.FOpen(file, 'I', std::string(dataDir) + "REGIONS.DAT", 0, true)) {
+    io.ConsoleWrite("Error: Unable to read REGIONS.DAT!\r\n");
+    return;
+  }
+  io.ConsoleWrite(common::Cp("■ Reading REGIONS.DAT\r\n"));
+  std::vector<std::string> lines;
+  try {
+    std::string line;
+    while (files.ReadLine(file, line)) lines.push_back(line);
+  } catch (const common::RunError& e) {
+    files.FClose(file);
+    io.ReportError(e.number(), "ReadRegions");
+    return;
+  }
+  files.FClose(file);
+  ParseRegions(lines, table);
+}
+
+int FindRegion(const RegionTable& table, std::string_view areaCode) {
+  const double value = LeadingValue(areaCode);
+  if (value == 0 || table.Empty()) return 0;
+  return BinarySearch(
+      table.entries(), [](const RegionEntry& r) { return r.code; }, Low16(value));
+}
+
+}  // namespace torva::network

@@ -1,0 +1,273 @@
+// Network and packet discovery over boards written by the board builder, in both the
+// DOS-copied and the WWIV 5 layout, and over damaged WWIV files.
+#include "packet/board.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/cp437.h"
+#include "support/board_fixture.h"
+
+namespace torva::packet {
+namespace {
+
+using test::BoardFixture;
+using test::SmallPacket;
+using Strings = std::vector<std::string>;
+
+// "network name:file name" of every packet, in table order.
+Strings Listing(const Board& board) {
+  Strings out;
+  for (const auto& p : board.packets) out.push_back(board.Network(p.network).name + ":" + p.name);
+  return out;
+}
+
+TEST(RecordCountTest, RoundsHalfToEvenAndRejectsFragments) {
+  struct Case {
+    uint64_t size;
+    uint32_t record;
+    std::optional<uint32_t> want;
+  };
+  const Case cases[] = {
+      {250, 100, 2},          {260, 100, std::nullopt},
+      {40, 100, 0},           {0, 100, 0},
+      {68 * 10 + 20, 68, 10}, {68 * 10 + 40, 68, std::nullopt},
+      {68 * 10 + 34, 68, 10}, {68 * 11 + 34, 68, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecordCount(c.size, c.record), c.want) << c.size;
+}
+
+TEST(NormaliseDirTest, DosPathsGetSeparatorAndDrivePosixKeepTheirForm) {
+  struct Case {
+    const char* dir;
+    const char* current;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"C:\\WWIV\\DATA", "C:\\WWIV", "C:\\WWIV\\DATA\\"},
+      {"C:\\WWIV\\DATA\\", "/home/bbs", "C:\\WWIV\\DATA\\"},
+      {"D:", "C:\\WWIV", "D:"},
+      {"DATA", "C:\\WWIV", "C:DATA\\"},
+      {"\\WWIV\\DATA", "C:\\", "C:\\WWIV\\DATA\\"},
+      {"DATA", "/srv/bbs", "DATA\\"},
+      {"data/", "/srv/bbs", "data/"},
+      {"/srv/bbs/data", "/srv/bbs", "/srv/bbs/data/"},
+      {"", "C:\\WWIV", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormaliseDir(c.dir, c.current), c.want) << c.dir;
+  EXPECT_EQ(WithSeparator("C:\\WWIV\\NET"), "C:\\WWIV\\NET\\");
+  EXPECT_EQ(WithSeparator("net/wwivnet"), "net/wwivnet/");
+}
+
+TEST(ReadConfigTest, ReadsTheThreeFieldsOfBothLayouts) {
+  BoardFixture f;
+  BoardBuilder dos;
+  dos.options().systemNode = 40001;
+  dos.Write(f.dir.path());
+  const BoardConfig config = f.Config();
+  EXPECT_EQ(config.dataDir, "C:\\WWIV\\DATA\\");
+  EXPECT_EQ(config.gfilesDir, "C:\\WWIV\\GFILES\\");
+  EXPECT_EQ(config.systemNode, 40001u);
+  EXPECT_EQ(f.io.console_out, Strings{common::Cp("■ Reading CONFIG.DAT\r\n")});
+
+  BoardFixture g;
+  BoardBuilder({.layout = BoardLayout::Wwiv5}).Write(g.dir.path());
+  EXPECT_TRUE(std::filesystem::exists(g.dir / "config.dat"));
+  const BoardConfig five = g.Config();
+  EXPECT_EQ(five.dataDir, "data/");
+  EXPECT_EQ(five.systemNode, 0u);
+}
+
+TEST(ReadConfigTest, MissingOrTruncatedConfigIsReportedNotRead) {
+  BoardFixture f;
+  BoardConfig config;
+  EXPECT_EQ(ReadConfig(f.files, f.io, "/", config), ConfigOutcome::Missing);
+  EXPECT_EQ(f.io.console_out, Strings{"\r\nError: Unable to locate or open CONFIG.DAT!\r\n"});
+
+  for (size_t size : {size_t{0}, size_t{300}, size_t{955}}) {
+    BoardFixture g;
+    g.dir.Write("CONFIG.DAT", std::string(size, 'x'));
+    EXPECT_EQ(ReadConfig(g.files, g.io, "/", config), ConfigOutcome::Corrupt) << size;
+    EXPECT_TRUE(g.io.Saw("Error: CONFIG.DAT appears to be corrupt!")) << size;
+  }
+}
+
+TEST(FindPacksTest, SortsByNetworkNameThenShorterNamesFirst) {
+  BoardFixture f;
+  BoardBuilder b;
+  auto& wwiv = b.AddNetwork("WWIVnet", 1, "WWIVNET");
+  for (const char* name : {"P10.NET", "DEAD.NET", "P1.NET"}) wwiv.AddPacket(name, SmallPacket());
+  b.AddNetwork("FILEnet", 7, "FILENET").AddPacket("LOCAL.NET", SmallPacket(2));
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  EXPECT_EQ(Listing(board), (Strings{"FILEnet:local.net", "WWIVnet:p1.net", "WWIVnet:p10.net",
+                                     "WWIVnet:dead.net"}));
+  EXPECT_EQ(board.packets[0].size, 48u);
+  EXPECT_EQ(board.packets[0].network, 2);
+  EXPECT_EQ(board.Network(2).directory, "C:\\WWIV\\FILENET\\");
+  EXPECT_EQ(f.io.console_out, (Strings{common::Cp("■ Reading CONFIG.DAT\r\n"),
+                                       common::Cp("■ Reading NETWORKS.DAT\r\n"),
+                                       common::Cp("■ Searching for packets\r\n")}));
+}
+
+TEST(FindPacksTest, SFilesNeedANodeNumberFrom1To65535) {
+  BoardFixture f;
+  BoardBuilder b;
+  auto& net = b.AddNetwork("WWIVnet", 1, "NET");
+  for (const char* name : {"S12.NET", "S0.NET", "SOMETHING.NET", "S65535.NET", "S65536.NET",
+                           "SUBS.NET", "S3.HLD", "SUBS.LST"})
+    net.AddPacket(name, SmallPacket());
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  EXPECT_EQ(Listing(board), (Strings{"WWIVnet:s3.hld", "WWIVnet:s12.net", "WWIVnet:s65535.net"}));
+}
+
+TEST(FindPacksTest, NetworkDirectoryWithoutBackslashGetsOne) {
+  BoardFixture f;
+  BoardBuilder b({.dosTrailingSlash = false, .dosRoot = "C:\\WWIV\\"});
+  b.AddNetwork("WWIVnet", 1, "NET").AddPacket("DEAD.NET", SmallPacket());
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  EXPECT_EQ(board.Network(1).directory, "C:\\WWIV\\NET\\");
+  EXPECT_EQ(Listing(board), Strings{"WWIVnet:dead.net"});
+}
+
+TEST(FindPacksTest, Wwiv5BoardWithRelativeAndAbsoluteDirectories) {
+  for (bool absolute : {false, true}) {
+    BoardFixture f;
+    BoardBuilder b({.layout = BoardLayout::Wwiv5, .absolutePaths = absolute});
+    auto& net = b.AddNetwork("wwivnet", 1234, "net/wwivnet");
+    net.AddPacket("p0-1234-1.net", SmallPacket(3));
+    net.AddPacket("s12.net", SmallPacket());
+    net.AddPacket("local.net", SmallPacket());
+    b.AddNetwork("fidonet", 9, "net/fido").AddPacket("dead.net", SmallPacket());
+    Board board;
+    ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found) << absolute;
+    EXPECT_EQ(Listing(board), (Strings{"fidonet:dead.net", "wwivnet:s12.net", "wwivnet:local.net",
+                                       "wwivnet:p0-1234-1.net"}));
+    EXPECT_EQ(board.Network(1).node, 1234);
+    const std::string dir = board.Network(1).directory;
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(dir.front() == '/', absolute);
+  }
+}
+
+TEST(FindPacksTest, BbsdataAloneGivesOneNetworkWithTheBoardsNode) {
+  BoardFixture f;
+  BoardBuilder b({.networksDat = false, .systemNode = 77});
+  auto& net = b.AddNetwork("", 0, "");
+  net.nodes.push_back(MakeNode(77, "213-555-1212", "Home"));
+  net.AddPacket("P1.NET", SmallPacket());
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  ASSERT_EQ(board.networks.size(), 1u);
+  EXPECT_EQ(board.Network(1).name, "");
+  EXPECT_EQ(board.Network(1).directory, "C:\\WWIV\\DATA\\");
+  EXPECT_EQ(board.Network(1).node, 77);
+  EXPECT_EQ(Listing(board), Strings{":p1.net"});
+}
+
+TEST(FindPacksTest, NetworksDatSizes) {
+  struct Case {
+    size_t size;
+    FindPacksOutcome want;
+  };
+  for (const Case c :
+       {Case{250, FindPacksOutcome::Found}, Case{260, FindPacksOutcome::NetworksCorrupt},
+        Case{40, FindPacksOutcome::NetworksCorrupt}}) {
+    BoardFixture f;
+    BoardBuilder b;
+    b.AddNetwork("ONE", 1, "ONE").AddPacket("DEAD.NET", SmallPacket());
+    b.AddNetwork("TWO", 2, "TWO").AddPacket("DEAD.NET", SmallPacket());
+    b.AddNetwork("THREE", 3, "THREE").AddPacket("DEAD.NET", SmallPacket());
+    b.Write(f.dir.path());
+    std::filesystem::resize_file(f.dir / "data/networks.dat", c.size);
+    Board board;
+    EXPECT_EQ(FindPacks(f.files, f.io, f.Config(), false, board), c.want) << c.size;
+    if (c.want == FindPacksOutcome::Found) {
+      EXPECT_EQ(Listing(board), (Strings{"ONE:dead.net", "TWO:dead.net"}));
+    } else {
+      EXPECT_TRUE(board.networks.empty() && board.packets.empty());
+      EXPECT_EQ(f.io.console_out.back(), "\r\nError: NETWORKS.DAT appears to be corrupt!\r\n");
+    }
+  }
+}
+
+TEST(FindPacksTest, CorruptNetworksDatOnScreenClearsLineTwoAndPauses) {
+  BoardFixture f;
+  BoardBuilder b;
+  b.AddNetwork("ONE", 1, "ONE");
+  b.Write(f.dir.path());
+  f.dir.Write("data/networks.dat", std::string(160, '\xff'));
+  const BoardConfig config = f.Config();
+  Board board;
+  EXPECT_EQ(FindPacks(f.files, f.io, config, true, board), FindPacksOutcome::NetworksCorrupt);
+  EXPECT_EQ(f.io.messages, (Strings{"1c|Reading NETWORKS.DAT", "2|",
+                                    "1c|Error: NETWORKS.DAT appears to be corrupt!", "2|"}));
+  EXPECT_EQ(f.io.delays, std::vector<double>{15});
+}
+
+TEST(FindPacksTest, GarbageNetworkRecordsFindNothingButDoNotFail) {
+  BoardFixture f;
+  BoardBuilder b;
+  b.Write(f.dir.path());
+  std::string junk(300, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 37 + 11);
+  f.dir.Write("data/networks.dat", junk);
+  Board board;
+  EXPECT_EQ(FindPacks(f.files, f.io, f.Config(), false, board), FindPacksOutcome::NoPackets);
+  EXPECT_EQ(board.networks.size(), 3u);
+  EXPECT_TRUE(f.io.errors.empty());
+}
+
+TEST(FindPacksTest, EveryPacketTooSmallEndsTheSearch) {
+  for (bool onScreen : {false, true}) {
+    BoardFixture f;
+    BoardBuilder b;
+    auto& net = b.AddNetwork("WWIVnet", 1, "NET");
+    net.AddFile("P1.NET", std::string(23, '\0'));
+    net.AddFile("DEAD.NET", "");
+    Board board;
+    EXPECT_EQ(f.Find(b, board, onScreen), FindPacksOutcome::NoPackets);
+    EXPECT_TRUE(board.packets.empty());
+    if (onScreen) {
+      EXPECT_TRUE(f.io.Saw("1c|No readable packets found - Exiting"));
+      EXPECT_TRUE(f.io.Saw("2c|Press any key..."));
+    } else {
+      EXPECT_EQ(f.io.console_out.back(), common::Cp("■ No readable packets found - Exiting\r\n"));
+    }
+  }
+}
+
+TEST(FindPacksTest, SmallFilesAreDroppedAndTheRestKept) {
+  BoardFixture f;
+  BoardBuilder b;
+  auto& net = b.AddNetwork("WWIVnet", 1, "NET");
+  net.AddFile("P1.NET", std::string(23, '\0'));
+  net.AddPacket("P2.NET", SmallPacket());
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  EXPECT_EQ(Listing(board), Strings{"WWIVnet:p2.net"});
+}
+
+TEST(FindPacksTest, NoNetworksAtAll) {
+  BoardFixture f;
+  BoardBuilder b({.networksDat = false});
+  Board board;
+  EXPECT_EQ(f.Find(b, board), FindPacksOutcome::NoNetworks);
+  EXPECT_EQ(f.io.console_out.back(), "\r\nError: No WWIV-type networks found!\r\n");
+}
+
+TEST(FindPacksTest, UpperCaseDosBoardIsFoundToo) {
+  BoardFixture f;
+  BoardBuilder b({.upperCaseFiles = true});
+  b.AddNetwork("WWIVnet", 1, "WWIVNET").AddPacket("P1.NET", SmallPacket());
+  Board board;
+  ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
+  EXPECT_EQ(Listing(board), Strings{"WWIVnet:P1.NET"});
+  EXPECT_EQ(f.files.FSize(board.PacketPath(board.packets[0])), 24u);
+}
+
+}  // namespace
+}  // namespace torva::packet
