@@ -1,0 +1,57 @@
+/*
+ * Calendar arithmetic of item dates, as WWIV counts them: local time, no time zones.
+ */
+#include "items/dates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace torva::items {
+namespace {
+
+constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Nearest whole number, an exact half going to the even neighbour, whatever the
+// floating-point environment's rounding mode is.
+double RoundHalfEven(double value) {
+  const double lower = std::floor(value);
+  const double fraction = value - lower;
+  if (fraction > 0.5) return lower + 1;
+  if (fraction < 0.5) return lower;
+  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1;
+}
+
+}  // namespace
+
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int32_t ComputeMonth(int year, int month, int day) {
+  int32_t days = 0;
+  for (int y = 1970; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+  for (int m = 1; m < std::min(month, 13); ++m) days += kMonthLengths[m - 1];
+  if (IsLeapYear(year) && month > 2) ++days;
+  return days + day - 1;
+}
+
+uint32_t Stamp(const common::Clock& clock) {
+  // One reading of the clock, so the date and the time of day belong together.
+  const common::LocalTime now = clock.Local();
+  const int64_t days = ComputeMonth(now.year, now.month, now.day);
+  const int64_t seconds = now.hour * 3600 + now.minute * 60 + now.second;
+  return static_cast<uint32_t>(days * 86400 + seconds);
+}
+
+int32_t FindAge(uint32_t date, uint32_t now) {
+  const auto difference = static_cast<int32_t>(now - date);
+  const double hours = RoundHalfEven(static_cast<double>(difference) / 3600.0);
+  return hours < 0 ? 0 : static_cast<int32_t>(hours);
+}
+
+int32_t FindAge(uint32_t date, const common::Clock& clock) {
+  return FindAge(date, Stamp(clock));
+}
+
+}  // namespace torva::items

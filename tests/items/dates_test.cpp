@@ -1,0 +1,66 @@
+/*
+ * Dates and ages on the fake clock: the calendar arithmetic, the stamp of a given local
+ * time, and ages with their rounding.
+ */
+#include "items/dates.h"
+
+#include <gtest/gtest.h>
+
+namespace torva::items {
+namespace {
+
+TEST(Dates, ComputeMonth) {
+  struct Case {
+    int y, m, d;
+    int32_t days;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 0},     {1970, 3, 1, 59},    {1972, 3, 1, 790},     {1972, 2, 29, 789},
+      {2000, 3, 1, 11017}, {1970, 12, 31, 364}, {2037, 12, 31, 24836}, {2100, 3, 1, 47541},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ComputeMonth(c.y, c.m, c.d), c.days) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(ComputeMonth(c.y, c.m, c.d), common::DaysFromCivil(c.y, c.m, c.d));
+  }
+}
+
+TEST(Dates, IsLeapYear) {
+  EXPECT_TRUE(IsLeapYear(1996));
+  EXPECT_TRUE(IsLeapYear(2000));
+  EXPECT_FALSE(IsLeapYear(1900));
+  EXPECT_FALSE(IsLeapYear(1998));
+  EXPECT_FALSE(IsLeapYear(2100));
+}
+
+TEST(Dates, StampOfLocalTime) {
+  common::FakeClock clock;
+  clock.SetLocal(1998, 1, 1, 0, 0, 0);
+  EXPECT_EQ(Stamp(clock), 883612800u);
+  clock.SetLocal(1998, 1, 1, 23, 59, 59.75);  // fractions are dropped
+  EXPECT_EQ(Stamp(clock), 883612800u + 86399u);
+  clock.SetLocal(2040, 6, 1, 12, 0, 0);  // past the signed 32-bit range
+  EXPECT_EQ(Stamp(clock), static_cast<uint32_t>(common::DaysFromCivil(2040, 6, 1) * 86400 + 43200));
+}
+
+TEST(Dates, FindAge) {
+  common::FakeClock clock;
+  clock.SetLocal(2001, 5, 6, 7, 8, 9);
+  const uint32_t now = Stamp(clock);
+  EXPECT_EQ(FindAge(now, clock), 0);
+  EXPECT_EQ(FindAge(now - 3599, clock), 1);
+  EXPECT_EQ(FindAge(now + 3600, clock), 0);
+  EXPECT_EQ(FindAge(now - 1800, now), 0);  // halves round to even
+  EXPECT_EQ(FindAge(now - 5400, now), 2);
+  EXPECT_EQ(FindAge(now - 9000, now), 2);
+  EXPECT_EQ(FindAge(now - 1801, now), 1);
+  EXPECT_EQ(FindAge(now - 48 * 3600, now), 48);
+  EXPECT_EQ(FindAge(0, 0x80000100u), 0);  // wraps to a date in the future
+}
+
+TEST(Dates, AgeAcrossTheSigned32BitLimit) {
+  const uint32_t now = 0x80000000u + 7200;
+  EXPECT_EQ(FindAge(0x7FFFFFFFu, now), 2);
+}
+
+}  // namespace
+}  // namespace torva::items
