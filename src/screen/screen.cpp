@@ -6,7 +6,8 @@
 
 namespace torva::screen {
 
-Screen::Screen(int rows) : rows_(rows), textRows_(rows), cells_(static_cast<size_t>(rows) * kColumns) {}
+Screen::Screen(int rows)
+    : rows_(rows), textRows_(rows), cells_(static_cast<size_t>(rows) * kColumns) {}
 
 void Screen::SetRows(int rows) {
   rows_ = std::max(1, rows);
@@ -29,7 +30,8 @@ void Screen::Put(int row, int col, uint8_t ch, uint8_t attr) {
 }
 
 void Screen::PutText(int row, int col, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i) Put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+  for (size_t i = 0; i < text.size(); ++i)
+    Put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
 }
 
 void Screen::Fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
@@ -48,7 +50,9 @@ void Screen::MoveCursor(int row, int col) {
   ++version_;
 }
 
-void Screen::SetTextRows(int rows) { textRows_ = std::clamp(rows, 1, rows_); }
+void Screen::SetTextRows(int rows) {
+  textRows_ = std::clamp(rows, 1, rows_);
+}
 
 void Screen::ScrollTextArea() {
   const auto width = static_cast<size_t>(kColumns);
@@ -90,6 +94,52 @@ std::string Screen::RowText(int row) const {
   return s;
 }
 
-std::string Screen::RowUtf8(int row) const { return common::ToUtf8(RowText(row), true); }
+std::string Screen::RowUtf8(int row) const {
+  return common::ToUtf8(RowText(row), true);
+}
+
+namespace {
+
+// SGR for a PC attribute: the PC's colour order is blue-green-red, ANSI's red-green-blue.
+std::string Sgr(uint8_t attr) {
+  static constexpr char kAnsi[] = "04261537";
+  std::string s = "\x1b[0;3";
+  s += kAnsi[attr & 7];
+  s += ";4";
+  s += kAnsi[(attr >> 4) & 7];
+  if (attr & 8) s += ";1";
+  if (attr & 128) s += ";5";
+  return s + "m";
+}
+
+int LastShown(const Screen& screen, int row) {
+  int last = kColumns;
+  while (last > 0) {
+    const Cell& c = screen.At(row, last);
+    if ((c.ch != ' ' && c.ch != 0 && c.ch != 255) || (c.attr & 0x70) != 0) break;
+    --last;
+  }
+  return last;
+}
+
+}  // namespace
+
+std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour) {
+  std::string out;
+  for (int row = std::max(1, first); row <= std::min(last, screen.rows()); ++row) {
+    int attr = -1;
+    const int end = LastShown(screen, row);
+    for (int col = 1; col <= end; ++col) {
+      const Cell& c = screen.At(row, col);
+      if (colour && c.attr != attr) out += Sgr(c.attr);
+      attr = c.attr;
+      out += c.ch == 0 ? std::string(" ")
+                       : common::ToUtf8(std::string(1, static_cast<char>(c.ch)), true);
+    }
+    if (colour && end > 0) out += "\x1b[0m";
+    out += '\n';
+  }
+  return out;
+}
 
 }  // namespace torva::screen

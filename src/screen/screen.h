@@ -82,4 +82,11 @@ class Screen {
   uint64_t version_ = 0;
 };
 
+// Rows first..last as UTF-8 lines for the normal screen after the full screen has
+// ended (the final screen).  With `colour`, each run of cells starts with an SGR
+// sequence in the PC colours and every line ends by resetting them.  Control codes
+// are drawn as their glyphs, so nothing in a cell can act on the terminal.  Trailing
+// blanks on black are left off.
+std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour);
+
 }  // namespace torva::screen

@@ -1,0 +1,96 @@
+#include "screen/field_editor.h"
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "screen/keys.h"
+
+namespace torva::screen {
+namespace {
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), Upper);
+  return out;
+}
+
+class Field {
+ public:
+  Field(Ui& ui, int row, int col, int width, std::string_view allowed, std::string_view initial)
+      : ui_(ui),
+        row_(row),
+        col_(col),
+        width_(std::max(0, width)),
+        allowed_(UpperText(allowed)),
+        text_(UpperText(initial.substr(0, std::min<size_t>(initial.size(), width_)))) {}
+
+  std::string Edit() {
+    Draw();
+    for (;;) {
+      const std::string key = ui_.GetKey(0, false);
+      if (key == keys::kEnter) break;
+      if (Apply(key)) Draw();
+    }
+    ui_.HiTone();
+    ui_.screen().ShowCursor(false);
+    return text_;
+  }
+
+ private:
+  // True when the key changed the field.
+  bool Apply(const std::string& key) {
+    if (key == keys::kEsc) {
+      ui_.HiTone();
+      text_.clear();
+      return true;
+    }
+    if (key == keys::kBackspace) {
+      if (text_.empty()) return false;
+      text_.pop_back();
+      return true;
+    }
+    if (key.size() != 1 || key[0] == '\0') return false;
+    const char c = Upper(key[0]);
+    if (allowed_.find(c) == std::string::npos) return false;
+    if (static_cast<int>(text_.size()) >= width_) return false;
+    text_.push_back(c);
+    return true;
+  }
+
+  void Draw() {
+    Screen& s = ui_.screen();
+    const auto& set = ui_.settings();
+    const uint8_t bar = Attr(set.CBAR_FORE, set.CBAR_BACK);
+    s.Fill(row_, col_, width_, ' ', bar);
+    s.PutText(row_, col_, text_, bar);
+    s.MoveCursor(row_, col_ + static_cast<int>(text_.size()));
+    s.ShowCursor(true);
+  }
+
+  Ui& ui_;
+  int row_, col_, width_;
+  std::string allowed_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::string Build(Ui& ui, int row, int column, int width, std::string_view allowed,
+                  std::string_view initial) {
+  Screen& s = ui.screen();
+  if (row == 0) row = s.cursorRow();
+  if (column == 0) column = s.cursorCol();
+  try {
+    return Field(ui, row, column, width, allowed, initial).Edit();
+  } catch (const common::RunError& e) {
+    if (!ui.onError) throw;
+    ui.onError(e.number(), "Build");
+    return {};
+  }
+}
+
+}  // namespace torva::screen

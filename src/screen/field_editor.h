@@ -1,0 +1,22 @@
+/*
+ * Build: the one-line field editor in which numbers, names and search values are
+ * typed.  The field is `width` cells in the bar colours (CBAR_FORE on CBAR_BACK); the
+ * text never grows past the width, holds only the allowed characters (matched without
+ * regard to case, stored in upper case), and is returned in upper case when ENTER is
+ * pressed.  ESC empties the field and editing goes on.  There is no idle limit.
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/ui.h"
+
+namespace torva::screen {
+
+// A row or column of 0 means the cursor's current one.  `initial` is the text the
+// field starts with (cut to the width).
+std::string Build(Ui& ui, int row, int column, int width, std::string_view allowed,
+                  std::string_view initial);
+
+}  // namespace torva::screen
