@@ -162,6 +162,11 @@ std::string NetEditName(uint16_t minor) {
   return "NetEdit " + Bracket(LabelOr(kNetEditLabels, minor, kUnrecognizedMinor));
 }
 
+std::string LinkerName(uint16_t minor) {
+  const char* label = Find(kLinkerLabels, minor);
+  return label ? "Linker " + Bracket(label) : "Linker ";
+}
+
 std::string SubsListName(uint16_t minor) {
   return minor == 0 ? "SUBS.LST" : "SUBS." + std::to_string(minor);
 }
@@ -187,7 +192,7 @@ std::string PlainName(const packet::CurrentItem& item, bool& netFeedBack) {
     case 9:
       return SubsListName(minor);
     case 10:
-      return "Linker " + LabelOr(kLinkerLabels, minor, "");
+      return LinkerName(minor);
     case 11:
       return "BBSLIST." + std::to_string(minor) + " " + GroupUpdateSuffix(minor);
     case 12:
