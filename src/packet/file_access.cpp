@@ -156,7 +156,8 @@ FileAccess::Outcome FileAccess::TryOpen(int number, char mode, const std::string
     }
     // Any other flock failure (a file system without it): go on unlocked.
   }
-  if (mode == 'O' && ::ftruncate(fd, 0) != 0) {
+  // Devices and pipes have nothing to empty.
+  if (mode == 'O' && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
     error = common::ErrnoToError(errno);
     ::close(fd);
     return Outcome::Other;

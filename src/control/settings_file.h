@@ -1,0 +1,39 @@
+/*
+ * The settings file: the "[TORVA]" section of TORVA.INI (or of the board's WWIV.INI),
+ * read once at start-up and written back on request.  Every key has its own acceptance
+ * rule; a value that fails it leaves the setting as it was (OPT_VAL alone falls to 0).
+ * The written file has one fixed layout with CR LF line ends, so that ReadIni of a
+ * file WriteIni wrote gives back the same settings.
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/user_io.h"
+#include "control/settings.h"
+#include "packet/file_access.h"
+
+namespace torva::control {
+
+struct IniFiles {
+  packet::FileAccess& files;
+  common::UserIo& io;
+  int bufferSize = 8192;  // ViewerState.bufferSize
+};
+
+// Reads the section from `fileName` (falling back to WWIV.INI); with "/NOINI" in the
+// command line the files are still searched and reported on but no value is taken.
+void ReadIni(std::string_view fileName, std::string_view commandLine, ProgramSettings& settings,
+             const IniFiles& where);
+
+// Writes TORVA.INI; VID_DEFAULT is the current line count, `screenLines`.
+void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& where);
+
+// One "key = value" of the section, key already upper case and both trimmed.
+void ApplyIniSetting(std::string_view key, std::string_view value, ProgramSettings& settings);
+
+// The whole file as WriteIni writes it.
+std::string IniText(const ProgramSettings& settings, int screenLines);
+
+}  // namespace torva::control
