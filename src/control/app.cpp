@@ -1,0 +1,134 @@
+#include "control/app.h"
+
+#include "common/errors.h"
+#include "control/browse_loop.h"
+#include "control/startup.h"
+
+namespace torva::control {
+
+void App::SwitchTerminal::Present(const screen::Screen& s) {
+  if (real) real->Present(s);
+}
+
+std::string App::SwitchTerminal::ReadKey(double seconds) {
+  if (real) return real->ReadKey(seconds);
+  if (clock) clock->Sleep(seconds);
+  return {};
+}
+
+int App::SwitchTerminal::Rows() const {
+  return real ? real->Rows() : 25;
+}
+
+void App::SwitchTerminal::SetPalette(int n, int r, int g, int b) {
+  if (real) real->SetPalette(n, r, g, b);
+}
+
+void App::SwitchTerminal::Bell() {
+  if (real) real->Bell();
+}
+
+App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullScreen& fullScreen_,
+         const CommandLine& commandLine_, std::string boardDir)
+    : clock(clock_),
+      sound(sound_),
+      console(console_),
+      fullScreen(fullScreen_),
+      commandLine(commandLine_),
+      screen(25),
+      ui(screen, terminal, clock, sound, settings),
+      io(state, ui, console),
+      resolver(std::move(boardDir)),
+      files(io, clock, resolver),
+      reporter(state, files, clock, console),
+      parts(ui, state, settings, files),
+      packet(files, io, clock),
+      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}, {}} {
+  terminal.clock = &clock;
+  state.logErrors = commandLine.logErrors;
+  state.lowMemory = commandLine.lowMemory;
+  state.noHighRes = commandLine.noHighRes;
+  state.noIni = commandLine.noIni;
+  resolver.LoadDriveMapFromEnvironment();
+  WireHooks();
+}
+
+void App::WireHooks() {
+  io.SetReporter(&reporter);
+  ui.showClock = [this](bool date) { parts.ShowClock(date); };
+  ui.onBreak = [this] { Exit(); };
+  ui.onError = [this](int n, std::string_view source) { reporter.ReportError(n, source); };
+  io.onProgress = [this](int percent, int64_t count) {
+    screen.PutText(9, 18, std::to_string(count), screen::Attr(11, 1));
+    parts.ShowPct(9, 41, percent);
+    parts.ShowClock(true);
+  };
+  reporter.hooks.paintMainScreen = [this] {
+    parts.DrawMainScreen();
+    parts.DrawPanel(Panel::ItemPanel);
+    if (packet.loaded() && state.itemNumber > 0) ShowItem(state.itemNumber, true);
+  };
+  reporter.hooks.showFatalLines = [this](const std::vector<std::string>& lines) {
+    parts.ScrReset();
+    for (size_t i = 0; i < lines.size(); ++i)
+      screen.PutText(static_cast<int>(i) + 1, 1, lines[i], screen::Attr(7, 0));
+    screen.MoveCursor(static_cast<int>(lines.size()) + 1, 1);
+  };
+  reporter.hooks.drawFinalScreen = [this] { parts.DrawFinalScreen(); };
+  reporter.hooks.releaseTables = [this] {
+    board = {};
+    nodes.Clear();
+  };
+  itemScreen.packetSize = [this] {
+    const int k = state.packetIndex;
+    return k >= 1 && k <= static_cast<int>(board.packets.size()) ? board.packets[k - 1].size : 0u;
+  };
+  itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
+  itemScreen.showStat = [this] { parts.ShowStat(); };
+  itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
+  itemScreen.findAge = [this](uint32_t date) { return packet::AgeOf(date, clock); };
+  itemScreen.nameItem = [](int32_t) { return items::ItemNaming{}; };
+  itemPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::ItemList); };
+  itemPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
+  itemPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
+  itemPickerHooks.blanker = [this] { parts.Blanker(); };
+  itemPickerHooks.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
+  packetPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::PacketList); };
+  packetPickerHooks.drawItemPanel = [this] { parts.DrawPanel(Panel::ItemPanel); };
+  packetPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
+  packetPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
+  packetPickerHooks.blanker = [this] { parts.Blanker(); };
+  packetPickerHooks.exitProgram = [this] { Exit(); };
+}
+
+void App::SyncCounts() {
+  state.itemCount = packet.itemCount();
+  state.deletedFound = packet.deletedFound();
+  state.deletedPending = packet.deletedPending();
+  state.packetFile = packet.packetFile();
+  state.indexFile = packet.indexFile();
+}
+
+void App::EnterFullScreen() {
+  terminal.real = &fullScreen.Start();
+}
+
+void App::Main() {
+  try {
+    if (!RunStartup(*this)) return;
+    BrowseLoop(*this).Run();
+  } catch (const common::RunError& e) {
+    reporter.ReportError(e.number(), "Main");
+  }
+}
+
+int App::Run() {
+  try {
+    Main();
+    reporter.ExitProg(!state.consoleMode);
+  } catch (const common::ProgramExit& exit) {
+    return exit.code();
+  }
+}
+
+}  // namespace torva::control

@@ -1,0 +1,105 @@
+/*
+ * App: one run of the viewer.  It owns the state of the run (ViewerState,
+ * ProgramSettings, the board's tables, the node list, the loaded packet) and the
+ * services every part uses (screen, Ui, file access, the error reporter), and wires the
+ * hooks between layers.  Members are declared in construction order: each one only
+ * refers to those above it.
+ */
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/clock.h"
+#include "control/command_line.h"
+#include "control/console.h"
+#include "control/error_report.h"
+#include "control/screen_parts.h"
+#include "control/settings.h"
+#include "control/viewer_io.h"
+#include "control/viewer_state.h"
+#include "items/item_display.h"
+#include "items/item_picker.h"
+#include "network/node_table.h"
+#include "network/regions.h"
+#include "packet/board.h"
+#include "packet/file_access.h"
+#include "packet/packet_picker.h"
+#include "packet/path_resolver.h"
+#include "packet/scan.h"
+#include "screen/screen.h"
+#include "screen/sound.h"
+#include "screen/terminal.h"
+#include "screen/ui.h"
+
+namespace torva::control {
+
+// The real terminal is only started when the full-screen phase begins; before that the
+// console owns standard output.
+class FullScreen {
+ public:
+  virtual ~FullScreen() = default;
+  virtual screen::Terminal& Start() = 0;
+};
+
+class App {
+ public:
+  App(common::Clock& clock, screen::Sound& sound, Console& console, FullScreen& fullScreen,
+      const CommandLine& commandLine, std::string boardDir = ".");
+
+  // Main and the end of the start sequence: the exit code (ProgramExit is caught).
+  int Run();
+  // Main itself; returns when the user leaves or no packet is left.
+  void Main();
+
+  // The terminal once the full screen is on, a quiet stand-in before.
+  class SwitchTerminal final : public screen::Terminal {
+   public:
+    void Present(const screen::Screen& s) override;
+    std::string ReadKey(double seconds) override;
+    int Rows() const override;
+    void SetPalette(int n, int r, int g, int b) override;
+    void Bell() override;
+    screen::Terminal* real = nullptr;
+    common::Clock* clock = nullptr;
+  };
+
+  common::Clock& clock;
+  screen::Sound& sound;
+  Console& console;
+  FullScreen& fullScreen;
+  CommandLine commandLine;
+
+  ViewerState state;
+  ProgramSettings settings;
+  SwitchTerminal terminal;
+  screen::Screen screen;
+  screen::Ui ui;
+  ViewerIo io;
+  packet::PathResolver resolver;
+  packet::FileAccess files;
+  ErrorReporter reporter;
+  ScreenParts parts;
+  packet::BoardConfig config;
+  packet::Board board;
+  network::NodeTable nodes;
+  network::RegionTable regions;
+  packet::LoadedPacket packet;
+  items::ItemScreen itemScreen;
+  items::PickerHooks itemPickerHooks;
+  packet::PacketPickerHooks packetPickerHooks;
+
+  // The refresh step's item display.
+  void ShowItem(int32_t n, bool lookup) { items::ShowItem(itemScreen, n, lookup); }
+  // Copies the loaded packet's counts into the state.
+  void SyncCounts();
+  // ExitProg with the final screen.
+  [[noreturn]] void Exit() { reporter.ExitProg(true); }
+  // Starts the full screen (start-up step 10).
+  void EnterFullScreen();
+
+ private:
+  void WireHooks();
+};
+
+}  // namespace torva::control

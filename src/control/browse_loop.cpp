@@ -1,0 +1,296 @@
+#include "control/browse_loop.h"
+
+#include <array>
+#include <functional>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+#include "control/app.h"
+#include "control/commands.h"
+#include "packet/editing.h"
+#include "screen/keys.h"
+
+namespace torva::control {
+
+namespace {
+
+namespace k = screen::keys;
+
+struct StepRow {
+  Step step;
+  char digit;
+  int ext;
+};
+
+constexpr std::array<StepRow, 8> kSteps = {{
+    {Step::End, '1', 79},
+    {Step::Down, '2', 80},
+    {Step::PgDn, '3', 81},
+    {Step::Left, '4', 75},
+    {Step::Right, '6', 77},
+    {Step::Home, '7', 71},
+    {Step::Up, '8', 72},
+    {Step::PgUp, '9', 73},
+}};
+
+using Action = std::function<Flow(App&, BrowseLoop&)>;
+
+struct KeyRow {
+  std::vector<std::string> keys;
+  Action action;
+};
+
+// Runs a command and then the refresh step.
+Action Refreshed(std::function<void(App&)> command) {
+  return [command](App& app, BrowseLoop& loop) {
+    command(app);
+    loop.Refresh();
+    return Flow::Keys;
+  };
+}
+
+// A screen of a later stage: refused for now.
+Flow Pending(App& app, BrowseLoop&) {
+  app.ui.LoTone();
+  return Flow::Keys;
+}
+
+void Toggle(App& app, bool& option) {
+  app.ui.HiTone();
+  option = !option;
+  app.parts.ShowStat();
+}
+
+const std::vector<KeyRow>& KeyTable() {
+  static const std::vector<KeyRow> table = {
+      {{k::Ctrl('D')}, Refreshed(MassDelete)},
+      {{k::Ctrl('E')}, Pending},
+      {{k::kEnter}, Pending},
+      {{k::Ctrl('O')}, Refreshed(OptionalLineLevel)},
+      {{k::Ctrl('R')}, Refreshed(MassRestore)},
+      {{k::Ctrl('V')}, [](App& a, BrowseLoop&) { return LineKey(a, true), Flow::Keys; }},
+      {{k::Alt('C')}, [](App& a, BrowseLoop& l) { return RewriteCommand(a, l); }},
+      {{k::Alt('D')}, Refreshed(DeleteCurrent)},
+      {{k::Alt('E')}, Pending},
+      {{k::Alt('F')}, Pending},
+      {{k::Alt('G')}, [](App& a, BrowseLoop& l) { return GoToItem(a, l); }},
+      {{k::Alt('I')}, Refreshed(PickItem)},
+      {{k::Alt('K'), k::kEsc}, [](App& a, BrowseLoop& l) { return LeavePacket(a, l); }},
+      {{k::Alt('L')}, Pending},
+      {{k::Alt('N')}, Refreshed(NodeList)},
+      {{k::Alt('O')},
+       [](App& a, BrowseLoop&) { return Toggle(a, a.settings.OPT_LINES), Flow::Keys; }},
+      {{k::Alt('P')}, [](App& a, BrowseLoop&) { return Toggle(a, a.settings.PAUSE), Flow::Keys; }},
+      {{k::Alt('R')}, Refreshed(RestoreCurrent)},
+      {{k::Alt('S')}, [](App& a, BrowseLoop&) { return SoundKey(a), Flow::Keys; }},
+      {{k::Alt('T')}, Refreshed(Truncate)},
+      {{k::Alt('U')}, Pending},
+      {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
+      {{k::Alt('W')}, Refreshed(WriteSettings)},
+      {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},
+      {{"?", k::kF1}, Refreshed(KeyHelp)},
+      {{k::kF10}, Pending},
+      {{k::kCtrlLeft, k::kCtrlRight}, Pending},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<int32_t> StepTo(Step step, int32_t n, int32_t count) {
+  switch (step) {
+    case Step::Up:
+      return n + 1 > count ? 1 : n + 1;
+    case Step::Down:
+      return n - 1 < 1 ? count : n - 1;
+    case Step::Right:
+      if (n >= count) return std::nullopt;
+      return std::min(n + 10, count);
+    case Step::Left:
+      if (n <= 1) return std::nullopt;
+      return std::max(n - 10, 1);
+    case Step::PgUp:
+      if (n >= count) return std::nullopt;
+      return std::min(n + 100, count);
+    case Step::PgDn:
+      if (n <= 1) return std::nullopt;
+      return std::max(n - 100, 1);
+    case Step::Home:
+      if (n == 1) return std::nullopt;
+      return 1;
+    case Step::End:
+      if (n == count) return std::nullopt;
+      return count;
+  }
+  return std::nullopt;
+}
+
+int NextLineCount(const std::array<uint8_t, 5>& modes, int screenLines) {
+  size_t at = 0;
+  for (size_t i = 0; i < modes.size(); ++i)
+    if (modes[i] == screenLines) at = i;
+  for (size_t j = 1; j <= modes.size(); ++j) {
+    const uint8_t next = modes[(at + j) % modes.size()];
+    if (next != 0) return next;
+  }
+  return screenLines;
+}
+
+void BrowseLoop::Run() {
+  Flow flow = Flow::CycleStart;
+  while (flow != Flow::Leave) {
+    if (flow == Flow::CycleStart) flow = CycleStart();
+    if (flow == Flow::Load) flow = Load();
+    if (flow == Flow::Keys) flow = KeyLoop();
+  }
+}
+
+Flow BrowseLoop::CycleStart() {
+  App& a = app_;
+  if (a.packet.loaded() && a.packet.deletedFound() + a.packet.deletedPending() > 0)
+    RewriteLoaded(a);
+  a.state.deletedPending = a.state.deletedFound = 0;
+  return Flow::Load;
+}
+
+Flow BrowseLoop::Load() {
+  App& a = app_;
+  packet::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.packetPickerHooks};
+  if (a.packet.loaded()) a.packet.Close();
+  int k = 0;
+  while ((k = packet::LoadPacket(view, a.files, a.packet)) == 0) {
+    a.packet.Close();
+    if (packet::FindPacks(a.files, a.io, a.config, true, a.board) !=
+        packet::FindPacksOutcome::Found)
+      a.Exit();
+    if (a.board.packets.empty()) return Flow::Leave;
+  }
+  a.SyncCounts();
+  a.state.itemNumber = 1;
+  packet::PacketEntry& entry = a.board.packets[k - 1];
+  const int64_t length = a.packet.FileSize();
+  if (length != entry.size) {
+    entry.size = static_cast<uint32_t>(length);
+    packet::WritePacketSize(a.screen, entry.size);
+  }
+  a.state.networkName = packet::FieldText(a.board.Network(a.state.networkIndex).name);
+  if (!NetworkData()) return Flow::CycleStart;
+  RecountDeleted();
+  LeadingJunk();
+  Refresh();
+  return Flow::Keys;
+}
+
+bool BrowseLoop::NetworkData() {
+  App& a = app_;
+  if (a.state.lowMemory) {
+    a.ui.Message(1, "/LOMEM used - not loading BBSDATA.NET", true);
+    a.ui.Delay(5, true, true);
+    return true;
+  }
+  network::ReadNetHooks hooks;
+  hooks.beforeReading = [&a] { a.ShowItem(1, false); };
+  const std::string dir = packet::FieldText(a.state.networkDir);
+  if (network::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
+  a.ui.LoTone();
+  // Giving the packet up without a rewrite: with no node list a rewrite would drop
+  // every destination, and the user asked for nothing.
+  a.packet.Close();
+  a.state.deletedPending = a.state.deletedFound = 0;
+  a.SyncCounts();
+  a.ui.Message(1, "Error: Unable to read " + a.state.networkName + " network data!", true);
+  a.ui.Message(2, "Press any key...", true);
+  a.ui.Delay(15, true, true);
+  if (packet::FindPacks(a.files, a.io, a.config, true, a.board) != packet::FindPacksOutcome::Found)
+    a.Exit();
+  return false;
+}
+
+void BrowseLoop::RecountDeleted() {
+  App& a = app_;
+  if (a.state.deletedFound == 0) return;
+  a.ui.Message(1, "Re-scanning packet...", true);
+  a.ui.Message(2, "", false);
+  int32_t found = 0;
+  int shown = -1;
+  for (int32_t i = 1; i <= a.state.itemCount; ++i) {
+    const int percent = static_cast<int>(int64_t{i} * 100 / a.state.itemCount);
+    if (percent != shown) {
+      a.parts.ShowPct(9, 41, percent);
+      a.io.Tick();
+      shown = percent;
+    }
+    const packet::ItemIndex entry = a.packet.Entry(i);
+    if (a.packet.ReadHeader(entry.position).mainType == packet::kDeletedType) ++found;
+  }
+  a.state.deletedFound = found;
+}
+
+void BrowseLoop::LeadingJunk() {
+  App& a = app_;
+  if (a.state.itemCount < 1) return;
+  const int64_t first = a.packet.Entry(1).position - 1;
+  if (first < 1) return;
+  a.ShowItem(1, true);
+  a.ui.Message(1,
+               first == 1
+                   ? std::string("NOTICE: First byte of packet is invalid!")
+                   : "NOTICE: First " + std::to_string(first) + " bytes of packet are invalid!",
+               true);
+  a.ui.Message(2, "Use ALT+C to rewrite packet.  Press any key...", true);
+  a.ui.Delay(15, true, true);
+}
+
+void BrowseLoop::Refresh() {
+  App& a = app_;
+  a.ShowItem(a.state.itemNumber, true);
+  a.parts.ShowStat();
+  a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
+  a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
+}
+
+Flow BrowseLoop::KeyLoop() {
+  App& a = app_;
+  for (;;) {
+    const std::string key = a.ui.GetKey(a.settings.BLANK_TIME, true);
+    if (key.empty()) {
+      if (a.settings.BLANK_TIME > 0) {
+        a.parts.Blanker();
+        a.parts.DrawMainScreen();
+        a.parts.DrawPanel(Panel::ItemPanel);
+        Refresh();
+      }
+      continue;
+    }
+    const Flow flow = Dispatch(key);
+    if (flow != Flow::Keys) return flow;
+  }
+}
+
+Flow BrowseLoop::Dispatch(const std::string& key) {
+  for (const KeyRow& row : KeyTable())
+    for (const std::string& k : row.keys)
+      if (key == k) return row.action(app_, *this);
+  for (const StepRow& row : kSteps) {
+    if (key == std::string(1, row.digit) || key == k::Ext(row.ext)) {
+      StepKey(row.step);
+      return Flow::Keys;
+    }
+  }
+  app_.ui.LoTone();
+  return Flow::Keys;
+}
+
+void BrowseLoop::StepKey(Step step) {
+  App& a = app_;
+  const std::optional<int32_t> next = StepTo(step, a.state.itemNumber, a.state.itemCount);
+  if (!next) {
+    a.ui.LoTone();
+    return;
+  }
+  a.ui.HiTone();
+  a.state.itemNumber = *next;
+  a.ShowItem(a.state.itemNumber, true);
+}
+
+}  // namespace torva::control

@@ -1,0 +1,52 @@
+/*
+ * The browse loop: the packet cycle (cycle start, load, browsing) and the key loop over
+ * the key table.  Keys are looked up in table order; the first row whose key matches
+ * acts.  Stepping keys only move itemNumber and redraw the item (two reads each), so
+ * stepping costs the same in any packet size.
+ */
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torva::control {
+
+class App;
+
+// Where the loop goes after a key's action.
+enum class Flow { Keys, CycleStart, Load, Leave };
+
+enum class Step { End, Down, PgDn, Left, Right, Home, Up, PgUp };
+
+// The new item number, or nothing when the key refuses (the low tone).
+std::optional<int32_t> StepTo(Step step, int32_t itemNumber, int32_t itemCount);
+
+// The line count after Ctrl+V: the next non-zero entry after screenLines, wrapping.
+int NextLineCount(const std::array<uint8_t, 5>& lineModes, int screenLines);
+
+class BrowseLoop {
+ public:
+  explicit BrowseLoop(App& app) : app_(app) {}
+  void Run();
+
+  // Load steps 2..9; Leave when no packet is left, CycleStart after failed network data.
+  Flow Load();
+  Flow CycleStart();
+  // One key through the table.
+  Flow Dispatch(const std::string& key);
+  void Refresh();
+
+ private:
+  Flow KeyLoop();
+  bool NetworkData();
+  void RecountDeleted();
+  void LeadingJunk();
+  void StepKey(Step step);
+
+  App& app_;
+};
+
+}  // namespace torva::control

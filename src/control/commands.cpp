@@ -1,0 +1,287 @@
+/*
+ * Every refusal is audible: a command that cannot act sounds the low tone, with an
+ * error pause where the program has words for it.
+ */
+#include "control/commands.h"
+
+#include "control/app.h"
+#include "control/settings_io.h"
+#include "packet/editing.h"
+#include "screen/keys.h"
+
+namespace torva::control {
+
+namespace {
+
+void Question(App& app, const std::string& text) {
+  app.ui.Message(2, "", false);
+  app.ui.Message(1, text, false);
+}
+
+bool Ask(App& app, const std::string& text) {
+  Question(app, text);
+  return app.ui.YesOrNo(true);
+}
+
+void ErrorPause(App& app, const std::string& text) {
+  app.ui.LoTone();
+  app.ui.Message(1, text, true);
+  app.ui.Message(2, "Press any key...", true);
+  app.ui.Delay(15, true, true);
+}
+
+std::string Range(App& app) {
+  return " [1-" + std::to_string(app.state.itemCount) + "]: ";
+}
+
+// A prompt on line 1 and the number typed after it: 0 unless 0 < v <= itemCount.
+int32_t ItemInput(App& app, const std::string& prompt, bool* typed = nullptr) {
+  app.ui.Message(1, prompt + Range(app), false);
+  const std::string text =
+      NumberInput(app, static_cast<int>(std::to_string(app.state.itemCount).size()));
+  if (typed) *typed = !text.empty();
+  if (text.empty()) return 0;
+  const long long v = std::stoll(text);
+  return v > 0 && v <= app.state.itemCount ? static_cast<int32_t>(v) : 0;
+}
+
+bool CurrentDeleted(App& app) {
+  app.packet.GetItem(app.state.itemNumber);
+  return app.packet.current().mainType == packet::kDeletedType;
+}
+
+bool CurrentRestorable(App& app) {
+  const uint16_t saved = app.packet.Entry(app.state.itemNumber).mainType;
+  return saved >= 1 && saved <= 64;
+}
+
+void ItemFrame(App& app) {
+  app.parts.DrawPanel(Panel::ItemPanel);
+}
+
+bool ConfirmPermanent(App& app, const std::string& question) {
+  app.ui.Message(1, PermanentlyDeletedText(app.state.TotalDeleted()), false);
+  app.ui.Message(2, question, false);
+  return app.ui.YesOrNo(true);
+}
+
+bool Rescan(App& app) {
+  packet::ScanOptions options;
+  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
+  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
+  app.SyncCounts();
+  app.state.itemNumber = 1;
+  return ok;
+}
+
+}  // namespace
+
+std::string PermanentlyDeletedText(int32_t total) {
+  return std::to_string(total) + " item" + (total == 1 ? "" : "s") +
+         " will be PERMANENTLY deleted!";
+}
+
+std::string NumberInput(App& app, int width) {
+  screen::Screen& s = app.screen;
+  const int row = s.cursorRow(), col = s.cursorCol();
+  const uint8_t attr = screen::Attr(app.settings.CBAR_FORE, app.settings.CBAR_BACK);
+  std::string text;
+  for (;;) {
+    s.Fill(row, col, width, ' ', attr);
+    s.PutText(row, col, text, attr);
+    s.MoveCursor(row, col + static_cast<int>(text.size()));
+    s.ShowCursor(true);
+    const std::string key = app.ui.GetKey(app.settings.BLANK_TIME, true);
+    if (key.empty() || key == screen::keys::kEnter) break;
+    if (key == screen::keys::kEsc) {
+      text.clear();
+    } else if (key == screen::keys::kBackspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (key.size() == 1 && key[0] >= '0' && key[0] <= '9' &&
+               static_cast<int>(text.size()) < width) {
+      text += key;
+    } else {
+      app.ui.LoTone();
+    }
+  }
+  s.ShowCursor(false);
+  return text;
+}
+
+bool RewriteLoaded(App& app) {
+  packet::RewriteOptions options;
+  options.dropBadNode = app.settings.DROP_BAD_NODE;
+  if (!app.state.lowMemory && !app.nodes.Empty())
+    options.nodeKnown = [&app](uint16_t node) { return network::FindNode(app.nodes, node) > 0; };
+  const int k = app.state.packetIndex;
+  const packet::RewriteResult result = packet::Rewrite(app.packet, options);
+  const bool inTable = k >= 1 && k <= static_cast<int>(app.board.packets.size());
+  if (result.outcome == packet::RewriteOutcome::Rewritten && inTable)
+    app.board.packets[k - 1].size = static_cast<uint32_t>(result.size);
+  if (result.outcome == packet::RewriteOutcome::Removed && inTable) {
+    app.board.packets.erase(app.board.packets.begin() + (k - 1));
+    app.state.packetIndex = 0;
+  }
+  app.SyncCounts();
+  return result.outcome == packet::RewriteOutcome::Rewritten ||
+         result.outcome == packet::RewriteOutcome::Removed;
+}
+
+void MassDelete(App& app) {
+  if (app.state.deletedPending == app.state.itemCount)
+    return ErrorPause(app, "Error: All items are already deleted!");
+  if (!Ask(app, "Perform mass-delete?")) return;
+  const int32_t from = ItemInput(app, "Delete from item");
+  const int32_t to = ItemInput(app, "Delete to item");
+  if (from == 0 || to == 0) return app.ui.LoTone();
+  if (!Ask(app, "ARE YOU SURE?")) return;
+  packet::DeleteItem(app.packet, from, to);
+  app.SyncCounts();
+}
+
+void MassRestore(App& app) {
+  if (app.state.deletedPending == 0)
+    return ErrorPause(app, "Error: There are no deleted items to recover!");
+  if (!Ask(app, "Perform mass-restore?")) return;
+  const int32_t from = ItemInput(app, "Restore from item");
+  const int32_t to = ItemInput(app, "Restore to item");
+  if (from == 0 || to == 0) return app.ui.LoTone();
+  packet::RestoreItem(app.packet, from, to);
+  app.SyncCounts();
+}
+
+void Truncate(App& app) {
+  if (app.state.deletedPending == app.state.itemCount)
+    return ErrorPause(app, "Error: All items are already deleted!");
+  if (!Ask(app, "Truncate packet here?")) return;
+  app.ui.Message(1, "ARE YOU SURE?", false);
+  if (!app.ui.YesOrNo(true)) return;
+  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
+  app.SyncCounts();
+}
+
+void DeleteCurrent(App& app) {
+  if (CurrentDeleted(app)) return app.ui.LoTone();
+  app.ui.HiTone();
+  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemNumber);
+  app.SyncCounts();
+}
+
+void RestoreCurrent(App& app) {
+  if (!CurrentDeleted(app) || !CurrentRestorable(app)) return app.ui.LoTone();
+  app.ui.HiTone();
+  packet::RestoreItem(app.packet, app.state.itemNumber, app.state.itemNumber);
+  app.SyncCounts();
+}
+
+void OptionalLineLevel(App& app) {
+  app.ui.HiTone();
+  app.ui.Message(2, "", false);
+  app.ui.Message(1, "OptLines Value [0=All]: ", false);
+  const std::string text = NumberInput(app, 1);
+  if (!text.empty()) app.settings.OPT_VAL = text[0] - '0';
+}
+
+void WriteSettings(App& app) {
+  if (Ask(app, "Write current program settings to TORVA.INI?")) SaveSettings(app);
+}
+
+void PickItem(App& app) {
+  app.ui.HiTone();
+  const int32_t chosen = items::SelectItem(app.itemScreen, app.ui, app.itemPickerHooks);
+  if (chosen > 0) app.state.itemNumber = chosen;
+  ItemFrame(app);
+}
+
+void NodeList(App& app) {
+  if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
+  app.ui.LoTone();
+}
+
+void KeyHelp(App& app) {
+  app.ui.HiTone();
+  app.parts.Help();
+  app.parts.DrawMainScreen();
+  ItemFrame(app);
+}
+
+void SoundKey(App& app) {
+  app.settings.SOUND = !app.settings.SOUND;
+  app.ui.HiTone();
+  app.parts.ShowStat();
+}
+
+void LineKey(App& app, bool nextLineCount) {
+  ViewerState& s = app.state;
+  if (s.noHighRes) return app.parts.Disabled(Notice::NoHighRes);
+  if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
+  app.ui.HiTone();
+  if (nextLineCount) {
+    s.screenLines = s.linesInEffect = NextLineCount(s.lineModes, s.screenLines);
+    app.settings.VID_DEFAULT = s.screenLines;
+  } else {
+    app.settings.SCR_MAX_REZ = !app.settings.SCR_MAX_REZ;
+  }
+  app.parts.ShowStat();
+}
+
+Flow GoToItem(App& app, BrowseLoop& loop) {
+  if (app.state.itemCount <= 1) return Flow::Keys;
+  app.ui.HiTone();
+  app.ui.Message(2, "", false);
+  bool typed = false;
+  const int32_t v = ItemInput(app, "Go To Item", &typed);
+  if (v > 0)
+    app.state.itemNumber = v;
+  else if (typed)
+    app.ui.LoTone();
+  loop.Refresh();
+  return Flow::Keys;
+}
+
+Flow RewriteCommand(App& app, BrowseLoop& loop) {
+  if (!Ask(app, "Rewrite the current packet?")) return loop.Refresh(), Flow::Keys;
+  const int32_t total = app.state.TotalDeleted();
+  if (total == 0) {
+    RewriteLoaded(app);
+    app.state.deletedPending = app.state.deletedFound = 0;
+    return Flow::Load;
+  }
+  if (!ConfirmPermanent(app, "Are you sure you want to rewrite this packet?"))
+    return loop.Refresh(), Flow::Keys;
+  const bool nothingLeft = total == app.state.itemCount;
+  if (!RewriteLoaded(app) || nothingLeft) return Flow::Load;
+  if (!Rescan(app)) return Flow::Load;
+  loop.Refresh();
+  return Flow::Keys;
+}
+
+Flow LeavePacket(App& app, BrowseLoop& loop) {
+  if (app.state.TotalDeleted() == 0) {
+    app.ui.HiTone();
+    app.packet.Close();
+    app.SyncCounts();
+    return Flow::CycleStart;
+  }
+  const bool last = app.board.packets.size() == 1;
+  if (!ConfirmPermanent(app, last ? "Are you sure you want to exit to DOS?"
+                                  : "Are you sure you want to change packets?"))
+    return loop.Refresh(), Flow::Keys;
+  RewriteLoaded(app);
+  app.packet.Close();
+  app.state.deletedPending = app.state.deletedFound = 0;
+  return Flow::CycleStart;
+}
+
+Flow LeaveProgram(App& app, BrowseLoop& loop) {
+  if (app.state.TotalDeleted() > 0) {
+    if (!ConfirmPermanent(app, "Are you sure you want to exit TORVA?"))
+      return loop.Refresh(), Flow::Keys;
+    RewriteLoaded(app);
+    return Flow::Leave;
+  }
+  if (!Ask(app, "Are you sure you want to exit TORVA?")) return loop.Refresh(), Flow::Keys;
+  return Flow::Leave;
+}
+
+}  // namespace torva::control

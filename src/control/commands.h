@@ -1,0 +1,48 @@
+/*
+ * The dialogs of the browse loop's commands: their questions, prompts, tones and texts,
+ * and the calls into the editing engine.  Each returns after the dialog; the key table
+ * decides whether the refresh step follows.  Commands that end the packet or the
+ * program return the loop's next Flow.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control/browse_loop.h"
+
+namespace torva::control {
+
+class App;
+
+void MassDelete(App& app);
+void MassRestore(App& app);
+void Truncate(App& app);
+void DeleteCurrent(App& app);
+void RestoreCurrent(App& app);
+void OptionalLineLevel(App& app);
+void WriteSettings(App& app);
+void PickItem(App& app);
+void NodeList(App& app);
+void KeyHelp(App& app);
+void SoundKey(App& app);
+// Ctrl+V (next line count) or ALT+V (SCR_MAX_REZ).
+void LineKey(App& app, bool nextLineCount);
+
+Flow RewriteCommand(App& app, BrowseLoop& loop);
+Flow LeavePacket(App& app, BrowseLoop& loop);
+Flow LeaveProgram(App& app, BrowseLoop& loop);
+Flow GoToItem(App& app, BrowseLoop& loop);
+
+// Rewrites the loaded packet without its deleted items; the packet table follows.
+// True when the packet was rewritten or removed.
+bool RewriteLoaded(App& app);
+
+// "1 item will be PERMANENTLY deleted!", "3 items ...".
+std::string PermanentlyDeletedText(int32_t total);
+
+// The number field after a prompt: digits only, at most `width` of them; Enter accepts,
+// Esc empties, Backspace removes the last digit.  Returns the text typed.
+std::string NumberInput(App& app, int width);
+
+}  // namespace torva::control

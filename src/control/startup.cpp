@@ -1,0 +1,117 @@
+/*
+ * Every step writes its console line before the work, so a sysop whose board hangs on a
+ * locked file sees where.  The full screen starts only after the last console step.
+ */
+#include "control/startup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+#include "control/app.h"
+#include "control/settings_io.h"
+#include "network/regions.h"
+
+namespace torva::control {
+
+namespace {
+
+std::string CurrentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+void ConsoleLine(App& app, const std::string& text) {
+  app.console.Write(common::Cp("■ ") + text + "\r\n");
+}
+
+void ReadBoard(App& app) {
+  const std::string cwd = CurrentDir();
+  app.files.DFree(cwd);
+  app.state.bufferSize = app.files.bufferSize();
+  app.state.shareLoaded = app.files.CheckShare();
+  app.files.options().shareLoaded = app.state.shareLoaded;
+  ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
+                                         : "File sharing/locking NOT detected");
+  if (packet::ReadConfig(app.files, app.io, cwd, app.config) != packet::ConfigOutcome::Read) {
+    app.console.Close();
+    throw common::ProgramExit(1);
+  }
+  app.state.dataDir = app.config.dataDir;
+  app.state.gfilesDir = app.config.gfilesDir;
+  app.state.systemNode = app.config.systemNode;
+}
+
+bool FindWork(App& app) {
+  LoadSettings(app);
+  app.files.options().maxRetry = app.settings.MAX_RETRY;
+  const auto found = packet::FindPacks(app.files, app.io, app.config, false, app.board);
+  if (found != packet::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
+  if (app.board.packets.empty()) return false;
+  if (!app.state.lowMemory)
+    network::ReadRegions(app.files, app.io, app.state.dataDir, app.regions);
+  else
+    ConsoleLine(app, "/LOMEM used - not loading REGIONS.DAT");
+  return true;
+}
+
+}  // namespace
+
+bool TryLineMode(int terminalRows, int lines) {
+  return terminalRows >= lines;
+}
+
+void ChooseLineModes(ViewerState& state, ProgramSettings& settings,
+                     const std::function<bool(int)>& tryLineMode) {
+  state.lineModes = {25, 0, 0, 0, 0};
+  state.screenLines = 25;
+  if (state.noHighRes) {
+    state.highResAvailable = false;
+    settings.SCR_MAX_REZ = false;
+    settings.VID_DEFAULT = 25;
+    return;
+  }
+  for (size_t k = 1; k < kLineCounts.size(); ++k) {
+    if (!tryLineMode(kLineCounts[k])) continue;
+    state.screenLines = kLineCounts[k];
+    state.lineModes[k] = static_cast<uint8_t>(kLineCounts[k]);
+  }
+  state.highResAvailable = std::any_of(state.lineModes.begin() + 1, state.lineModes.end(),
+                                       [](uint8_t v) { return v != 0; });
+  if (settings.VID_DEFAULT <= 0) return;
+  const bool usable = std::find(state.lineModes.begin(), state.lineModes.end(),
+                                settings.VID_DEFAULT) != state.lineModes.end();
+  if (!usable) {
+    settings.SCR_MAX_REZ = false;
+    settings.VID_DEFAULT = 25;
+    state.screenLines = 25;
+  } else {
+    state.screenLines = settings.VID_DEFAULT;
+    settings.SCR_MAX_REZ = state.screenLines > 25;
+  }
+}
+
+bool RunStartup(App& app) {
+  ViewerState& s = app.state;
+  s.networkIndex = 1;
+  s.deletedPending = 0;
+  s.networkName = std::string(1, '\0');
+  s.consoleMode = true;
+  app.parts.ReadColors();
+  ReadBoard(app);
+  if (!FindWork(app)) return false;
+  s.consoleMode = false;
+  app.console.Close();
+  app.EnterFullScreen();
+  const int rows = app.terminal.Rows();
+  ChooseLineModes(s, app.settings, [rows](int n) { return TryLineMode(rows, n); });
+  app.parts.ScrReset();
+  app.parts.ShowLogo();
+  app.parts.DrawMainScreen();
+  if (!app.files.Exists("TORVA.INI")) SaveSettings(app);
+  return true;
+}
+
+}  // namespace torva::control

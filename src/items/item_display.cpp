@@ -1,0 +1,154 @@
+#include "items/item_display.h"
+
+#include "common/errors.h"
+#include "packet/item_index.h"
+#include "packet/packet_picker.h"
+
+namespace torva::items {
+
+namespace {
+
+constexpr int kValueCol = 18;
+constexpr size_t kValueWidth = 54;
+constexpr uint8_t kPanel = screen::Attr(14, 1);
+constexpr uint8_t kNumber = screen::Attr(11, 1);
+constexpr uint8_t kValue = screen::Attr(15, 1);
+
+struct Shown {
+  bool deleted = false;
+  bool formerKnown = false;
+  packet::ItemIndex entry;
+};
+
+std::string TypeText(const packet::CurrentItem& item, const Shown& shown) {
+  if (!shown.deleted) return std::to_string(item.mainType) + "/" + std::to_string(item.minorType);
+  if (shown.formerKnown)
+    return "[Was " + std::to_string(shown.entry.mainType) + "/" +
+           std::to_string(shown.entry.minorType) + "]";
+  return "[MainType 65535]";
+}
+
+std::string FromText(const ItemScreen& v, const packet::CurrentItem& item, bool lookup) {
+  std::string text;
+  if (item.fromUser != 0) text = "#" + std::to_string(item.fromUser) + " ";
+  text += "@" + std::to_string(item.fromSystem);
+  return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, item.fromSystem);
+}
+
+std::string ToText(ItemScreen& v, const packet::CurrentItem& item, bool lookup) {
+  if (item.listLength > 1) return std::to_string(item.listLength) + " Nodes [ALT+L to list]";
+  std::string text;
+  uint16_t node = item.toSystem;
+  if (item.listLength == 1 && item.listBytes.size() >= 2) {
+    node = static_cast<uint16_t>(item.listBytes[0] | (item.listBytes[1] << 8));
+    v.packet.SetCurrentToSystem(node);
+  } else if (item.toUser != 0) {
+    text = "#" + std::to_string(item.toUser) + " ";
+  }
+  text += "@" + std::to_string(node);
+  return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, node);
+}
+
+void ItemRow(ItemScreen& v, int32_t n) {
+  screen::Screen& s = v.screen;
+  s.Fill(9, kValueCol, 16, ' ', kPanel);
+  const std::string number = std::to_string(n);
+  const std::string count = std::to_string(v.state.itemCount);
+  s.PutText(9, kValueCol, number, kNumber);
+  s.PutText(9, kValueCol + static_cast<int>(number.size()), " of ", kPanel);
+  s.PutText(9, kValueCol + static_cast<int>(number.size()) + 4, count, kNumber);
+  const int64_t percent = v.state.itemCount > 0 ? int64_t{n} * 100 / v.state.itemCount : 0;
+  if (v.showPct) v.showPct(9, 41, static_cast<int>(percent));
+}
+
+// Steps 3 and 8 together: the cache ends up as the age up to 999 and 65535 above.
+int32_t UpdateAgeCache(ItemScreen& v, int32_t n, packet::ItemIndex& entry, uint32_t date) {
+  const int32_t age = v.findAge ? v.findAge(date) : 0;
+  uint16_t wanted = entry.age;
+  if (age > 999)
+    wanted = packet::kAgeOverflow;
+  else if (age >= 0)
+    wanted = static_cast<uint16_t>(age);
+  if (wanted != entry.age) {
+    entry.age = wanted;
+    v.packet.WriteEntry(n, entry);
+  }
+  return age;
+}
+
+void DetailRows(ItemScreen& v, const packet::CurrentItem& item, const Shown& shown,
+                const ItemNaming& naming, int32_t age, bool lookup) {
+  const std::string rows[7] = {
+      TypeText(item, shown),
+      naming.name,
+      Counted(age, "Hour"),
+      Counted(item.header.length, "Byte"),
+      shown.deleted ? "" : std::to_string(item.method),
+      shown.deleted ? "" : FromText(v, item, lookup),
+      shown.deleted ? "" : ToText(v, item, lookup),
+  };
+  for (int i = 0; i < 7; ++i)
+    v.screen.PutText(11 + i, kValueCol, Field(rows[i], kValueWidth), kValue);
+}
+
+void NetUpBox(ItemScreen& v, const ItemNaming& naming) {
+  if (!naming.netUp) return;
+  if (v.drawNetUpBox) v.drawNetUpBox();
+  v.screen.PutText(15, 53, Field(naming.netUpKind, 18), kValue);
+  v.screen.PutText(16, 53, Field(naming.netUpName, 18), kValue);
+}
+
+}  // namespace
+
+std::string GroupedNumber(uint64_t value) {
+  return packet::GroupedNumber(value);
+}
+
+std::string Counted(int64_t count, const std::string& unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+std::string Field(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string RightField(const std::string& text, size_t width) {
+  if (text.size() >= width) return text;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string NodeNamePart(const network::NodeTable& nodes, bool lowMemory, bool lookup,
+                         uint16_t node) {
+  if (lowMemory || nodes.Empty() || !lookup) return {};
+  const int found = network::FindNode(nodes, node);
+  if (found == 0) return " <<< nonexistent >>>";
+  return " [" + nodes[found].NameText() + "]";
+}
+
+void WritePacketRow(screen::Screen& screen, const std::string& networkName,
+                    const std::string& packetName, uint32_t size) {
+  screen.PutText(7, kValueCol, Field(networkName, 16), kPanel);
+  screen.PutText(7, 37, Field(packetName, 12), kPanel);
+  screen.PutText(7, 52, GroupedNumber(size) + " Bytes", kPanel);
+}
+
+void ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
+  if (!v.packet.GetItem(n)) return;
+  const packet::CurrentItem& item = v.packet.current();
+  Shown shown;
+  shown.entry = v.packet.Entry(n);
+  shown.deleted = item.mainType == packet::kDeletedType;
+  shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
+  const int32_t age = UpdateAgeCache(v, n, shown.entry, item.date);
+  WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
+                 v.packetSize ? v.packetSize() : 0);
+  ItemRow(v, n);
+  const ItemNaming naming = v.nameItem ? v.nameItem(n) : ItemNaming{};
+  DetailRows(v, item, shown, naming, age, lookupNames);
+  NetUpBox(v, naming);
+  if (v.showStat) v.showStat();
+}
+
+}  // namespace torva::items

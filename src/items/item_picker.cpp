@@ -1,0 +1,286 @@
+#include "items/item_picker.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "packet/item_index.h"
+#include "screen/keys.h"
+
+namespace torva::items {
+
+namespace {
+
+constexpr uint8_t kList = screen::Attr(15, 1);
+constexpr char kArrow = 26;
+
+int32_t AtLeastOne(int32_t v) {
+  return std::max<int32_t>(v, 1);
+}
+
+struct KeyMove {
+  std::string ext, digit;
+  ListMove move;
+};
+
+const std::array<KeyMove, 6>& MoveKeys() {
+  static const std::array<KeyMove, 6> table = {{
+      {screen::keys::kUp, "8", ListMove::Up},
+      {screen::keys::kDown, "2", ListMove::Down},
+      {screen::keys::kHome, "7", ListMove::Home},
+      {screen::keys::kEnd, "1", ListMove::End},
+      {screen::keys::kPgUp, "9", ListMove::PgUp},
+      {screen::keys::kPgDn, "3", ListMove::PgDn},
+  }};
+  return table;
+}
+
+std::string PaddedNumber(int64_t v, int digits) {
+  std::string s = std::to_string(v);
+  return RightField(s, static_cast<size_t>(digits));
+}
+
+std::string SizeColumn(int64_t size) {
+  if (size > 99999) return " +99999 ";
+  return "  " + PaddedNumber(size, 5) + " ";
+}
+
+std::string LiveColumns(const packet::ItemIndex& e, uint16_t listLength) {
+  std::string from = "@" + std::to_string(e.fromSystem) + " ";
+  std::string to =
+      listLength > 1 ? std::to_string(listLength) + " Nodes" : "@" + std::to_string(e.destination);
+  const std::string age = e.age == packet::kAgeOverflow ? "+999" : std::to_string(e.age);
+  const std::string hours = age + " Hour" + (e.age == 1 ? "" : "s") + " ";
+  return RightField(from, 8) + " " + RightField(to + " ", 12) + " " + RightField(hours, 12);
+}
+
+}  // namespace
+
+ListCursor PlaceCursor(int32_t current, int32_t count) {
+  ListCursor c{AtLeastOne(current), 9};
+  if (current + 7 > count) {
+    c.top = AtLeastOne(count - 6);
+    c.line = 9 + current - c.top;
+  }
+  return c;
+}
+
+ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count) {
+  switch (move) {
+    case ListMove::Up:
+      if (--c.line < 9) c = {AtLeastOne(c.top - 1), 9};
+      break;
+    case ListMove::Down:
+      if (++c.line > 15) {
+        c.line = 15;
+        ++c.top;
+        if (c.top + 6 > count) c.top = count - 6;
+        c.top = AtLeastOne(c.top);
+      } else if (c.line - 8 > count) {
+        --c.line;
+      }
+      break;
+    case ListMove::Home:
+      c = {1, 9};
+      break;
+    case ListMove::End:
+      c = {AtLeastOne(count - 6), count <= 7 ? 8 + count : 15};
+      break;
+    case ListMove::PgUp: {
+      const bool wasFirst = c.top == 1;
+      c.top = AtLeastOne(c.top - 7);
+      if (wasFirst && c.line != 9) c.line = 9;
+      break;
+    }
+    case ListMove::PgDn: {
+      const bool lastShown = c.line != 15 && c.top + 7 > count;
+      c.top += 7;
+      if (c.top + 7 > count) c.top = count - 6;
+      c.top = AtLeastOne(c.top);
+      if (lastShown) c.line = 15;
+      if (count <= 7) c.line = 8 + count;
+      break;
+    }
+  }
+  return c;
+}
+
+std::string ListLine(ItemScreen& v, int32_t k, bool shownOnMain) {
+  const packet::ItemIndex e = v.packet.Entry(k);
+  v.packet.GetItem(k);
+  const packet::CurrentItem& item = v.packet.current();
+  const bool deleted = item.mainType == packet::kDeletedType;
+  std::string line = " " + PaddedNumber(k, 8) + "  ";
+  std::string type(1, shownOnMain ? kArrow : ' ');
+  type += deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
+  line += Field(type, 10) + " ";
+  line += deleted ? std::string(34, ' ') : LiveColumns(e, item.listLength);
+  line += " " + SizeColumn(int64_t{item.header.length} + 2 * int64_t{item.listLength});
+  return line;
+}
+
+namespace {
+
+class Picker {
+ public:
+  Picker(ItemScreen& v, screen::Ui& ui, const PickerHooks& h) : v_(v), ui_(ui), h_(h) {}
+
+  int32_t Run() {
+    v_.state.mainScreenShown = false;
+    Frame();
+    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    Draw();
+    for (;;) {
+      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      if (const auto result = Handle(key)) return *result;
+    }
+  }
+
+ private:
+  std::optional<int32_t> Handle(const std::string& key) {
+    namespace k = screen::keys;
+    if (key.empty()) {
+      if (v_.settings.BLANK_TIME > 0 && h_.blanker) Blank();
+      return std::nullopt;
+    }
+    if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted();
+    if (key == k::kEsc) return ui_.HiTone(), 0;
+    for (const KeyMove& m : MoveKeys()) {
+      if (key == m.ext || key == m.digit) {
+        ui_.HiTone();
+        c_ = MoveCursor(c_, m.move, v_.state.itemCount);
+        DrawList();
+        return std::nullopt;
+      }
+    }
+    if (key == "?" || key == k::kF1) {
+      ui_.HiTone();
+      if (h_.help) h_.help("IL");
+      Repaint();
+    } else {
+      Command(key);
+    }
+    return std::nullopt;
+  }
+
+  void Command(const std::string& key) {
+    namespace k = screen::keys;
+    if (key == k::Alt('N') && !Nodes()) return Notice();
+    if (key == k::Alt('F') && !Nodes()) return Notice();
+    if (key == k::Alt('U')) return Sub();
+    if (key == k::Alt('L') && h_.listDest) {
+      ui_.HiTone();
+      h_.listDest(c_.Highlighted());
+      if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+      return Redraw();
+    }
+    if (key == k::Alt('F') && h_.showNode) return Origin();
+    if (key == k::Alt('N') && h_.listNet) {
+      ui_.HiTone();
+      h_.listNet();
+      return Repaint();
+    }
+    ui_.LoTone();
+  }
+
+  bool Nodes() const { return !v_.state.lowMemory; }
+
+  void Notice() {
+    if (h_.lowMemoryNotice) h_.lowMemoryNotice();
+  }
+
+  void Origin() {
+    v_.packet.GetItem(c_.Highlighted());
+    const uint16_t from = v_.packet.current().fromSystem;
+    if (network::FindNode(v_.nodes, from) > 0) {
+      ui_.HiTone();
+      h_.showNode(from, c_.Highlighted());
+      Frame();
+    } else {
+      ui_.LoTone();
+      ui_.Message(1, "Originating node @" + std::to_string(from) + " does not exist!", true);
+      ui_.Message(2, "Press any key...", true);
+      ui_.Delay(15, true, true);
+    }
+    Redraw();
+  }
+
+  void Sub() {
+    ui_.HiTone();
+    v_.packet.GetItem(c_.Highlighted());
+    const uint16_t type = v_.packet.current().mainType;
+    const bool isSub = type == 3 || type == 5 || (type >= 16 && type <= 19) || type == 26;
+    if (isSub && h_.showSub) {
+      h_.showSub(c_.Highlighted(), v_.packet.current().subtype);
+      Frame();
+    } else {
+      ui_.LoTone();
+      ui_.Message(1, "Error: This item does not belong to a sub!", true);
+      ui_.Message(2, "Press any key...", true);
+      ui_.Delay(15, true, true);
+    }
+    Restart();
+  }
+
+  void Blank() {
+    h_.blanker();
+    Repaint();
+  }
+
+  void Repaint() {
+    if (h_.drawMainScreen) h_.drawMainScreen();
+    v_.state.mainScreenShown = false;
+    Frame();
+    Restart();
+  }
+
+  void Restart() {
+    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    Draw();
+  }
+
+  void Frame() {
+    if (h_.drawListFrame) h_.drawListFrame();
+  }
+
+  void Redraw() {
+    Frame();
+    Draw();
+  }
+
+  void Draw() {
+    ui_.Message(1, "Use cursor pad keys to select item", true);
+    ui_.Message(2, "Press ENTER when item is selected, or ESC to exit", true);
+    DrawList();
+  }
+
+  void DrawList() {
+    for (int i = 0; i < 7; ++i) {
+      const int32_t item = c_.top + i;
+      const int row = 9 + i;
+      if (item > v_.state.itemCount) {
+        v_.screen.Fill(row, 8, 65, ' ', kList);
+        continue;
+      }
+      const bool bar = item == c_.Highlighted();
+      const uint8_t attr = bar ? screen::Attr(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK) : kList;
+      v_.screen.PutText(row, 8, ListLine(v_, item, item == v_.state.itemNumber), attr);
+    }
+    v_.packet.GetItem(c_.Highlighted());
+    const ItemNaming naming = v_.nameItem ? v_.nameItem(c_.Highlighted()) : ItemNaming{};
+    v_.screen.PutText(17, 9, Field(naming.name, 63), kList);
+  }
+
+  ItemScreen& v_;
+  screen::Ui& ui_;
+  const PickerHooks& h_;
+  ListCursor c_;
+};
+
+}  // namespace
+
+int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks) {
+  return Picker(view, ui, hooks).Run();
+}
+
+}  // namespace torva::items

@@ -1,0 +1,52 @@
+/*
+ * The item picker: a seven-line list of the packet's items (rows 9..15) with type,
+ * source, destination, age and size columns, from which the operator chooses an item.
+ * State is the item on the first line (top) and the row of the bar (line, 9..15); the
+ * highlighted item is top + line - 9, and the list never scrolls past either end.
+ * The picker reads the index entries (types, nodes, cached ages) and each item's header
+ * for its size, so it costs seven header reads per redraw, whatever the packet size.
+ */
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "items/item_display.h"
+#include "screen/ui.h"
+
+namespace torva::items {
+
+struct ListCursor {
+  int32_t top = 1;
+  int line = 9;
+  int32_t Highlighted() const { return top + line - 9; }
+  friend bool operator==(const ListCursor&, const ListCursor&) = default;
+};
+
+enum class ListMove { Up, Down, Home, End, PgUp, PgDn };
+
+// Entry and restart placement from the current item.
+ListCursor PlaceCursor(int32_t current, int32_t count);
+ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count);
+
+// Screens of other parts the picker opens; an empty hook refuses with the low tone.
+struct PickerHooks {
+  std::function<void()> drawListFrame;   // the item list image at row 6
+  std::function<void()> drawMainScreen;  // DrawMainScreen
+  std::function<void(const char* topic)> help;
+  std::function<void()> blanker;
+  std::function<void()> lowMemoryNotice;
+  std::function<void(int32_t item)> listDest;
+  std::function<void(uint16_t node, int32_t item)> showNode;
+  std::function<void(int32_t item, const std::string& subtype)> showSub;
+  std::function<void()> listNet;
+};
+
+// The chosen item, or 0 when the operator leaves with ESC.
+int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks);
+
+// One list line's cells from column 8 (65 columns), for item k.
+std::string ListLine(ItemScreen& view, int32_t k, bool shownOnMain);
+
+}  // namespace torva::items

@@ -1,0 +1,229 @@
+#include "packet/packet_picker.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "screen/keys.h"
+
+namespace torva::packet {
+
+namespace {
+
+constexpr uint8_t kList = screen::Attr(15, 1);
+constexpr char kArrow = 26;
+
+struct KeyMove {
+  std::string ext, digit;
+  PacketMove move;
+};
+
+const std::array<KeyMove, 6>& MoveKeys() {
+  static const std::array<KeyMove, 6> table = {{
+      {screen::keys::kUp, "8", PacketMove::Up},
+      {screen::keys::kDown, "2", PacketMove::Down},
+      {screen::keys::kHome, "7", PacketMove::Home},
+      {screen::keys::kEnd, "1", PacketMove::End},
+      {screen::keys::kPgUp, "9", PacketMove::PgUp},
+      {screen::keys::kPgDn, "3", PacketMove::PgDn},
+  }};
+  return table;
+}
+
+bool IsLoaded(const Board& board, const PacketEntry& p, const control::ViewerState& state) {
+  if (p.network < 1 || p.network > board.networks.size()) return false;
+  return board.Network(p.network).name == state.networkName && p.name == state.packetName;
+}
+
+class Picker {
+ public:
+  explicit Picker(PacketPickerView& v) : v_(v) {}
+
+  int Run() {
+    v_.state.mainScreenShown = false;
+    Repaint();
+    for (;;) {
+      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      if (const auto chosen = Handle(key)) return *chosen;
+      DrawLines();
+    }
+  }
+
+ private:
+  int Count() const { return static_cast<int>(v_.board.packets.size()); }
+
+  std::optional<int> Handle(const std::string& key) {
+    namespace k = screen::keys;
+    if (key.empty()) {
+      if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) {
+        v_.hooks.blanker();
+        Repaint();
+      }
+      return std::nullopt;
+    }
+    for (const KeyMove& m : MoveKeys()) {
+      if (key == m.ext || key == m.digit) {
+        v_.ui.HiTone();
+        c_ = MovePacketCursor(c_, m.move, Count());
+        return std::nullopt;
+      }
+    }
+    if (key == k::kEnter) return Choose();
+    if (key == k::kEsc) return Leave();
+    if (key == "?" || key == k::kF1) {
+      v_.ui.HiTone();
+      if (v_.hooks.help) v_.hooks.help("PL");
+      Repaint();
+      return std::nullopt;
+    }
+    v_.ui.LoTone();
+    return std::nullopt;
+  }
+
+  std::optional<int> Choose() {
+    v_.ui.HiTone();
+    const int entry = c_.Entry();
+    v_.state.networkIndex = v_.board.packets.at(entry - 1).network;
+    return entry;
+  }
+
+  std::optional<int> Leave() {
+    v_.ui.HiTone();
+    v_.ui.Message(2, "", false);
+    v_.ui.Message(1, "Are you sure you want to exit to DOS?", false);
+    if (v_.ui.YesOrNo(true)) return 0;
+    Instructions();
+    return std::nullopt;
+  }
+
+  void Repaint() {
+    if (v_.hooks.drawMainScreen) v_.hooks.drawMainScreen();
+    v_.state.mainScreenShown = false;
+    if (v_.hooks.drawListFrame) v_.hooks.drawListFrame();
+    Instructions();
+    DrawLines();
+  }
+
+  void Instructions() {
+    v_.ui.Message(1, "Use cursor pad keys to select packet", true);
+    v_.ui.Message(2, "Press ENTER when packet is selected, or ESC to exit", true);
+  }
+
+  void DrawLines() {
+    for (int row = 9; row <= 17; ++row) {
+      const int entry = c_.top + row - 9;
+      const bool bar = row == c_.row && entry <= Count();
+      const uint8_t attr = bar ? screen::Attr(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK) : kList;
+      const std::string line = PacketLine(v_.board, entry, v_.state);
+      v_.ui.screen().PutText(row, 16, line.substr(0, 18), attr);
+      v_.ui.screen().PutText(row, 35, line.substr(19, 14), attr);
+      v_.ui.screen().PutText(row, 50, line.substr(34, 15), attr);
+    }
+  }
+
+  PacketPickerView& v_;
+  PacketCursor c_;
+};
+
+}  // namespace
+
+std::string GroupedNumber(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out.size() >= 13 ? out : std::string(13 - out.size(), ' ') + out;
+}
+
+std::string PadField(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int n) {
+  switch (move) {
+    case PacketMove::Up:
+      if (c.row > 9)
+        --c.row;
+      else
+        c.top = std::max(c.top - 1, 1);
+      break;
+    case PacketMove::Down:
+      if (c.row < 17) {
+        if (c.Entry() < n) ++c.row;
+      } else {
+        c.top = std::max(std::min(c.top + 1, n - 8), 1);
+      }
+      break;
+    case PacketMove::Home:
+      c = {1, 9};
+      break;
+    case PacketMove::End:
+      c = {std::max(n - 8, 1), n < 10 ? n + 8 : 17};
+      break;
+    case PacketMove::PgUp:
+      if (c.top == 1) c.row = 9;
+      c.top = std::max(c.top - 9, 1);
+      break;
+    case PacketMove::PgDn: {
+      const bool lastVisible = c.top + 8 >= n;
+      c.top = std::max(std::min(c.top + 9, n - 8), 1);
+      if (lastVisible && c.row != 17) c.row = 17;
+      if (n < 10) c.row = n + 8;
+      break;
+    }
+  }
+  return c;
+}
+
+std::string PacketLine(const Board& board, int k, const control::ViewerState& state) {
+  if (k < 1 || k > static_cast<int>(board.packets.size())) return std::string(49, ' ');
+  const PacketEntry& p = board.packets[k - 1];
+  const std::string network =
+      p.network >= 1 && p.network <= board.networks.size() ? board.Network(p.network).name : "";
+  std::string line = " " + PadField(network, 17) + " ";
+  line += std::string(1, IsLoaded(board, p, state) ? kArrow : ' ');
+  line += PadField(p.name, 12) + " ";
+  line += " " + GroupedNumber(p.size) + " ";
+  return line;
+}
+
+void WritePacketSize(screen::Screen& screen, uint32_t size) {
+  screen.PutText(7, 51, " " + GroupedNumber(size) + " Bytes", screen::Attr(14, 1));
+}
+
+int SelectPacket(PacketPickerView& view) {
+  return Picker(view).Run();
+}
+
+int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) {
+  const int k = SelectPacket(view);
+  if (k == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
+  if (k == 0) return 0;
+  control::ViewerState& s = view.state;
+  const PacketEntry& entry = view.board.packets.at(k - 1);
+  const NetworkEntry& network = view.board.Network(entry.network);
+  s.packetIndex = k;
+  s.networkIndex = entry.network;
+  if (!files.Exists(network.directory + entry.name)) return 0;
+  s.networkName = network.name;
+  s.networkDir = network.directory;
+  s.packetName = entry.name;
+  s.ownNode = network.node;
+  if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
+  screen::Screen& screen = view.ui.screen();
+  screen.PutText(7, 18, PadField(s.networkName, 16), screen::Attr(14, 1));
+  screen.PutText(7, 37, PadField(s.packetName, 12), screen::Attr(14, 1));
+  screen.PutText(7, 52, GroupedNumber(entry.size) + " Bytes", screen::Attr(14, 1));
+  ScanOptions options;
+  options.ownNode = network.node;
+  if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
+  s.deletedPending = 0;
+  s.itemNumber = 1;
+  return k;
+}
+
+}  // namespace torva::packet

@@ -1,0 +1,71 @@
+/*
+ * The packet picker (nine lines of the packet table on rows 9..17 of the packet-list
+ * frame) and the screen side of loading the chosen packet: the item panel with its
+ * packet row, then the scan, whose messages, questions and progress reach the message
+ * lines through the UserIo the packet was built with.
+ *
+ * Cursor state is the entry on row 9 (top) and the bar's row (9..17); the bar never
+ * rests below the last entry.
+ */
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "control/settings.h"
+#include "control/viewer_state.h"
+#include "packet/board.h"
+#include "packet/scan.h"
+#include "screen/ui.h"
+
+namespace torva::packet {
+
+struct PacketCursor {
+  int top = 1;
+  int row = 9;
+  int Entry() const { return top + row - 9; }
+  friend bool operator==(const PacketCursor&, const PacketCursor&) = default;
+};
+
+enum class PacketMove { Up, Down, Home, End, PgUp, PgDn };
+
+PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int count);
+
+struct PacketPickerHooks {
+  std::function<void()> drawListFrame;  // the packet list image at row 6
+  std::function<void()> drawItemPanel;  // the item panel image at row 6
+  std::function<void()> drawMainScreen;
+  std::function<void(const char* topic)> help;
+  std::function<void()> blanker;
+  std::function<void()> exitProgram;  // ExitProg with the final screen; does not return
+};
+
+struct PacketPickerView {
+  screen::Ui& ui;
+  control::ViewerState& state;
+  control::ProgramSettings& settings;
+  Board& board;
+  const PacketPickerHooks& hooks;
+};
+
+// The number of the chosen entry (networkIndex set to its network), or 0 when the user
+// asks to leave the program.
+int SelectPacket(PacketPickerView& view);
+
+// One list row from column 16 (49 columns) for entry k (1-based), or blanks past the end.
+std::string PacketLine(const Board& board, int k, const control::ViewerState& state);
+
+// Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
+// picker ends the program through hooks.exitProgram.
+int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet);
+
+// "#,###,###,###": 13 columns, right-aligned, thousands separated.
+std::string GroupedNumber(uint64_t value);
+// text left-aligned in a field of `width`, cut or padded with blanks.
+std::string PadField(const std::string& text, size_t width);
+
+// The size field of the packet row: " " + "#,###,###,###" + " Bytes" at column 51.
+void WritePacketSize(screen::Screen& screen, uint32_t size);
+
+}  // namespace torva::packet
