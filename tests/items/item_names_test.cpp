@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "packet/file_access.h"
+#include "packet/packet_builder.h"
+#include "packet/path_resolver.h"
+#include "support/recording_io.h"
 
 namespace torva::items {
 namespace {
@@ -283,6 +290,76 @@ TEST(ItemNames, ZEBname) {
       {12, 1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ZEBname(c.kind, c.number), c.name) << c.kind;
+}
+
+// A packet on disk with a NetUp item behind a destination list, a failing one, and a
+// Net FeedBack mail, named through the packet as the program does.
+class NamesFromPacket : public ::testing::Test {
+ protected:
+  NamesFromPacket() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "torva-names-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = pattern + "/";
+    files.options().maxRetry = 1;
+  }
+  ~NamesFromPacket() override {
+    loaded.Close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  static std::string Text(const std::vector<uint8_t>& record, std::string_view rest) {
+    return std::string(record.begin(), record.end()) + std::string(rest);
+  }
+
+  std::string dir;
+  common::FakeClock clock{946684800.0};
+  test::RecordingIo io{&clock};
+  packet::PathResolver resolver{"."};
+  packet::FileAccess files{io, clock, resolver};
+  packet::LoadedPacket loaded{files, io, clock};
+};
+
+TEST_F(NamesFromPacket, NetUpRecordIsReadBehindTheList) {
+  const double v = B36code("7");
+  packet::PacketBuilder b;
+  auto netUp = packet::PacketBuilder::Header(kNewExternalType, 905);
+  netUp.toSystem = 0;
+  const uint16_t list[] = {11, 12, 13};
+  b.AddItem(netUp, Text(Record(4, 2, 0x17, "7", v), "body"), list);
+  b.AddItem(packet::PacketBuilder::Header(kNewExternalType, 5),
+            Text(Record(4, 2, 0x17, "7", v + 1), "body"));
+  auto feedback = packet::PacketBuilder::Header(2, 0);
+  feedback.fromSystem = 0;
+  feedback.fromUser = 65535;  // how a valid item comes from system 0
+  b.AddItem(feedback, "Title");
+  b.WriteTo(dir + "P1.NET");
+  packet::ScanOptions options;
+  options.ownNode = 42;
+  ASSERT_TRUE(loaded.Scan(dir, "P1.NET", options));
+
+  ASSERT_TRUE(loaded.GetItem(1));
+  auto item = loaded.current();
+  auto result = ItemName(loaded, item);
+  EXPECT_EQ(result.name, "New External [ZEB NetUp (USLink)]");
+  ASSERT_TRUE(result.currentItemIsNetUp);
+  EXPECT_EQ(result.netUp->kind, 4);
+  EXPECT_EQ(ZEBname(result.netUp->kind, result.netUp->number), "CONNECT.2");
+
+  ASSERT_TRUE(loaded.GetItem(2));
+  item = loaded.current();
+  result = ItemName(loaded, item);
+  EXPECT_EQ(result.name, "New External [Unrecognized Minor Type]");
+  EXPECT_FALSE(result.currentItemIsNetUp);
+
+  ASSERT_TRUE(loaded.GetItem(3));
+  item = loaded.current();
+  result = ItemName(loaded, item);
+  EXPECT_EQ(result.name, "Email [Net FeedBack]");
+  EXPECT_EQ(item.fromSystem, 42);
+  EXPECT_EQ(item.toSystem, 42);
+  EXPECT_EQ(item.fromUser, 0);
+  EXPECT_EQ(loaded.ReadHeader(loaded.current().position).fromSystem, 0);  // file untouched
 }
 
 }  // namespace
