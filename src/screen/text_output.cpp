@@ -50,6 +50,19 @@ std::string_view Body(std::string_view text) {
 
 }  // namespace
 
+TextOutputHooks HooksFor(Ui& ui, std::function<void()> blanker) {
+  TextOutputHooks hooks;
+  hooks.getKey = [&ui](int limit) { return ui.GetKey(limit, false); };
+  hooks.hiTone = [&ui] { ui.HiTone(); };
+  hooks.blanker = std::move(blanker);
+  // Called inside ANSIprint's handler, so without a reporter the failure goes on up.
+  hooks.reportError = [&ui](int number, std::string_view source) {
+    if (!ui.onError) throw;
+    ui.onError(number, source);
+  };
+  return hooks;
+}
+
 void ReadColors(control::ProgramSettings& settings) {
   settings.COLOR = control::kDefaultColors;
   settings.PALETTE = control::kDefaultPalette;

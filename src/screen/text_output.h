@@ -30,6 +30,7 @@
 #include "screen/screen.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
+#include "screen/ui.h"
 
 namespace torva::screen {
 
@@ -59,6 +60,9 @@ struct TextOutputHooks {
   // Failures the output does not handle itself (ReportError); rethrown when unset.
   std::function<void(int number, std::string_view source)> reportError;
 };
+
+// The hooks on the prompts of `ui` (GetKey without the clock, HiTone, its error handler).
+TextOutputHooks HooksFor(Ui& ui, std::function<void()> blanker);
 
 // Fills the colour and palette tables (kept in the settings) with the built-in values.
 void ReadColors(control::ProgramSettings& settings);

@@ -1,0 +1,72 @@
+// Sound fixtures: a sink that keeps the samples in memory, a Sound that records the
+// tones it is given, a WAV reader, and the analysis the tests measure sound with
+// (splitting samples into sounded stretches and counting zero crossings).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "screen/sound.h"
+#include "screen/sound_player.h"
+
+namespace torva::test {
+
+class MemorySampleSink final : public screen::SampleSink {
+ public:
+  explicit MemorySampleSink(int rate = 22050) : rate_(rate) {}
+  int sampleRate() const override { return rate_; }
+  bool realTime() const override { return false; }
+  void Write(std::span<const int16_t> samples) override {
+    std::lock_guard lock(mu_);
+    samples_.insert(samples_.end(), samples.begin(), samples.end());
+  }
+  std::vector<int16_t> samples() const {
+    std::lock_guard lock(mu_);
+    return samples_;
+  }
+
+ private:
+  int rate_;
+  mutable std::mutex mu_;
+  std::vector<int16_t> samples_;
+};
+
+struct RecordedTone {
+  double hz;
+  double ticks;
+};
+
+class RecordingSound final : public screen::Sound {
+ public:
+  void Tone(double hz, double ticks) override { tones.push_back({hz, ticks}); }
+  std::vector<RecordedTone> tones;
+};
+
+struct WavData {
+  bool valid = false;
+  int rate = 0, channels = 0, bits = 0;
+  uint32_t riffSize = 0, dataSize = 0;
+  size_t fileSize = 0;
+  std::vector<int16_t> samples;
+};
+WavData ReadWav(const std::string& path);
+
+// A stretch of sound or of silence, in seconds from the start.
+struct Stretch {
+  bool sounded;
+  double start, seconds;
+  double hz;  // measured from zero crossings; 0 for silence
+};
+// Splits samples at silences longer than `minGap` seconds (shorter dips, such as the
+// zero crossings of a low tone, stay inside their stretch).
+std::vector<Stretch> Stretches(const std::vector<int16_t>& samples, int rate,
+                               double minGap = 0.005);
+std::vector<Stretch> Sounded(const std::vector<Stretch>& all);
+
+// Frequency of samples [from, to) from the positive-going zero crossings.
+double MeasureHz(const std::vector<int16_t>& samples, size_t from, size_t to, int rate);
+
+}  // namespace torva::test
