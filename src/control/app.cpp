@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "control/browse_loop.h"
 #include "control/startup.h"
+#include "items/dates.h"
+#include "items/item_names.h"
 
 namespace torva::control {
 
@@ -86,8 +88,16 @@ void App::WireHooks() {
   itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
   itemScreen.showStat = [this] { parts.ShowStat(); };
   itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
-  itemScreen.findAge = [this](uint32_t date) { return packet::AgeOf(date, clock); };
-  itemScreen.nameItem = [](int32_t) { return items::ItemNaming{}; };
+  itemScreen.findAge = [this](uint32_t date) { return items::FindAge(date, clock); };
+  itemScreen.nameItem = [this](packet::CurrentItem& item) {
+    const items::ItemNameResult r = items::ItemName(packet, item);
+    items::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
+    if (naming.netUp) {
+      naming.netUpKind = std::to_string(r.netUp->kind) + "." + std::to_string(r.netUp->number);
+      naming.netUpName = items::ZEBname(r.netUp->kind, r.netUp->number);
+    }
+    return naming;
+  };
   itemPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::ItemList); };
   itemPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
   itemPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };

@@ -7,6 +7,7 @@
 #include "control/app.h"
 #include "control/settings_io.h"
 #include "packet/editing.h"
+#include "screen/field_editor.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -82,30 +83,8 @@ std::string PermanentlyDeletedText(int32_t total) {
 }
 
 std::string NumberInput(App& app, int width) {
-  screen::Screen& s = app.screen;
-  const int row = s.cursorRow(), col = s.cursorCol();
-  const uint8_t attr = screen::Attr(app.settings.CBAR_FORE, app.settings.CBAR_BACK);
-  std::string text;
-  for (;;) {
-    s.Fill(row, col, width, ' ', attr);
-    s.PutText(row, col, text, attr);
-    s.MoveCursor(row, col + static_cast<int>(text.size()));
-    s.ShowCursor(true);
-    const std::string key = app.ui.GetKey(app.settings.BLANK_TIME, true);
-    if (key.empty() || key == screen::keys::kEnter) break;
-    if (key == screen::keys::kEsc) {
-      text.clear();
-    } else if (key == screen::keys::kBackspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (key.size() == 1 && key[0] >= '0' && key[0] <= '9' &&
-               static_cast<int>(text.size()) < width) {
-      text += key;
-    } else {
-      app.ui.LoTone();
-    }
-  }
-  s.ShowCursor(false);
-  return text;
+  const screen::Screen& s = app.screen;
+  return screen::Build(app.ui, s.cursorRow(), s.cursorCol(), width, "0123456789", "");
 }
 
 bool RewriteLoaded(App& app) {
@@ -218,7 +197,6 @@ void LineKey(App& app, bool nextLineCount) {
   app.ui.HiTone();
   if (nextLineCount) {
     s.screenLines = s.linesInEffect = NextLineCount(s.lineModes, s.screenLines);
-    app.settings.VID_DEFAULT = s.screenLines;
   } else {
     app.settings.SCR_MAX_REZ = !app.settings.SCR_MAX_REZ;
   }

@@ -1,15 +1,17 @@
 #include "control/settings_io.h"
 
 #include "control/app.h"
+#include "control/settings_file.h"
 
 namespace torva::control {
 
-void LoadSettings(App&) {}
+void LoadSettings(App& app) {
+  ReadIni("TORVA.INI", app.commandLine.text, app.settings,
+          {app.files, app.io, app.state.bufferSize});
+}
 
 void SaveSettings(App& app) {
-  app.ui.Message(1, "TORVA.INI written.  Press any key...", true);
-  app.ui.Message(2, "", false);
-  app.ui.Delay(5, true, true);
+  WriteIni(app.settings, app.state.screenLines, {app.files, app.io, app.state.bufferSize});
 }
 
 }  // namespace torva::control

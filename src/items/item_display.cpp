@@ -35,13 +35,14 @@ std::string FromText(const ItemScreen& v, const packet::CurrentItem& item, bool 
   return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, item.fromSystem);
 }
 
-std::string ToText(ItemScreen& v, const packet::CurrentItem& item, bool lookup) {
+std::string ToText(ItemScreen& v, packet::CurrentItem& item, bool lookup) {
   if (item.listLength > 1) return std::to_string(item.listLength) + " Nodes [ALT+L to list]";
   std::string text;
   uint16_t node = item.toSystem;
   if (item.listLength == 1 && item.listBytes.size() >= 2) {
     node = static_cast<uint16_t>(item.listBytes[0] | (item.listBytes[1] << 8));
     v.packet.SetCurrentToSystem(node);
+    item.toSystem = node;
   } else if (item.toUser != 0) {
     text = "#" + std::to_string(item.toUser) + " ";
   }
@@ -76,7 +77,7 @@ int32_t UpdateAgeCache(ItemScreen& v, int32_t n, packet::ItemIndex& entry, uint3
   return age;
 }
 
-void DetailRows(ItemScreen& v, const packet::CurrentItem& item, const Shown& shown,
+void DetailRows(ItemScreen& v, packet::CurrentItem& item, const Shown& shown,
                 const ItemNaming& naming, int32_t age, bool lookup) {
   const std::string rows[7] = {
       TypeText(item, shown),
@@ -136,7 +137,8 @@ void WritePacketRow(screen::Screen& screen, const std::string& networkName,
 
 void ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   if (!v.packet.GetItem(n)) return;
-  const packet::CurrentItem& item = v.packet.current();
+  // ItemName may correct the working values (Net FeedBack); the rows show the result.
+  packet::CurrentItem item = v.packet.current();
   Shown shown;
   shown.entry = v.packet.Entry(n);
   shown.deleted = item.mainType == packet::kDeletedType;
@@ -145,7 +147,7 @@ void ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
                  v.packetSize ? v.packetSize() : 0);
   ItemRow(v, n);
-  const ItemNaming naming = v.nameItem ? v.nameItem(n) : ItemNaming{};
+  const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
   DetailRows(v, item, shown, naming, age, lookupNames);
   NetUpBox(v, naming);
   if (v.showStat) v.showStat();

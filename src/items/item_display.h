@@ -43,7 +43,7 @@ struct ItemScreen {
   const common::Clock& clock;
 
   std::function<uint32_t()> packetSize;         // size in the packet list entry
-  std::function<ItemNaming(int32_t)> nameItem;  // ItemName of the current item
+  std::function<ItemNaming(packet::CurrentItem&)> nameItem;  // ItemName of the item
   std::function<void(int row, int col, int percent)> showPct;
   std::function<void()> showStat;
   std::function<void()> drawNetUpBox;             // at row 13, column 45

@@ -267,7 +267,8 @@ class Picker {
       v_.screen.PutText(row, 8, ListLine(v_, item, item == v_.state.itemNumber), attr);
     }
     v_.packet.GetItem(c_.Highlighted());
-    const ItemNaming naming = v_.nameItem ? v_.nameItem(c_.Highlighted()) : ItemNaming{};
+    packet::CurrentItem item = v_.packet.current();
+    const ItemNaming naming = v_.nameItem ? v_.nameItem(item) : ItemNaming{};
     v_.screen.PutText(17, 9, Field(naming.name, 63), kList);
   }
 
