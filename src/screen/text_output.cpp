@@ -28,6 +28,30 @@ constexpr uint8_t kPauseMark = 254;
 // ANSI colour order to PC colour order.
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The attribute numbers of select graphic rendition: foreground = (foreground AND
+// foreAnd) OR foreOr; background = back unless it is -1.
+struct RenditionRule {
+  int number, foreAnd, foreOr, back;
+};
+constexpr RenditionRule kRenditions[] = {
+    {0, 0, 7, 0},     // reset: 7 on 0
+    {1, 31, 8, -1},   // bright
+    {2, 23, 0, -1},   // bright off, blink kept
+    {5, 31, 16, -1},  // blink
+    {7, 0, 0, 7},     // reverse: 0 on 7
+    {8, 0, 0, 0},     // concealed: 0 on 0
+};
+
+void Rendition(int v, int& fore, int& back) {
+  if (v >= 30 && v <= 37) fore = (fore & 24) | kAnsiToPc[v - 30];
+  if (v >= 40 && v <= 47) back = kAnsiToPc[v - 40];
+  for (const RenditionRule& r : kRenditions) {
+    if (r.number != v) continue;
+    fore = (fore & r.foreAnd) | r.foreOr;
+    if (r.back >= 0) back = r.back;
+  }
+}
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -306,23 +330,7 @@ void TextOutput::GraphicRendition(std::string_view params) {
   int& fore = state_.foreColor;
   int& back = state_.backColor;
   while (!params.empty()) {
-    const int v = Value(params);
-    if (v == 0)
-      fore = 7, back = 0;
-    else if (v == 1)
-      fore |= 8;
-    else if (v == 2)
-      fore &= 23;
-    else if (v == 5)
-      fore |= 16;
-    else if (v == 7)
-      fore = 0, back = 7;
-    else if (v == 8)
-      fore = 0, back = 0;
-    else if (v >= 30 && v <= 37)
-      fore = (fore & 24) | kAnsiToPc[v % 10];
-    else if (v >= 40 && v <= 47)
-      back = kAnsiToPc[v % 10];
+    Rendition(Value(params), fore, back);
     const size_t semi = params.find(';');
     params = semi == std::string_view::npos ? std::string_view() : params.substr(semi + 1);
   }
