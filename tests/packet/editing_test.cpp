@@ -1,0 +1,282 @@
+// Deleting, restoring, truncating and rewriting a loaded packet, including rewrites that
+// fail part-way: the packet must then be byte for byte what it was.
+#include "packet/editing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "common/errors.h"
+#include "packet/packet_builder.h"
+#include "packet/packet_format.h"
+#include "support/packet_fixture.h"
+
+namespace torva::packet {
+namespace {
+
+using test::HeaderBytes;
+using test::PacketTest;
+
+constexpr uint32_t kDate = 946684800;
+
+ItemHeader Mail() {
+  return PacketBuilder::Header(2, 0, kDate);
+}
+ItemHeader Post() {
+  ItemHeader h = PacketBuilder::Header(3, 1, kDate);
+  h.toSystem = 0;
+  return h;
+}
+
+class EditingTest : public PacketTest {
+ protected:
+  // Items 1..count, mail with texts "item N", item 2 a post to nodes 4, 5, 6.
+  PacketBuilder Standard(int count = 8) {
+    PacketBuilder b;
+    for (int i = 1; i <= count; ++i) {
+      if (i == 2) {
+        const uint16_t list[] = {4, 5, 6};
+        b.AddItem(Post(), std::string(40, 'p'), list);
+      } else {
+        b.AddItem(Mail(), "item " + std::to_string(i));
+      }
+    }
+    Write(b);
+    return b;
+  }
+  bool WorkFileExists() const { return std::filesystem::exists(dir.path() + kWorkFileName); }
+};
+
+TEST_F(EditingTest, DeleteRunsInEitherDirectionAndCountsOnlyNewDeletions) {
+  Standard();
+  ASSERT_TRUE(Load());
+  io.messages.clear();
+  EXPECT_EQ(DeleteItem(loaded, 7, 3), 5);
+  std::vector<std::string> shown;
+  for (const auto& m : io.messages)
+    if (m.rfind("2c|Deleting", 0) == 0) shown.push_back(m);
+  EXPECT_EQ(shown, (std::vector<std::string>{"2c|Deleting item #7", "2c|Deleting item #6",
+                                             "2c|Deleting item #5", "2c|Deleting item #4",
+                                             "2c|Deleting item #3"}));
+  EXPECT_EQ(DeleteItem(loaded, 3, 4), 0);
+  EXPECT_EQ(loaded.deletedPending(), 5);
+  EXPECT_EQ(DeleteItem(loaded, 1, 8, [](int32_t i) { return i % 2 == 0; }), 2);  // 2 and 8
+  EXPECT_EQ(loaded.deletedPending(), 7);
+}
+
+TEST_F(EditingTest, DeleteAndRestoreFoldAndUnfoldTheList) {
+  const PacketBuilder b = Standard();
+  ASSERT_TRUE(Load());
+  const int64_t at = b.positions()[1];
+  ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
+  ItemHeader deleted = Post();
+  deleted.mainType = kDeletedType;
+  deleted.minorType = 0;
+  deleted.length = 46;
+  EXPECT_EQ(FileBytes().substr(at - 1, 24), HeaderBytes(deleted));
+  std::string expected = b.bytes();
+  expected.replace(at - 1, 24, HeaderBytes(deleted));
+  EXPECT_EQ(FileBytes(), expected);  // nothing else moved
+
+  ASSERT_EQ(RestoreItem(loaded, 2, 2), 1);
+  EXPECT_EQ(FileBytes(), b.bytes());
+  EXPECT_EQ(loaded.deletedPending(), 0);
+  EXPECT_TRUE(io.Saw("2c|Restoring item #2"));
+}
+
+TEST_F(EditingTest, AnItemDeletedBeforeLoadingCannotBeRestored) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "kept");
+  ItemHeader gone = Mail();
+  gone.mainType = kDeletedType;
+  b.AddItem(gone, "gone");
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(RestoreItem(loaded, 1, 2), 0);
+  EXPECT_EQ(FileBytes(), b.bytes());
+}
+
+TEST_F(EditingTest, TruncateDeletesFromTheItemToTheEnd) {
+  Standard(5);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(TruncateAt(loaded, 3), 3);
+  for (int32_t i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(loaded.GetItem(i));
+    EXPECT_EQ(loaded.current().header.Deleted(), i >= 3) << i;
+  }
+}
+
+TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
+  PacketBuilder b;
+  b.AddFill(10);  // leading junk, passed over by the scan
+  b.AddItem(Mail(), "one");
+  b.AddItem(Mail(), "two");
+  const uint16_t single[] = {9};
+  ItemHeader post = Post();
+  b.AddItem(post, "three", single);
+  b.AddFill(60);  // becomes a placeholder
+  b.AddItem(Mail(), "four");
+  Write(b);
+  io.answers = {true};
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(loaded.itemCount(), 5);
+  ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
+
+  const RewriteResult r = Rewrite(loaded);
+  EXPECT_EQ(r.outcome, RewriteOutcome::Rewritten);
+  PacketBuilder want;
+  want.AddItem(Mail(), "one");
+  post.toSystem = 9;  // a single destination leaves in to-system form
+  want.AddItem(post, "three");
+  want.AddItem(Mail(), "four");
+  EXPECT_EQ(FileBytes(), want.bytes());
+  EXPECT_EQ(r.size, want.size());
+  EXPECT_EQ(r.kept, 3);
+  EXPECT_EQ(r.dropped, (std::vector<int32_t>{2, 4}));
+  EXPECT_FALSE(loaded.loaded());
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  EXPECT_FALSE(WorkFileExists());
+  EXPECT_TRUE(io.Saw("1c|Rewriting packet P1.NET"));
+}
+
+TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
+  struct Case {
+    std::set<uint16_t> known;
+    bool listLoaded;
+    std::vector<uint16_t> list;  // written list; empty: single destination in to-system
+    uint16_t toSystem;
+  };
+  const Case cases[] = {
+      {{1, 5}, true, {1, 5}, 0},
+      {{5}, true, {}, 5},
+      {{}, false, {1, 99, 5}, 0},  // no node list loaded: nothing can be judged
+  };
+  for (const Case& c : cases) {
+    PacketBuilder b;
+    const uint16_t list[] = {1, 99, 5};
+    b.AddItem(Post(), "text", list);
+    Write(b);
+    ASSERT_TRUE(Load());
+    RewriteOptions options;
+    if (c.listLoaded) options.nodeKnown = [&](uint16_t n) { return c.known.count(n) > 0; };
+    ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
+    ItemHeader h = Post();
+    h.toSystem = c.toSystem;
+    PacketBuilder want;
+    if (c.list.empty()) {
+      want.AddItem(h, "text");
+    } else {
+      want.AddItem(h, "text", c.list);
+    }
+    EXPECT_EQ(FileBytes(), want.bytes());
+  }
+}
+
+TEST_F(EditingTest, AnItemWithoutKnownDestinationsIsDropped) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "to node 2");
+  b.AddItem(Mail(), "also");
+  Write(b);
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(DeleteItem(loaded, 2, 2));
+  RewriteOptions options;
+  options.nodeKnown = [](uint16_t) { return false; };
+  const RewriteResult r = Rewrite(loaded, options);
+  EXPECT_EQ(r.outcome, RewriteOutcome::Removed);
+  EXPECT_FALSE(std::filesystem::exists(PacketPath()));
+  EXPECT_FALSE(WorkFileExists());
+}
+
+TEST_F(EditingTest, RewriteOfOnlyDeletedItemsRemovesThePacket) {
+  Standard(3);
+  ASSERT_TRUE(Load());
+  DeleteItem(loaded, 1, 3);
+  const RewriteResult r = Rewrite(loaded);
+  EXPECT_EQ(r.outcome, RewriteOutcome::Removed);
+  EXPECT_EQ(r.size, 0);
+  EXPECT_FALSE(std::filesystem::exists(PacketPath()));
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+}
+
+struct SimulatedKill {};
+
+class FailingHooks : public RewriteHooks {
+ public:
+  enum class Mode { FailedWrite, DiskFull, KillBeforeRename };
+  explicit FailingHooks(Mode mode, int64_t afterBytes = 0) : mode_(mode), after_(afterBytes) {}
+  void BeforeWrite(int64_t offset, size_t) override {
+    if (offset < after_) return;
+    if (mode_ == Mode::FailedWrite) throw common::RunError(57);
+    if (mode_ == Mode::DiskFull) throw common::RunError(61);
+  }
+  void BeforeRename() override {
+    if (mode_ == Mode::KillBeforeRename) throw SimulatedKill{};
+  }
+
+ private:
+  Mode mode_;
+  int64_t after_;
+};
+
+TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
+  // Big enough for several output blocks, so failures hit the middle of the copy too.
+  PacketBuilder b;
+  for (int i = 0; i < 200; ++i)
+    b.AddItem(Mail(), std::string(20000, static_cast<char>('a' + i % 26)));
+  Write(b);
+  using Mode = FailingHooks::Mode;
+  const std::pair<Mode, int64_t> cases[] = {
+      {Mode::FailedWrite, 0},    {Mode::FailedWrite, 1 << 20}, {Mode::DiskFull, 0},
+      {Mode::DiskFull, 2 << 20}, {Mode::KillBeforeRename, 0},
+  };
+  for (const auto& [mode, after] : cases) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Write(b);
+    ASSERT_TRUE(Load());
+    DeleteItem(loaded, 1, 1);
+    const std::string before = FileBytes();
+    FailingHooks hooks(mode, after);
+    RewriteOptions options;
+    options.hooks = &hooks;
+    if (mode == Mode::KillBeforeRename) {
+      EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+      EXPECT_EQ(FileBytes(), before);
+      std::filesystem::remove(dir.path() + kWorkFileName);  // what a killed run leaves
+    } else {
+      const RewriteResult r = Rewrite(loaded, options);
+      EXPECT_EQ(FileBytes(), before);
+      EXPECT_FALSE(WorkFileExists());
+      if (mode == Mode::DiskFull) {
+        EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
+        EXPECT_FALSE(loaded.loaded());
+        EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+      } else {
+        EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
+        EXPECT_TRUE(loaded.loaded());
+        EXPECT_EQ(io.errors.back(), std::make_pair(57, std::string("Rewrite")));
+      }
+    }
+    loaded.Close();
+  }
+  // And the same packet, uninterrupted, loses exactly item 1.
+  Write(b);
+  ASSERT_TRUE(Load());
+  DeleteItem(loaded, 1, 1);
+  ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
+}
+
+TEST_F(EditingTest, AWorkFileThatCannotBeMadeLeavesThePacketLoaded) {
+  Standard(2);
+  ASSERT_TRUE(Load());
+  std::filesystem::create_directory(dir.path() + kWorkFileName);  // blocks the work file
+  std::filesystem::create_directory(dir.path() + kWorkFileName + "/x");
+  const RewriteResult r = Rewrite(loaded);
+  EXPECT_EQ(r.outcome, RewriteOutcome::NotStarted);
+  EXPECT_TRUE(loaded.loaded());
+  EXPECT_TRUE(io.Saw("1c|Error: Unable to rewrite P1.NET!"));
+}
+
+}  // namespace
+}  // namespace torva::packet

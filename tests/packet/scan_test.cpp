@@ -1,0 +1,442 @@
+// Loading: validation rules, recovery of damaged packets, the index, GetItem, dry runs.
+#include "packet/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "packet/item_index.h"
+#include "packet/packet_builder.h"
+#include "packet/packet_format.h"
+#include "support/packet_fixture.h"
+
+namespace torva::packet {
+namespace {
+
+using test::HeaderBytes;
+using test::PacketTest;
+
+constexpr uint32_t kDate = 946684800;  // ten hours before the fixture's clock
+constexpr uint32_t kNow = kDate + 10 * 3600;
+
+ItemHeader Mail() {
+  return PacketBuilder::Header(2, 0, kDate);
+}
+
+ItemIndex EntryOf(int32_t position, int32_t length, uint16_t mainType, uint16_t destination = 2,
+                  uint16_t age = 10) {
+  ItemIndex e;
+  e.position = position;
+  e.length = length;
+  e.mainType = mainType;
+  e.fromSystem = mainType == kDeletedType ? 0 : 1;
+  e.destination = destination;
+  e.age = mainType == kDeletedType ? 0 : age;
+  return e;
+}
+
+ItemIndex PlaceholderEntry(int32_t position, int32_t length) {
+  return EntryOf(position, length, kDeletedType, 0, 0);
+}
+
+struct RuleCase {
+  const char* what;
+  std::function<void(ItemHeader&)> change;
+  const char* reason;  // nullptr: valid
+};
+
+TEST(Validate, RulesInOrderWithTheirReasons) {
+  const RuleCase cases[] = {
+      {"plain mail", [](ItemHeader&) {}, nullptr},
+      {"list too long", [](ItemHeader& h) { h.listLength = 5000; }, "Invalid list length"},
+      {"list negative", [](ItemHeader& h) { h.listLength = -1; }, "Invalid list length"},
+      {"past the end", [](ItemHeader& h) { h.length = 200000; }, "Item size exceeds end of packet"},
+      {"deleted, negative length",
+       [](ItemHeader& h) {
+         h.mainType = kDeletedType;
+         h.length = -1;
+       },
+       "Invalid length"},
+      {"deleted, anything else",
+       [](ItemHeader& h) {
+         h.mainType = kDeletedType;
+         h.toUser = 60000;
+       },
+       nullptr},
+      {"to-user", [](ItemHeader& h) { h.toUser = 40000; }, "Invalid user number"},
+      {"from-user", [](ItemHeader& h) { h.fromUser = 40000; }, "Invalid user number"},
+      {"from-user 65535", [](ItemHeader& h) { h.fromUser = 65535; }, nullptr},
+      {"main type 0", [](ItemHeader& h) { h.mainType = 0; }, "Invalid main type"},
+      {"main type 65", [](ItemHeader& h) { h.mainType = 65; }, "Invalid main type"},
+      {"negative length", [](ItemHeader& h) { h.length = -1; }, "Invalid length"},
+      {"length 32768", [](ItemHeader& h) { h.length = 32768; }, "Invalid length"},
+      {"from-system 0", [](ItemHeader& h) { h.fromSystem = 0; }, "Invalid FromSys"},
+      {"from-system 0 but from-user 65535",
+       [](ItemHeader& h) {
+         h.fromSystem = 0;
+         h.fromUser = 65535;
+       },
+       nullptr},
+      {"to-system 0", [](ItemHeader& h) { h.toSystem = 0; }, "Invalid ToSys"},
+      {"to-system 0, from-user 65535",
+       [](ItemHeader& h) {
+         h.toSystem = 0;
+         h.fromUser = 65535;
+       },
+       nullptr},
+      {"both destinations",
+       [](ItemHeader& h) {
+         h.mainType = 3;
+         h.listLength = 2;
+       },
+       "ToSys and ListLen are both <> 0"},
+      {"net update method", [](ItemHeader& h) { h.mainType = 1; }, "Invalid method"},
+      {"mail with a list",
+       [](ItemHeader& h) {
+         h.toSystem = 0;
+         h.listLength = 2;
+       },
+       "Invalid list length"},
+      {"empty sub request", [](ItemHeader& h) { h.mainType = 16; }, "Invalid length"},
+      {"short sub reply",
+       [](ItemHeader& h) {
+         h.mainType = 18;
+         h.length = 2;
+       },
+       "Invalid length"},
+      {"sub reply of 3",
+       [](ItemHeader& h) {
+         h.mainType = 18;
+         h.length = 3;
+       },
+       nullptr},
+      {"numbered sub reply, empty",
+       [](ItemHeader& h) {
+         h.mainType = 19;
+         h.minorType = 1;
+       },
+       "Invalid length"},
+      {"type 11 minor 260 method 260",
+       [](ItemHeader& h) {
+         h.mainType = 11;
+         h.minorType = 260;
+         h.method = 260;
+       },
+       nullptr},
+      {"type 11 minor 260 method 261",
+       [](ItemHeader& h) {
+         h.mainType = 11;
+         h.minorType = 260;
+         h.method = 261;
+       },
+       "Invalid method"},
+      {"type 14 method minor + 256",
+       [](ItemHeader& h) {
+         h.mainType = 14;
+         h.minorType = 5;
+         h.method = 261;
+       },
+       nullptr},
+      {"type 14 other method",
+       [](ItemHeader& h) {
+         h.mainType = 14;
+         h.minorType = 5;
+         h.method = 5;
+       },
+       "Invalid method"},
+      {"type 20/1 with a list",
+       [](ItemHeader& h) {
+         h.mainType = 20;
+         h.minorType = 1;
+         h.toSystem = 0;
+         h.listLength = 1;
+       },
+       "Invalid list length"},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItemHeader h = Mail();
+    c.change(h);
+    test::RecordingIo io;
+    const Validity v = Validate(h, 1025, 100000, "P1.NET", &io);
+    EXPECT_EQ(v.valid, c.reason == nullptr);
+    if (c.reason) {
+      ASSERT_EQ(io.log.size(), 1u);
+      EXPECT_EQ(io.log[0], std::string("[P1.NET] Byte 1025 - ") + c.reason);
+    } else {
+      EXPECT_TRUE(io.log.empty());
+    }
+  }
+}
+
+TEST(Validate, FoldsADeletedItemsListAndReportsNothingWithoutALog) {
+  ItemHeader h = Mail();
+  h.mainType = kDeletedType;
+  h.listLength = 3;
+  h.length = 10;
+  const Validity v = Validate(h, 1, 100, "P1.NET", nullptr);
+  EXPECT_TRUE(v.valid);
+  EXPECT_TRUE(v.folded);
+  EXPECT_EQ(h.listLength, 0);
+  EXPECT_EQ(h.length, 16);
+}
+
+TEST_F(PacketTest, OneValidItemLoadsWithItsIndexEntry) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(loaded.itemCount(), 1);
+  EXPECT_EQ(loaded.deletedFound(), 0);
+  EXPECT_EQ(loaded.itemNumber(), 1);
+  EXPECT_TRUE(io.log.empty());
+  EXPECT_TRUE(io.Saw("1c|Pre-scanning P1.NET"));
+  const auto raw = EntryOf(1, 5, 2).Bytes();
+  EXPECT_EQ(IndexBytes(), std::string(raw.begin(), raw.end()));
+  EXPECT_EQ(FileBytes(), b.bytes());
+}
+
+TEST_F(PacketTest, TooSmallAndCompressedPacketsAreRefusedUntouched) {
+  struct Case {
+    std::string bytes, message;
+  };
+  PacketBuilder compressed;
+  ItemHeader h = Mail();
+  h.toSystem = h.toUser = 65534;
+  compressed.AddItem(h, "zzz");
+  const Case cases[] = {
+      {std::string(23, '\0'), "1c|Error: Packet is too small to be valid!"},
+      {compressed.bytes(), "1c|Error: P1.NET is compressed.  Can't read!"},
+  };
+  for (const Case& c : cases) {
+    PacketBuilder b;
+    b.AddBytes(c.bytes);
+    Write(b);
+    io.messages.clear();
+    EXPECT_FALSE(Load());
+    EXPECT_FALSE(loaded.loaded());
+    EXPECT_TRUE(io.Saw(c.message)) << c.message;
+    EXPECT_TRUE(io.Saw("2c|Press any key..."));
+    EXPECT_EQ(FileBytes(), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  }
+}
+
+TEST_F(PacketTest, TwentyFourBytesOfAnEmptyItemLoad) {
+  PacketBuilder b;
+  b.AddItem(Mail());
+  ASSERT_EQ(b.size(), 24);
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(loaded.itemCount(), 1);
+}
+
+TEST_F(PacketTest, ASingleStrayByteAtTheEndIsLeftAlone) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  b.AddFill(1);
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(loaded.itemCount(), 1);
+  EXPECT_TRUE(io.log.empty());
+  EXPECT_EQ(FileBytes(), b.bytes());
+}
+
+TEST_F(PacketTest, FiveStrayBytesAtTheEndBecomeAGrownPlaceholder) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  b.AddFill(5);
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_TRUE(io.Saw("2c|Unable to recover!  Truncating here [24 bytes skipped]."));
+  EXPECT_EQ(io.log,
+            (std::vector<std::string>{"[P1.NET] Byte 30 - Item size exceeds end of packet",
+                                      "[P1.NET] Byte 31 - Item size exceeds end of packet"}));
+  const std::string after = FileBytes();
+  ASSERT_EQ(after.size(), b.bytes().size() + 19);
+  EXPECT_EQ(after.substr(0, 29), b.bytes().substr(0, 29));
+  EXPECT_EQ(after.substr(29), HeaderBytes(PlaceholderHeader(0, kNow, 0)));
+  EXPECT_EQ(Entries(), (std::vector<ItemIndex>{EntryOf(1, 5, 2), PlaceholderEntry(30, 0)}));
+  EXPECT_EQ(loaded.deletedFound(), 1);
+}
+
+TEST_F(PacketTest, GarbageBetweenItemsBecomesAPlaceholder) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  b.AddFill(100);
+  b.AddItem(Mail(), "world");
+  Write(b);
+  ScanOptions options;
+  options.ownNode = 7;
+  ASSERT_TRUE(Load(options));
+  EXPECT_TRUE(io.Saw("2c|Item #2 appears to be invalid - Recovering"));
+  EXPECT_TRUE(io.Saw("2c|    Recovery successful @130 [100 bytes skipped]."));
+  EXPECT_EQ(io.log, std::vector<std::string>{"[P1.NET] Byte 30 - Invalid list length"});
+  std::string expected = b.bytes();
+  expected.replace(29, 24, HeaderBytes(PlaceholderHeader(7, kNow, 76)));
+  EXPECT_EQ(FileBytes(), expected);
+  ItemIndex placeholder = PlaceholderEntry(30, 76);
+  placeholder.fromSystem = placeholder.destination = 7;
+  EXPECT_EQ(Entries(), (std::vector<ItemIndex>{EntryOf(1, 5, 2), placeholder, EntryOf(130, 5, 2)}));
+  EXPECT_EQ(loaded.itemCount(), 3);
+  EXPECT_EQ(loaded.deletedFound(), 1);
+}
+
+TEST_F(PacketTest, ASmallGapIsAbsorbedIntoTheItemBeforeIt) {
+  PacketBuilder b;
+  const std::string text = "0123456789ABCDEFGHIJ";
+  for (int i = 0; i < 3; ++i) b.AddItem(Mail(), text);
+  ItemHeader shortLength = Mail();
+  shortLength.length = 10;
+  b.AddRaw(shortLength, text);
+  b.AddItem(Mail(), text);
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_TRUE(io.Saw("2c|    Recovery successful @177 [10 bytes skipped]."));
+  EXPECT_TRUE(io.Saw("2c|    Notice: Item #4 has been deleted by error recovery!"));
+  std::string expected = b.bytes();
+  expected.replace(132, 24, HeaderBytes(PlaceholderHeader(0, kNow, 20)));
+  EXPECT_EQ(FileBytes(), expected);
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[3], PlaceholderEntry(133, 20));
+  EXPECT_EQ(entries[4], EntryOf(177, 20, 2));
+  EXPECT_EQ(loaded.deletedFound(), 1);
+}
+
+// A deleted-looking header inside garbage that reaches into the next item must not be
+// folded and written back: that would overwrite the next item's first bytes.
+TEST_F(PacketTest, AFoldIsWrittenOnlyForAnItemThatIsKept) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  std::string garbage(30, '\xAA');
+  garbage[18] = garbage[19] = '\xFF';          // main type 65535 of a header at offset 10
+  garbage[22] = '\xE8', garbage[23] = '\x03';  // with 1000 list entries
+  b.AddBytes(garbage);
+  b.AddItem(Mail(), "world");
+  Write(b);
+  ASSERT_TRUE(Load());
+  std::string expected = b.bytes();
+  expected.replace(29, 24, HeaderBytes(PlaceholderHeader(0, kNow, 6)));
+  EXPECT_EQ(FileBytes(), expected);
+  EXPECT_EQ(Entries().back(), EntryOf(60, 5, 2));
+}
+
+TEST_F(PacketTest, ADeletedItemsListIsFoldedOnLoading) {
+  PacketBuilder b;
+  ItemHeader h = Mail();
+  h.toSystem = 0;
+  h.mainType = kDeletedType;
+  const uint16_t list[] = {1, 2, 3};
+  b.AddItem(h, "0123456789", list);
+  b.AddItem(Mail(), "x");
+  Write(b);
+  ASSERT_TRUE(Load());
+  h.listLength = 0;
+  h.length = 16;
+  std::string expected = b.bytes();
+  expected.replace(0, 24, HeaderBytes(h));
+  EXPECT_EQ(FileBytes(), expected);
+  ItemIndex entry = EntryOf(1, 16, kDeletedType, 0, 0);
+  entry.fromSystem = 1;
+  entry.age = 10;
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(loaded.deletedFound(), 1);
+  EXPECT_TRUE(io.log.empty());
+}
+
+TEST_F(PacketTest, FirstItemBadAsksAndNoLeavesThePacketAlone) {
+  PacketBuilder b;
+  b.AddFill(10);
+  b.AddItem(Mail(), "hello");
+  Write(b);
+  EXPECT_FALSE(Load());
+  EXPECT_TRUE(io.Saw("1|WARNING: First item bad!  P1.NET might not be a valid packet!"));
+  EXPECT_TRUE(io.Saw("2|Do you want to load it anyway?"));
+  EXPECT_EQ(FileBytes(), b.bytes());
+  EXPECT_FALSE(loaded.loaded());
+
+  io.answers = {true};
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Entries(), std::vector<ItemIndex>{EntryOf(11, 5, 2)});
+  EXPECT_EQ(FileBytes(), b.bytes());  // leading junk is passed over, not changed
+}
+
+TEST_F(PacketTest, GetItemReadsListsSubtypesAndTheNodeTable) {
+  PacketBuilder b;
+  ItemHeader multi = PacketBuilder::Header(3, 12, kDate);
+  multi.toSystem = 0;
+  const uint16_t three[] = {4, 5, 6};
+  b.AddItem(multi, "text", three);
+  ItemHeader single = PacketBuilder::Header(3, 12, kDate);
+  single.toSystem = 0;
+  const uint16_t one[] = {9};
+  b.AddItem(single, "text", one);
+  b.AddItem(PacketBuilder::Header(26, 0, kDate), std::string("GENERAL\0title", 13));
+  Write(b);
+  ASSERT_TRUE(Load());
+
+  ASSERT_TRUE(loaded.GetItem(1));
+  EXPECT_EQ(loaded.current().nodes, (std::vector<uint16_t>{4, 5, 6}));
+  EXPECT_EQ(loaded.current().listLength, 3);
+  EXPECT_EQ(loaded.current().subtype, "12");
+  EXPECT_EQ(Entries()[0].destination, 3);
+
+  ASSERT_TRUE(loaded.GetItem(2));
+  EXPECT_EQ(loaded.current().toSystem, 9);
+  EXPECT_EQ(loaded.current().nodes, std::vector<uint16_t>{9});
+  EXPECT_EQ(Entries()[1].destination, 9);
+
+  ASSERT_TRUE(loaded.GetItem(3));
+  EXPECT_EQ(loaded.current().subtype, "GENERAL");
+  EXPECT_EQ(loaded.current().textProperPosition, loaded.current().textPosition + 8);
+  EXPECT_FALSE(loaded.GetItem(4));
+}
+
+TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  b.AddFill(100);
+  b.AddItem(Mail(), "world");
+  b.AddFill(5);
+  Write(b);
+  test::TempDir elsewhere;
+  ScanOptions options;
+  options.dryRun = true;
+  options.indexDirectory = elsewhere.path();
+  ASSERT_TRUE(Load(options));
+  EXPECT_EQ(FileBytes(), b.bytes());
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  EXPECT_EQ(loaded.overlayWrites().size(), 2u);
+  EXPECT_EQ(loaded.FileSize(), b.size() + 19);
+  ASSERT_TRUE(loaded.GetItem(4));
+  EXPECT_EQ(loaded.current().header, PlaceholderHeader(0, kNow, 0));
+  ASSERT_TRUE(loaded.GetItem(2));
+  EXPECT_EQ(loaded.current().header, PlaceholderHeader(0, kNow, 76));
+}
+
+TEST_F(PacketTest, CloseRemovesTheIndexFile) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  Write(b);
+  ASSERT_TRUE(Load());
+  EXPECT_TRUE(std::filesystem::exists(Index(dir.path(), name)));
+  loaded.Close();
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  EXPECT_FALSE(loaded.loaded());
+}
+
+TEST_F(PacketTest, AnIndexLargerThanOneBlockIsWrittenWhole) {
+  PacketBuilder b;
+  const int count = 10000;
+  for (int i = 0; i < count; ++i) b.AddItem(Mail(), std::string(static_cast<size_t>(i % 7), 'x'));
+  Write(b);
+  ASSERT_TRUE(Load());
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) ASSERT_EQ(entries[i].position, b.positions()[i]);
+}
+
+}  // namespace
+}  // namespace torva::packet

@@ -1,0 +1,55 @@
+// A temporary network directory with a packet in it, and the services a LoadedPacket needs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/clock.h"
+#include "packet/file_access.h"
+#include "packet/packet_builder.h"
+#include "packet/path_resolver.h"
+#include "packet/scan.h"
+#include "recording_io.h"
+
+namespace torva::test {
+
+// A unique empty directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }  // ends with '/'
+
+ private:
+  std::string path_;
+};
+
+class PacketTest : public ::testing::Test {
+ protected:
+  PacketTest();
+
+  std::string PacketPath() const { return dir.path() + name; }
+  void Write(const packet::PacketBuilder& b) { b.WriteTo(PacketPath()); }
+  std::string FileBytes() const { return packet::ReadWholeFile(PacketPath()); }
+  std::string IndexBytes() const;
+  bool Load(packet::ScanOptions options = {});
+  // The index file's records as the scan left them.
+  std::vector<packet::ItemIndex> Entries() const;
+
+  TempDir dir;
+  std::string name = "P1.NET";
+  common::FakeClock clock{946684800.0 + 10 * 3600};  // 2000-01-01 10:00
+  RecordingIo io{&clock};
+  packet::PathResolver resolver{"."};
+  packet::FileAccess files{io, clock, resolver};
+  packet::LoadedPacket loaded{files, io, clock};
+};
+
+// The bytes of one header.
+std::string HeaderBytes(const packet::ItemHeader& h);
+
+}  // namespace torva::test
