@@ -474,3 +474,49 @@ TEST(TextOutputConsole, CPrintConvertsAndKeepsControlBytesAway) {
 
 }  // namespace
 }  // namespace torva::screen
+
+namespace torva::screen {
+namespace {
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set decides.
+TEST(TextOutputConsole, LocaleIsUtf8FollowsTheLocaleVariables) {
+  struct Case {
+    const char *all, *ctype, *lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true}, {nullptr, nullptr, "de_DE.utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},    {nullptr, "POSIX", "en_US.UTF-8", false},
+      {"", "C.UTF-8", nullptr, true},          {nullptr, nullptr, nullptr, false},
+  };
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    saved[i] = v ? v : "";
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.all, c.ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(LocaleIsUtf8(), c.utf8)
+        << (c.all ? c.all : "-") << (c.ctype ? c.ctype : "-") << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torva::screen
