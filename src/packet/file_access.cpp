@@ -78,6 +78,35 @@ bool SetOfdLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
 }
 
+enum class Outcome { Open, Silent, Held, BadPath, Other };
+
+Outcome OutcomeOf(int error) {
+  switch (error) {
+    case 0:
+      return Outcome::Open;
+    case 52:
+    case 53:
+      return Outcome::Silent;
+    case 55:
+    case 70:
+      return Outcome::Held;  // how a file held by another program shows
+    case 64:
+    case 75:
+    case 76:
+      return Outcome::BadPath;
+    default:
+      return Outcome::Other;
+  }
+}
+
+// The number of a failed open(2).  A missing directory is a bad path, not a missing
+// file; a permission refusal is for good, so it is not retried like a held file.
+int OpenError(int e, const std::string& host) {
+  if (e == ENOENT) return IsDir(ParentDir(host)) ? 53 : 76;
+  if (e == EACCES || e == EPERM || e == EROFS) return 75;
+  return common::ErrnoToError(e);
+}
+
 bool StatvfsQuery(const std::string& host, FsFigures& figures) {
   struct statvfs vfs {};
   if (::statvfs(host.c_str(), &vfs) != 0) return false;
@@ -114,33 +143,19 @@ FileAccess::~FileAccess() {
   }
 }
 
-// One open attempt; `error` receives the program's number for a failure.
-FileAccess::Outcome FileAccess::TryOpen(int number, char mode, const std::string& host,
-                                        int recordLength, int& error) {
-  if (number <= 0) return error = 52, Outcome::Silent;
-  if (files_.count(number) != 0) return error = 55, Outcome::Held;
-  if (host.empty()) return error = 64, Outcome::BadPath;
+// One open attempt: 0 when the file is open, else the program's error number.
+int FileAccess::TryOpen(int number, char mode, const std::string& host, int recordLength) {
+  if (number <= 0) return 52;
+  if (files_.count(number) != 0) return 55;
+  if (host.empty()) return 64;
   int fd;
   do fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT) {
-      if (IsDir(ParentDir(host))) return error = 53, Outcome::Silent;
-      return error = 76, Outcome::BadPath;
-    }
-    // Permissions refuse for good; only a sharing conflict is worth waiting for.
-    if (e == EACCES || e == EPERM || e == EROFS) return error = 75, Outcome::BadPath;
-    error = common::ErrnoToError(e);
-    if (error == 52 || error == 53) return Outcome::Silent;
-    if (error == 55 || error == 70) return Outcome::Held;
-    if (error == 64 || error == 75 || error == 76) return Outcome::BadPath;
-    return Outcome::Other;
-  }
+  if (fd < 0) return OpenError(errno, host);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return error = 75, Outcome::BadPath;
+    return 75;
   }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
@@ -152,19 +167,19 @@ FileAccess::Outcome FileAccess::TryOpen(int number, char mode, const std::string
       file->flocked = true;
     } else if (errno == EWOULDBLOCK) {
       ::close(fd);
-      return error = 70, Outcome::Held;
+      return 70;
     }
     // Any other flock failure (a file system without it): go on unlocked.
   }
-  // Devices and pipes have nothing to empty.
+  // Emptied only now that the sharing check has passed; devices have nothing to empty.
   if (mode == 'O' && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-    error = common::ErrnoToError(errno);
+    const int error = common::ErrnoToError(errno);
     ::close(fd);
-    return Outcome::Other;
+    return error;
   }
   if (options_.shareLoaded) file->ofdLocked = SetOfdLock(fd, mode == 'I' ? F_RDLCK : F_WRLCK);
   files_[number] = std::move(file);
-  return Outcome::Open;
+  return 0;
 }
 
 bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordLength,
@@ -178,8 +193,8 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
   int tries = 1;
   int reported = 0;
   for (;;) {
-    int error = 0;
-    switch (TryOpen(number, m, host, recordLength, error)) {
+    const int error = TryOpen(number, m, host, recordLength);
+    switch (OutcomeOf(error)) {
       case Outcome::Open:
         files_[number]->name = std::string(name);
         return true;

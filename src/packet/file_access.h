@@ -84,8 +84,7 @@ class FileAccess {
 
  private:
   struct OpenFile;
-  enum class Outcome { Open, Silent, Held, BadPath, Other };
-  Outcome TryOpen(int number, char mode, const std::string& host, int recordLength, int& error);
+  int TryOpen(int number, char mode, const std::string& host, int recordLength);
   void ShowHeld(std::string_view name, int tries);
   void ShowTimeout(std::string_view name);
   void ShowBadPath(int number, char mode, std::string_view name);
