@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/errors.h"
@@ -154,14 +155,31 @@ TEST_F(FileAccessTest, BadPathsShowTheMessage) {
   EXPECT_TRUE(io_.delays.empty());
 }
 
+// Root ignores file permissions, so there the check runs in a child that has become
+// an ordinary user; the child's exit code carries the result.
 TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   const std::string host = board_.Write("RO.DAT", "x");
   ::chmod(host.c_str(), 0444);
-  EXPECT_FALSE(files_.FOpen(1, 'B', "RO.DAT", 0, true));
-  EXPECT_TRUE(io_.Saw("Bad path/filename"));
-  EXPECT_TRUE(io_.delays.empty());
-  EXPECT_TRUE(files_.FOpen(1, 'I', "RO.DAT", 0, true));
+  ::chmod(board_.path().c_str(), 0755);
+  const auto check = [&] {
+    return !files_.FOpen(1, 'B', "RO.DAT", 0, true) && io_.Saw("Bad path/filename") &&
+           io_.delays.empty() && files_.FOpen(1, 'I', "RO.DAT", 0, true);
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(check());
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
