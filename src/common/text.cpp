@@ -1,8 +1,8 @@
 /*
- * Text helpers.  NoColor's rule is "remove a code, then search again from the start";
- * a removal can only complete a new code with the bytes just before it, so the scan
- * resumes a code's width back instead of at the start, which gives the same result in
- * linear time.
+ * Text helpers.  NoColor's rule is "remove the first code, then search again from the
+ * start"; a removal can only complete a new code with the bytes just before it, so the
+ * search resumes a code's width back instead of at the start, which gives the same
+ * result in linear time.  Leftmost-first matters: bar codes can overlap ("|0|12").
  */
 #include "common/text.h"
 
@@ -22,35 +22,41 @@ void DropTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-void RemoveHeartCodes(std::string& s) {
-  size_t i = 0;
-  while ((i = s.find(kHeart, i)) != std::string::npos) {
-    if (i + 1 < s.size() && IsDigit(s[i + 1])) {
-      s.erase(i, 2);
-      i = i > 0 ? i - 1 : 0;
-    } else {
-      ++i;
+// Removes codes that begin with `lead`, the leftmost first, as if the search started
+// again from the start of the line after each removal.  s[0, w) is the part already
+// searched, s[r, n) the part still to search; after a removal the last `reach` bytes of
+// the searched part are searched again, since only they can begin a new code.  Each
+// byte moves a bounded number of times, so the work is linear in the line's length.
+template <typename CodeLength>
+void RemoveCodes(std::string& s, char lead, size_t reach, CodeLength codeLength) {
+  size_t w = 0, r = 0;
+  while (r < s.size()) {
+    const size_t length = s[r] == lead ? codeLength(std::string_view(s).substr(r)) : 0;
+    if (length == 0) {
+      s[w++] = s[r++];
+      continue;
     }
+    r += length;
+    const size_t back = std::min(reach, w);
+    w -= back;
+    r -= back;
+    std::copy_backward(s.begin() + static_cast<std::ptrdiff_t>(w),
+                       s.begin() + static_cast<std::ptrdiff_t>(w + back),
+                       s.begin() + static_cast<std::ptrdiff_t>(r + back));
   }
+  s.resize(w);
 }
 
-// The two characters after a bar (fewer at the end), compared as texts.
-bool IsPipeCode(std::string_view code) {
-  return (code >= "00" && code <= "23") || (code >= "B0" && code <= "B7");
+// A byte 3 followed by a digit.
+size_t HeartCodeLength(std::string_view at) {
+  return at.size() >= 2 && IsDigit(at[1]) ? 2 : 0;
 }
 
-void RemovePipeCodes(std::string& s) {
-  size_t i = 0;
-  while ((i = s.find('|', i)) != std::string::npos) {
-    const std::string_view code = std::string_view(s).substr(i + 1, 2);
-    if (IsPipeCode(code)) {
-      const size_t width = 1 + code.size();
-      s.erase(i, width);
-      i = i >= 2 ? i - 2 : 0;
-    } else {
-      ++i;
-    }
-  }
+// A bar and the two characters after it (fewer at the end), compared as texts.
+size_t PipeCodeLength(std::string_view at) {
+  const std::string_view code = at.substr(1, 2);
+  const bool inRange = (code >= "00" && code <= "23") || (code >= "B0" && code <= "B7");
+  return inRange ? 1 + code.size() : 0;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -94,8 +100,8 @@ int32_t IFix(int32_t value, bool toUnsigned) {
 
 std::string NoColor(std::string_view line) {
   std::string out(line);
-  RemoveHeartCodes(out);
-  RemovePipeCodes(out);
+  RemoveCodes(out, kHeart, 1, HeartCodeLength);
+  RemoveCodes(out, '|', 2, PipeCodeLength);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace torva::common {
@@ -57,10 +58,44 @@ TEST(Text, NoColor) {
       {"|", "|"},
       {"|1x", ""},  // "1x" lies between "00" and "23"
       {"|2:", "|2:"},
-      {"|0", "|0"},  // "0" sorts before "00"
+      {"|0", "|0"},     // "0" sorts before "00"
+      {"|0|12", "12"},  // overlapping bar codes: the leftmost goes first
       {"\0035|07text\0039", "text"},
   };
   for (const auto& c : cases) EXPECT_EQ(NoColor(c.in), c.out) << c.in;
+}
+
+// NoColor exactly as its rule reads: remove the first code found, then search again
+// from the start of the line.
+std::string NaiveNoColor(std::string s) {
+  for (size_t i = 0; (i = s.find('\003', i)) != std::string::npos;) {
+    if (i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') {
+      s.erase(i, 2);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  for (size_t i = 0; (i = s.find('|', i)) != std::string::npos;) {
+    const std::string code = s.substr(i + 1, 2);
+    if ((code >= "00" && code <= "23") || (code >= "B0" && code <= "B7")) {
+      s.erase(i, 1 + code.size());
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  return s;
+}
+
+TEST(Text, NoColorMatchesItsRuleOnRandomLines) {
+  std::mt19937 random(7);
+  const std::string alphabet = "\003|0123B7x";
+  for (int round = 0; round < 5000; ++round) {
+    std::string line(random() % 12, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(NoColor(line), NaiveNoColor(line)) << line;
+  }
 }
 
 TEST(Text, NoTabs) {
