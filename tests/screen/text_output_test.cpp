@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -514,6 +515,42 @@ TEST(TextOutputConsole, LocaleIsUtf8FollowsTheLocaleVariables) {
       setenv(names[i], saved[i].c_str(), 1);
     } else {
       unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torva::screen
+
+namespace torva::screen {
+namespace {
+
+// Whatever a line holds, text never lands on the status row and the tracked cursor
+// stays on the screen.  Lines are drawn from the bytes the rules care about.
+TEST(TextOutputPlacement, RandomLinesKeepTheBottomRowAndTheCursorInBounds) {
+  const std::string alphabet =
+      "\x03\x07\x08\x0c\x0d\x0e\x1b\x1d|[;0123456789ABCDHJKfmsuMNnLOPTxyzb#.<> ";
+  std::mt19937 random(1234);
+  for (const int rows : {25, 30}) {
+    Rig rig;
+    rig.viewer.linesInEffect = rows;
+    rig.viewer.highResAvailable = true;
+    rig.screen.SetRows(rows);
+    rig.screen.PutText(rows, 1, "status", 7);
+    for (int n = 0; n < 3000; ++n) {
+      std::string line;
+      const size_t length = random() % 120;
+      for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+      rig.Print(line + "\r\n");
+      ASSERT_EQ(rig.Row(rows), "status") << n;
+      ASSERT_GE(rig.st().cursorRow, 1);
+      ASSERT_LE(rig.st().cursorRow, rows);
+      ASSERT_GE(rig.st().cursorCol, 1);
+      ASSERT_LE(rig.st().cursorCol, kColumns);
+      ASSERT_GE(rig.st().foreColor, 0);
+      ASSERT_LE(rig.st().foreColor, 31);
+      ASSERT_GE(rig.st().backColor, 0);
+      ASSERT_LE(rig.st().backColor, 7);
     }
   }
 }
