@@ -28,6 +28,10 @@ class Terminal {
   virtual void SetPalette(int /*n*/, int /*red*/, int /*green*/, int /*blue*/) {}
   // The terminal bell, for the bell sound sink.
   virtual void Bell() {}
+  // Leaves the full screen and restores the terminal, so that what the program prints
+  // next (the final screen, see RowsToAnsi) stays on the normal screen.  The next
+  // Present enters the full screen again.
+  virtual void Leave() {}
 };
 
 // A scripted keyboard over the in-memory screen.  Waiting for a key with none queued

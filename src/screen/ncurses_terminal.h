@@ -1,0 +1,37 @@
+/*
+ * The real terminal: a Terminal on ncursesw.  It enters the full screen (raw mode,
+ * alternate screen) at the first Present or ReadKey, so the console phase before it
+ * prints normally, and leaves it on Leave(), on destruction, at exit, on an uncaught
+ * exception and on the fatal signals (which restore the terminal and are raised
+ * again).  SIGINT from outside arrives as CTRL+BREAK; CTRL+C typed is CTRL+BREAK too.
+ *
+ * Input bytes are read here, not by curses, and decoded by KeyDecoder; a lone ESC is
+ * ESC after the escape delay (ESCDELAY in milliseconds, default 50).  A terminal
+ * smaller than 80 columns or than the screen's rows shows a notice instead of the
+ * screen and drops keys (all but CTRL+BREAK) until it is large enough again.
+ *
+ * This header does not include curses; only the backend's sources do.
+ */
+#pragma once
+
+#include <memory>
+
+#include "common/clock.h"
+#include "screen/terminal.h"
+
+namespace torva::screen {
+
+struct NcursesOptions {
+  int escapeDelayMs = 50;
+  // Draw with ASCII and line-drawing characters even in a UTF-8 locale.
+  bool ascii = false;
+};
+
+// Reads ESCDELAY and TORVA_ASCII from the environment into the options.
+NcursesOptions NcursesOptionsFromEnvironment();
+
+// The terminal on standard input and output.  Throws common::RunError when standard
+// input or output is not a terminal or the terminal type is unknown.
+std::unique_ptr<Terminal> MakeNcursesTerminal(common::Clock& clock, NcursesOptions options = {});
+
+}  // namespace torva::screen
