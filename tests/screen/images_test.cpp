@@ -1,0 +1,621 @@
+// The stored images against the layouts they are drawn from: every character of each
+// layout, colour probes from the colour table, the sizes of the catalogue and the
+// refusal in the graphics text mode.
+#include "screen/images.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/cp437.h"
+#include "control/viewer_state.h"
+#include "screen/screen.h"
+#include "support/screen_layout.h"
+
+namespace torva::screen {
+namespace {
+
+// The layouts, copied as they are documented (header row of column marks, row labels).
+// Main screen
+constexpr std::string_view kMainScreenLayout = R"img(
+              1         2         3         4         5         6         7         8
+  1  ╔╡  : Free =           ╞════════════════════════════════╡                     ╞╗
+  2  ║                                                                │           ▄ ║
+  3  ║ ───────────────────────────────────────────────────────────────┤           █ ║
+  4  ║                                                                │           █ ║
+  5  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
+  6  ║                                                                              ║
+  7  ║                                                                              ║
+  8  ║                                                                              ║
+  9  ║                                                                              ║
+ 10  ║                                                                              ║
+ 11  ║                                                                              ║
+ 12  ║                                                                              ║
+ 13  ║                                                                              ║
+ 14  ║                                                                              ║
+ 15  ║                                                                              ║
+ 16  ║                                                                              ║
+ 17  ║                                                                              ║
+ 18  ║                                                                              ║
+ 19  ║                                                                              ║
+ 20  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
+ 21  ║  │                                                                       │ █ ║
+ 22  ║  │                                                                       │ █ ║
+ 23  ║  ╘═══════════════════════════════════════════════════════════════════════╛ █ ║
+ 24  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
+ 25  ╚════════║ [ ] Pause │ [ ] Sound │ [ ] MaxRez =    │ [ ] OptLines =   ║════════╝
+)img";
+
+// Item panel
+constexpr std::string_view kItemPanelLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║     ╒════════╤══════════════════╤══════════════╤═════════════════════╕ ▄     ║
+  7  ║     │ Packet │                  │              │                     │ █     ║
+  8  ║     ╞════════╪══════════════════╧═══╤══════════╧═════════════════════╡ █     ║
+  9  ║     │ Item   │                      │ ∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙    % │ █     ║
+ 10  ║     ╞════════╪══════════════════════╧════════════════════════════════╡ █     ║
+ 11  ║     │ Type   │                                                       │ █     ║
+ 12  ║     │ Name   │                                                       │ █     ║
+ 13  ║     │ Age    │                                                       │ █     ║
+ 14  ║     │ Size   │                                                       │ █     ║
+ 15  ║     │ Method │                                                       │ █     ║
+ 16  ║     │ From   │                                                       │ █     ║
+ 17  ║     │ To     │                                                       │ █     ║
+ 18  ║     ╘════════╧═══════════════════════════════════════════════════════╛ █     ║
+ 19  ║     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀     ║
+)img";
+
+// Item list
+constexpr std::string_view kItemListLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║     ╒══════════╤══════════╤════════╤════════════╤════════════╤════════╕ ▄    ║
+  7  ║     │  Item #  │   Type   │  From  │     To     │     Age    │  Size  │ █    ║
+  8  ║     ╞══════════╪══════════╪════════╪════════════╪════════════╪════════╡ █    ║
+  9  ║     │          │          │        │            │            │        │ █    ║
+ 10  ║     │          │          │        │            │            │        │ █    ║
+ 11  ║     │          │          │        │            │            │        │ █    ║
+ 12  ║     │          │          │        │            │            │        │ █    ║
+ 13  ║     │          │          │        │            │            │        │ █    ║
+ 14  ║     │          │          │        │            │            │        │ █    ║
+ 15  ║     │          │          │        │            │            │        │ █    ║
+ 16  ║     ╞══════════╧══════════╧════════╧════════════╧════════════╧════════╡ █    ║
+ 17  ║     │                                                                 │ █    ║
+ 18  ║     ╘═════════════════════════════════════════════════════════════════╛ █    ║
+ 19  ║     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀    ║
+)img";
+
+// Packet list
+constexpr std::string_view kPacketListLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║             ╒══════════════════╤══════════════╤═══════════════╕ ▄            ║
+  7  ║             │     Network      │    Packet    │  Packet Size  │ █            ║
+  8  ║             ╞══════════════════╪══════════════╪═══════════════╡ █            ║
+  9  ║             │                  │              │               │ █            ║
+ 10  ║             │                  │              │               │ █            ║
+ 11  ║             │                  │              │               │ █            ║
+ 12  ║             │                  │              │               │ █            ║
+ 13  ║             │                  │              │               │ █            ║
+ 14  ║             │                  │              │               │ █            ║
+ 15  ║             │                  │              │               │ █            ║
+ 16  ║             │                  │              │               │ █            ║
+ 17  ║             │                  │              │               │ █            ║
+ 18  ║             ╘══════════════════╧══════════════╧═══════════════╛ █            ║
+ 19  ║             ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀            ║
+)img";
+
+// Destination list
+constexpr std::string_view kDestListLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║   ╒════════════════════════════════════════════════════════════════════╕ ▄   ║
+  7  ║   │ Destination Nodes - Item                                           │ █   ║
+  8  ║   ╞════════╤══════════════════════════════════════════╤════════╤═══════╡ █   ║
+  9  ║   │  Node  │ BBS Name                                 │  Next  │  Hops │ █   ║
+ 10  ║   ╞════════╪══════════════════════════════════════════╪════════╪═══════╡ █   ║
+ 11  ║   │        │                                          │        │       │ █   ║
+ 12  ║   │        │                                          │        │       │ █   ║
+ 13  ║   │        │                                          │        │       │ █   ║
+ 14  ║   │        │                                          │        │       │ █   ║
+ 15  ║   │        │                                          │        │       │ █   ║
+ 16  ║   │        │                                          │        │       │ █   ║
+ 17  ║   │        │                                          │        │       │ █   ║
+ 18  ║   ╘════════╧══════════════════════════════════════════╧════════╧═══════╛ █   ║
+ 19  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
+)img";
+
+// Node list
+constexpr std::string_view kNodeListLayout = R"img(
+              1         2         3         4         5         6         7         8
+  2  ║   ╒════════════════════════════════════════════════════════════════════╕ ▄   ║
+  3  ║   │ Network Node List                                                  │ █   ║
+  4  ║   ╘════════════════════════════════════════════════════════════════════╛ █   ║
+  5  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
+  6  ║   ╒════════╤══════════════════════════════════════════╤════════╤═══════╕ ▄   ║
+  7  ║   │  Node  │ BBS Name                                 │  Next  │  Hops │ █   ║
+  8  ║   ╞════════╪══════════════════════════════════════════╪════════╪═══════╡ █   ║
+  9  ║   │        │                                          │        │       │ █   ║
+ 10  ║   │        │                                          │        │       │ █   ║
+ 11  ║   │        │                                          │        │       │ █   ║
+ 12  ║   │        │                                          │        │       │ █   ║
+ 13  ║   │        │                                          │        │       │ █   ║
+ 14  ║   │        │                                          │        │       │ █   ║
+ 15  ║   │        │                                          │        │       │ █   ║
+ 16  ║   │        │                                          │        │       │ █   ║
+ 17  ║   │        │                                          │        │       │ █   ║
+ 18  ║   │        │                                          │        │       │ █   ║
+ 19  ║   │        │                                          │        │       │ █   ║
+ 20  ║   │        │                                          │        │       │ █   ║
+ 21  ║   │        │                                          │        │       │ █   ║
+ 22  ║   │        │                                          │        │       │ █   ║
+ 23  ║   ╘════════╧══════════════════════════════════════════╧════════╧═══════╛ █   ║
+ 24  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
+)img";
+
+// Node data
+constexpr std::string_view kNodeDataLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║      ╒═════════════════════════════════╤════════════════════════════╕ ▄      ║
+  7  ║      │ Network:                        │                            │ █      ║
+  8  ║      │ Node Number:         Group:     │ Hops:         Next:        │ █      ║
+  9  ║      ╞═══════════╤═════════════════════╧════════════════════════════╡ █      ║
+ 10  ║      │ BBS Name  │                                                  │ █      ║
+ 11  ║      │ BBS Phone │                                                  │ █      ║
+ 12  ║      │ Region    │                                                  │ █      ║
+ 13  ║      ╞═══════════╧═══╤═══════════════╤═══════════════╤══════════════╡ █      ║
+ 14  ║      │ Baud:         │ [ ] Server    │ [ ] FIDO      │ [ ] Compucom │ █      ║
+ 15  ║      │ [ ] NC        │ [ ] End Node  │ [ ] Telebit   │ [ ] v.32     │ █      ║
+ 16  ║      │ [ ] GC        │ [ ] Fax       │ [ ] USR HST96 │ [ ] v.32bis  │ █      ║
+ 17  ║      │ [ ] AC        │ [ ] PCPursuit │ [ ] HayesVS96 │ [ ] v.34     │ █      ║
+ 18  ║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
+ 19  ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
+)img";
+
+// PackScan info
+constexpr std::string_view kPackScanInfoLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
+  7  ║  │                         ■ PACKSCAN Item Info ■                        │ █ ║
+  8  ║  ╞══════════╤════════════════════════════════════════════════════════════╡ █ ║
+  9  ║  │ Filename │                                                            │ █ ║
+ 10  ║  │ Descript │                                                            │ █ ║
+ 11  ║  ╞══════════╪═════════════════════╤═══════╤══════════════════════════════╡ █ ║
+ 12  ║  │ Size     │                     │ Block │                              │ █ ║
+ 13  ║  │ Type     │                     │ CRC32 │                              │ █ ║
+ 14  ║  │ Age      │                     ╘═══════╧══════════════════════════════╡ █ ║
+ 15  ║  │ To       │                                                            │ █ ║
+ 16  ║  │ From     │                                                            │ █ ║
+ 17  ║  │          │                                                            │ █ ║
+ 18  ║  ╘══════════╧════════════════════════════════════════════════════════════╛ █ ║
+ 19  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
+)img";
+
+// Linker info
+constexpr std::string_view kLinkerInfoLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║                                                                              ║
+  7  ║                                                                              ║
+  8  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
+  9  ║  │                         ■ LINKER Item Info ■                          │ █ ║
+ 10  ║  ╞══════════╤════════════════════════════════════════════════════════════╡ █ ║
+ 11  ║  │ Network  │                                                            │ █ ║
+ 12  ║  │ Filename │                                                            │ █ ║
+ 13  ║  │ Descript │                                                            │ █ ║
+ 14  ║  │ Block    │                                                            │ █ ║
+ 15  ║  │ FileDate │                                                            │ █ ║
+ 16  ║  ╘══════════╧════════════════════════════════════════════════════════════╛ █ ║
+ 17  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
+ 18  ║                                                                              ║
+ 19  ║                                                                              ║
+)img";
+
+// FLINK info
+constexpr std::string_view kFlinkInfoLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║                                                                              ║
+  7  ║                                                                              ║
+  8  ║                                                                              ║
+  9  ║                  ╒═══════════════════════════════════════╕ ▄                 ║
+ 10  ║                  │          ■ FLINK Item Info ■          │ █                 ║
+ 11  ║                  ╞═════════════╤═════════════════════════╡ █                 ║
+ 12  ║                  │ FLINK From  │                         │ █                 ║
+ 13  ║                  │ Origin Net  │                         │ █                 ║
+ 14  ║                  │ Block Count │                         │ █                 ║
+ 15  ║                  ╘═════════════╧═════════════════════════╛ █                 ║
+ 16  ║                  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                 ║
+ 17  ║                                                                              ║
+ 18  ║                                                                              ║
+ 19  ║                                                                              ║
+)img";
+
+// Sub info
+constexpr std::string_view kSubInfoLayout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║                                                                              ║
+  7  ║                                                                              ║
+  8  ║                                                                              ║
+  9  ║   ╒═════════════════════════════════════╤═════════════════╤═════════════╕ ▄  ║
+ 10  ║   │ Sub Info                            │ SubType         │ Host        │ █  ║
+ 11  ║   │       ┌───────────┬─────────────┬───┴───────┬─────────┴┬────────────┤ █  ║
+ 12  ║   ├───────┤ [ ] Gated │ [ ] AutoReq │ [ ] NoTag │ [ ] ANSI │ [ ] NetVal │ █  ║
+ 13  ║   │ Topic └───────────┴─────────────┴───────────┴──────────┴────────────┤ █  ║
+ 14  ║   │                                                                     │ █  ║
+ 15  ║   ╘═════════════════════════════════════════════════════════════════════╛ █  ║
+ 16  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
+ 17  ║                                                                              ║
+ 18  ║                                                                              ║
+ 19  ║                                                                              ║
+)img";
+
+// NetUp info box
+constexpr std::string_view kNetUpInfoLayout = R"img(
+          5         6         7
+ 13  ┌──────────────────────────
+ 14  │  ■ ZEBNETUP Item Info ■
+ 15  │ Type:
+ 16  │ Name:
+ 17  └──────────────────────────
+)img";
+
+// Item cannot be shown
+constexpr std::string_view kItemNotShownLayout = R"img(
+             3         4         5
+  8   ╔══════╤══════════════════════════╗ ▄
+  9   ║ Item │                          ║ █
+ 10   ║ Type │                          ║ █
+ 11   ║ Size │                          ║ █
+ 12   ╟──────┴──────────────────────────╢ █
+ 13   ║ ■ Unable to display this item ■ ║ █
+ 14   ║                                 ║ █
+ 15   ║         Press any key...        ║ █
+ 16   ╚═════════════════════════════════╝ █
+ 17   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
+)img";
+
+// Display error
+constexpr std::string_view kDisplayErrorLayout = R"img(
+            2         3         4         5         6
+ 12   ╔══════════════════════════════════════════════════╗ ▄
+ 13   ║ ERROR: Unable to display item!  Press any key... ║ █
+ 14   ╚══════════════════════════════════════════════════╝ █
+ 15   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
+)img";
+
+// Notices
+constexpr std::string_view kNoticeLowMemLayout = R"img(
+              1         2         3
+  1   ╔═════════════════════════════════╗
+  2   ║ /LOMEM used - feature disabled! ║
+  3   ║         Press any key...        ║
+  4   ╚═════════════════════════════════╝
+)img";
+
+// Notices
+constexpr std::string_view kNoticeNoHiLayout = R"img(
+              1         2         3
+  1   ╔════════════════════════════════╗
+  2   ║ /NOHI used - feature disabled! ║
+  3   ║        Press any key...        ║
+  4   ╚════════════════════════════════╝
+)img";
+
+// Notices
+constexpr std::string_view kNoticeNoHighResLayout = R"img(
+              1         2         3
+  1   ╔══════════════════════════════╗
+  2   ║ This screen does not support ║
+  3   ║   any high-res text modes!   ║
+  4   ║       Press any key...       ║
+  5   ╚══════════════════════════════╝
+)img";
+
+// Notices
+constexpr std::string_view kNoticeHelpMissingLayout = R"img(
+              1         2         3         4
+  1   ╔════════════════════════════════════╗
+  2   ║ Error: TORVA.HLP is not available! ║
+  3   ║          Press any key...          ║
+  4   ╚════════════════════════════════════╝
+)img";
+
+// Blanker box
+constexpr std::string_view kBlankerBoxLayout = R"img(
+              1         2         3         4         5
+  8    █▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█  █
+  9    █          TORVA has blanked the screen          █  █
+ 10    █           Press any key to resume...           █  █
+ 11    █▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█  █
+ 12                                                        █
+ 13   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
+)img";
+
+// Key help
+constexpr std::string_view kKeyHelpLayout = R"img(
+              1         2         3         4         5         6         7         8
+  1  ╔═══════════════════════════════════════════════════════╡                     ╞╗
+  2  ║    TORVA Command Keys  ▄          Press any listed key for extended help  ▄  ║
+  3  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
+  4  ║       SELECTING ITEMS / PACKETS       ▄        VIEWING ITEM TEXT / DATA   ▄  ║
+  5  ║    ALT+K     = Select Packet          █       ENTER = View Item Text      █  ║
+  6  ║    ALT+I     = Select Item [List]     █       ALT+F = View Origin Node    █  ║
+  7  ║    ALT+G     = Go To Item # [Jump]    █       ALT+L = View Dest. List     █  ║
+  8  ║    ↑/↓       = +/- 1 Item             █       ALT+N = View Net Node List  █  ║
+  9  ║    ←/→       = +/- 10 Items           █       ALT+U = View SubType Info   █  ║
+ 10  ║    PGUP/PGDN = +/- 100 Items          █      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
+ 11  ║    HOME/END  = First/Last Item        █       DELETING / RESTORING ITEMS  ▄  ║
+ 12  ║    F10       = Define Search Form     █        ALT+C  = Clean Up Packet   █  ║
+ 13  ║    CTRL+←/→  = Search Previous/Next   █        ALT+D  = Delete Item       █  ║
+ 14  ║    ALT+X     = Exit To DOS            █        CTRL+D = Mass Delete       █  ║
+ 15  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀        ALT+R  = Restore Item      █  ║
+ 16  ║      CONFIGURATION / TOGGLES    ▄              CTRL+R = Mass Restore      █  ║
+ 17  ║    ALT+O  = Toggle OptLines     █              ALT+T  = Truncate Packet   █  ║
+ 18  ║    CTRL+O = Set OptLine Val.    █            ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
+ 19  ║    ALT+P  = Toggle Pause        █                  EXTRACTING ITEMS       ▄  ║
+ 20  ║    ALT+S  = Toggle Sound        █             ALT+E  = Extract To Text    █  ║
+ 21  ║    ALT+V  = Toggle Video        █             CTRL+E = Mass Extract       █  ║
+ 22  ║    CTRL+V = Select Video Mode   █            ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
+ 23  ║    ALT+W  = Write TORVA.INI     █                                            ║
+ 24  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                                            ║
+ 25  ╚══════════════════════════════════════════════════════════════════════════════╝
+)img";
+
+// Help page
+constexpr std::string_view kHelpPageLayout = R"img(
+              1         2         3         4         5         6         7         8
+  1  ┌─────────────────────────────────────────────────────────────────────
+  2  │ TORVA 2.00 Help -
+  3  └─────────────────────────────────────────────────────────────────────
+  4  ╔══════════════════════════════════════════════════════════════════════════════╗
+  5  ║                                                                              ║
+  6  ║                                                                              ║
+  7  ║                                                                              ║
+  8  ║                                                                              ║
+  9  ║                                                                              ║
+ 10  ║                                                                              ║
+ 11  ║                                                                              ║
+ 12  ║                                                                              ║
+ 13  ║                                                                              ║
+ 14  ║                                                                              ║
+ 15  ║                                                                              ║
+ 16  ║                                                                              ║
+ 17  ║                                                                              ║
+ 18  ║                                                                              ║
+ 19  ║                                                                              ║
+ 20  ║                                                                              ║
+ 21  ║                                                                              ║
+ 22  ║                                                                              ║
+ 23  ║                                                                              ║
+ 24  ║                                                                              ║
+ 25  ╚══════════════════════════════════════════════════════════════════════════════╝
+)img";
+
+// Search form
+constexpr std::string_view kSearchFormLayout = R"img(
+              1         2         3         4         5         6         7         8
+  1   ╒════════════════════════════════════════════════════════════════════════════╕
+  2   │                   ■ T O R V A   S E A R C H   F O R M ■                    │
+  3   ╞══════════════════════════════════════╤═════════════════════════════════════╡
+  4   │ [A] Main Type  [    ]                │ [F] Age (Days)         [     ]      │
+  5   │ [B] Minor Type [       ]             │ [G] Size (Bytes)       [       ]    │
+  6   │ [C] Subtype    [       ]             │ [H] Method             [     ]      │
+  7   │ [D] From (#@#) [           ]         │ [I] Deleted (Y/N)      [ ]          │
+  8   │ [E] To (#@#)   [           ]         │ [J] Match On All (Y/N) [ ]          │
+  9   ├──────────────────────────────────────┴─────────────────────────────────────┤
+ 10   │ [K] Text In Message:                                  [Z] Clear all Fields │
+ 11   │ [                                                                        ] │
+ 12   ╞════════════════════════════════════════════════════════════════════════════╡
+ 13   │                        ■ I N S T R U C T I O N S ■                         │
+ 14   ├────────────────────────────────────────────────────────────────────────────┤
+ 15   │ Type the letter of the field you want to edit, then enter your choice in   │
+ 16   │ that field.  Numeric fields [main, minor, age, size, method] can use       │
+ 17   │ logical = < > <= => symbols as prefixes [i.e. Main Type <= 10 finds all    │
+ 18   │ items with a main type less than or equal to 10].  The "Deleted" toggle    │
+ 19   │ tells TORVA to search deleted items as well as undeleted items.  "Match    │
+ 20   │ On All" forces TORVA to match ALL fields with entered data; if "Match On   │
+ 21   │ All is OFF, then TORVA will find the next item which matches any one of    │
+ 22   │ the defined fields.  When the desired fields are set, press ESCAPE to      │
+ 23   │ return to the main screen.  CTRL+LEFT and CTRL+RIGHT can then be used to   │
+ 24   │ search.  See TORVA200.DOC for further details.                             │
+ 25   ╘════════════════════════════════════════════════════════════════════════════╛
+)img";
+
+struct LayoutCase {
+  ImageId id;
+  int row, col;  // where it is drawn
+  std::string_view layout;
+};
+
+const LayoutCase kLayouts[] = {
+    {ImageId::kMainScreen, 1, 1, kMainScreenLayout},
+    {ImageId::kItemPanel, 6, 1, kItemPanelLayout},
+    {ImageId::kItemList, 6, 1, kItemListLayout},
+    {ImageId::kPacketList, 6, 1, kPacketListLayout},
+    {ImageId::kDestList, 6, 1, kDestListLayout},
+    {ImageId::kNodeList, 2, 1, kNodeListLayout},
+    {ImageId::kNodeData, 6, 1, kNodeDataLayout},
+    {ImageId::kPackScanInfo, 6, 1, kPackScanInfoLayout},
+    {ImageId::kLinkerInfo, 6, 1, kLinkerInfoLayout},
+    {ImageId::kFlinkInfo, 6, 1, kFlinkInfoLayout},
+    {ImageId::kSubInfo, 6, 1, kSubInfoLayout},
+    {ImageId::kNetUpInfo, 13, 45, kNetUpInfoLayout},
+    {ImageId::kItemNotShown, 8, 22, kItemNotShownLayout},
+    {ImageId::kDisplayError, 12, 13, kDisplayErrorLayout},
+    {ImageId::kNoticeLowMem, 1, 1, kNoticeLowMemLayout},
+    {ImageId::kNoticeNoHi, 1, 1, kNoticeNoHiLayout},
+    {ImageId::kNoticeNoHighRes, 1, 1, kNoticeNoHighResLayout},
+    {ImageId::kNoticeHelpMissing, 1, 1, kNoticeHelpMissingLayout},
+    {ImageId::kBlankerBox, 1, 1, kBlankerBoxLayout},
+    {ImageId::kKeyHelp, 1, 1, kKeyHelpLayout},
+    {ImageId::kHelpPage, 1, 1, kHelpPageLayout},
+    {ImageId::kSearchForm, 1, 1, kSearchFormLayout},
+};
+
+Screen Drawn(ImageId id, int row, int col) {
+  Screen screen(25);
+  screen.Clear(Attr(7, 0));
+  control::ViewerState viewer;
+  EXPECT_TRUE(DrawImage(screen, viewer, id, row, col));
+  return screen;
+}
+
+TEST(Images, EveryLayoutMatchesCellByCell) {
+  for (const LayoutCase& c : kLayouts) {
+    const Screen screen = Drawn(c.id, c.row, c.col);
+    EXPECT_EQ(test::LayoutDiff(screen, test::ParseLayout(c.layout)), "") << GetImage(c.id).name;
+  }
+}
+
+TEST(Images, SizesAndPlacesOfTheCatalogue) {
+  struct Size {
+    ImageId id;
+    int width, height, row, col;
+  };
+  static constexpr Size kSizes[] = {
+      {ImageId::kMainScreen, 80, 25, 1, 1},     {ImageId::kItemPanel, 80, 14, 6, 1},
+      {ImageId::kItemList, 80, 14, 6, 1},       {ImageId::kPacketList, 80, 14, 6, 1},
+      {ImageId::kDestList, 80, 14, 6, 1},       {ImageId::kNodeList, 80, 23, 2, 1},
+      {ImageId::kNodeData, 80, 14, 6, 1},       {ImageId::kPackScanInfo, 80, 14, 6, 1},
+      {ImageId::kLinkerInfo, 80, 14, 6, 1},     {ImageId::kFlinkInfo, 80, 14, 6, 1},
+      {ImageId::kSubInfo, 80, 14, 6, 1},        {ImageId::kNetUpInfo, 27, 5, 13, 45},
+      {ImageId::kItemNotShown, 38, 10, 8, 22},  {ImageId::kDisplayError, 55, 4, 12, 13},
+      {ImageId::kNoticeLowMem, 37, 4, 0, 0},    {ImageId::kNoticeNoHi, 36, 4, 0, 0},
+      {ImageId::kNoticeNoHighRes, 34, 5, 0, 0}, {ImageId::kNoticeHelpMissing, 40, 4, 0, 0},
+      {ImageId::kBlankerBox, 55, 13, 0, 0},     {ImageId::kKeyHelp, 80, 25, 1, 1},
+      {ImageId::kHelpPage, 80, 25, 1, 1},       {ImageId::kSearchForm, 80, 25, 1, 1},
+      {ImageId::kTitleScreen, 80, 25, 1, 1},
+  };
+  static_assert(std::size(kSizes) == kImageCount);
+  for (const Size& s : kSizes) {
+    const Image& image = GetImage(s.id);
+    EXPECT_EQ(image.width, s.width) << image.name;
+    EXPECT_EQ(image.height, s.height) << image.name;
+    EXPECT_EQ(image.row, s.row) << image.name;
+    EXPECT_EQ(image.col, s.col) << image.name;
+  }
+}
+
+// Colours of the elements, at cells taken from the layouts (screen row and column).
+TEST(Images, ColoursOfTheElements) {
+  struct Probe {
+    ImageId id;
+    int drawRow, drawCol;
+    int row, col, fore, back;
+    const char* what;
+  };
+  static constexpr Probe kProbes[] = {
+      {ImageId::kMainScreen, 1, 1, 1, 1, 4, 7, "outer frame"},
+      {ImageId::kMainScreen, 1, 1, 12, 40, 4, 7, "grey background"},
+      {ImageId::kMainScreen, 1, 1, 1, 7, 0, 7, "free-space label"},
+      {ImageId::kMainScreen, 1, 1, 1, 60, 0, 7, "clock field"},
+      {ImageId::kMainScreen, 1, 1, 2, 30, 14, 1, "banner panel"},
+      {ImageId::kMainScreen, 1, 1, 3, 78, 0, 7, "banner shadow"},
+      {ImageId::kMainScreen, 1, 1, 24, 40, 0, 7, "message box shadow"},
+      {ImageId::kMainScreen, 1, 1, 21, 4, 14, 1, "message box frame"},
+      {ImageId::kMainScreen, 1, 1, 25, 16, 14, 1, "status label"},
+      {ImageId::kItemPanel, 6, 1, 7, 9, 14, 1, "panel label"},
+      {ImageId::kItemPanel, 6, 1, 9, 41, 14, 1, "percentage field"},
+      {ImageId::kItemPanel, 6, 1, 12, 74, 0, 7, "panel shadow"},
+      {ImageId::kItemPanel, 6, 1, 19, 30, 0, 7, "panel shadow below"},
+      {ImageId::kItemPanel, 6, 1, 12, 78, 4, 7, "grey beside the panel"},
+      {ImageId::kNodeList, 2, 1, 3, 6, 14, 1, "node list title"},
+      {ImageId::kSubInfo, 6, 1, 12, 13, 14, 1, "sub flag box"},
+      {ImageId::kNetUpInfo, 13, 45, 14, 48, 14, 1, "NetUp title"},
+      {ImageId::kKeyHelp, 1, 1, 4, 12, 11, 1, "group heading"},
+      {ImageId::kKeyHelp, 1, 1, 2, 6, 11, 1, "screen heading"},
+      {ImageId::kKeyHelp, 1, 1, 5, 6, 15, 1, "key"},
+      {ImageId::kKeyHelp, 1, 1, 5, 16, 14, 1, "equals sign"},
+      {ImageId::kKeyHelp, 1, 1, 5, 18, 15, 1, "description"},
+      {ImageId::kKeyHelp, 1, 1, 7, 41, 0, 7, "group shadow"},
+      {ImageId::kSearchForm, 1, 1, 4, 5, 15, 1, "field letter"},
+      {ImageId::kSearchForm, 1, 1, 4, 9, 14, 1, "field label"},
+      {ImageId::kSearchForm, 1, 1, 1, 2, 14, 1, "frame"},
+      {ImageId::kSearchForm, 1, 1, 15, 4, 15, 1, "instructions"},
+      {ImageId::kNoticeLowMem, 1, 1, 1, 2, 15, 3, "notice frame"},
+      {ImageId::kNoticeLowMem, 1, 1, 2, 4, 14, 3, "notice text"},
+      {ImageId::kNoticeHelpMissing, 1, 1, 2, 4, 14, 3, "notice text"},
+      {ImageId::kNoticeNoHighRes, 1, 1, 1, 2, 14, 3, "no-high-res frame"},
+      {ImageId::kNoticeNoHighRes, 1, 1, 2, 4, 15, 3, "no-high-res text"},
+      {ImageId::kItemNotShown, 8, 22, 9, 23, 14, 1, "box frame"},
+      {ImageId::kItemNotShown, 8, 22, 13, 27, 15, 1, "box message"},
+      {ImageId::kItemNotShown, 8, 22, 12, 59, 8, 0, "box shadow"},
+      {ImageId::kDisplayError, 12, 13, 13, 18, 15, 1, "error text"},
+      {ImageId::kDisplayError, 12, 13, 15, 30, 8, 0, "error shadow"},
+      {ImageId::kBlankerBox, 1, 1, 8, 3, 14, 1, "blanker frame"},
+      {ImageId::kBlankerBox, 1, 1, 9, 14, 15, 1, "blanker text"},
+      {ImageId::kBlankerBox, 1, 1, 13, 20, 8, 0, "blanker shadow"},
+      {ImageId::kHelpPage, 1, 1, 4, 1, 14, 1, "help frame"},
+      {ImageId::kTitleScreen, 1, 1, 1, 1, 14, 1, "title frame"},
+  };
+  for (const Probe& p : kProbes) {
+    const Screen screen = Drawn(p.id, p.drawRow, p.drawCol);
+    EXPECT_EQ(screen.At(p.row, p.col).attr, Attr(p.fore, p.back))
+        << GetImage(p.id).name << ": " << p.what << " at " << p.row << "," << p.col;
+  }
+}
+
+// The designed parts: the title screen's double frame around an emblem of blocks, and
+// the blanker box's emblem above its framed message.
+TEST(Images, EmblemsAreBlockPicturesInPanelColours) {
+  const Screen title = Drawn(ImageId::kTitleScreen, 1, 1);
+  std::string top = "╔", bottom = "╚";
+  for (int i = 0; i < 78; ++i) top += "═", bottom += "═";
+  EXPECT_EQ(common::ToUtf8(title.RowText(1)), top + "╗");
+  EXPECT_EQ(common::ToUtf8(title.RowText(25)), bottom + "╝");
+  for (int r = 2; r <= 24; ++r) {
+    EXPECT_EQ(title.At(r, 1).ch, 186) << r;
+    EXPECT_EQ(title.At(r, 80).ch, 186) << r;
+  }
+  int blocks = 0;
+  for (int r = 2; r <= 17; ++r)
+    for (int c = 2; c <= 79; ++c)
+      if (title.At(r, c).ch == 219) {
+        ++blocks;
+        EXPECT_EQ(title.At(r, c).attr, Attr(14, 1));
+      }
+  EXPECT_GT(blocks, 50);
+  const Screen box = Drawn(ImageId::kBlankerBox, 1, 1);
+  int boxBlocks = 0;
+  for (int r = 1; r <= 7; ++r)
+    for (int c = 1; c <= 54; ++c) boxBlocks += box.At(r, c).ch == 219 || box.At(r, c).ch == 223;
+  EXPECT_GT(boxBlocks, 10);
+}
+
+TEST(Images, FinalEmblemClosesTheFrame) {
+  const auto rows = FinalEmblem();
+  for (const auto& r : rows) EXPECT_EQ(r.size(), 9u);
+  EXPECT_EQ(common::ToUtf8(rows[0].substr(0, 1)), "┐");
+  EXPECT_EQ(common::ToUtf8(rows[1].substr(0, 1)), "│");
+  EXPECT_EQ(common::ToUtf8(rows[2].substr(0, 1)), "┘");
+}
+
+TEST(Images, RefusedInTheGraphicsTextMode) {
+  for (const int lines : {30, 60}) {
+    Screen screen(lines);
+    screen.Clear(Attr(7, 0));
+    control::ViewerState viewer;
+    viewer.highResAvailable = true;
+    viewer.linesInEffect = lines;
+    std::string console;
+    EXPECT_FALSE(DrawImage(screen, viewer, ImageId::kMainScreen, 1, 1,
+                           [&](std::string_view t) { console += t; }));
+    EXPECT_EQ(console, "Unsupported Video Mode\r\n");
+    for (int r = 1; r <= lines; ++r) EXPECT_EQ(screen.RowText(r), std::string(80, ' ')) << r;
+  }
+  // 43 and 50 rows are text modes: images are drawn there.
+  Screen tall(50);
+  control::ViewerState viewer;
+  viewer.highResAvailable = true;
+  viewer.linesInEffect = 50;
+  EXPECT_TRUE(DrawImage(tall, viewer, ImageId::kItemPanel, 6, 1));
+}
+
+TEST(Images, CellsOffTheScreenAreLeftOff) {
+  Screen screen(25);
+  control::ViewerState viewer;
+  EXPECT_TRUE(DrawImage(screen, viewer, ImageId::kBlankerBox, 20, 40));
+  const Image& box = GetImage(ImageId::kBlankerBox);
+  EXPECT_EQ(screen.At(25, 80), box.At(6, 41));
+  EXPECT_EQ(screen.At(20, 40), box.At(1, 1));
+}
+
+}  // namespace
+}  // namespace torva::screen
