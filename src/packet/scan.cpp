@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,6 +19,7 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "items/dates.h"
 #include "packet/mapped_reader.h"
 #include "packet/packet_format.h"
 
@@ -143,18 +143,8 @@ Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string
   return result;
 }
 
-uint32_t StampOf(const common::Clock& clock) {
-  return static_cast<uint32_t>(clock.LocalEpochSeconds());
-}
-
-int32_t AgeOf(uint32_t date, const common::Clock& clock) {
-  const auto difference = static_cast<int32_t>(StampOf(clock) - date);
-  const double hours = std::nearbyint(static_cast<double>(difference) / 3600.0);
-  return hours < 0 ? 0 : static_cast<int32_t>(hours);
-}
-
 uint16_t IndexAge(uint32_t date, const common::Clock& clock) {
-  const int32_t age = AgeOf(date, clock);
+  const int32_t age = items::FindAge(date, clock);
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
 
@@ -388,7 +378,7 @@ bool LoadedPacket::RunScan() {
                       Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].",
                   true);
       const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
-      WriteHeader(start, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      WriteHeader(start, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       ++itemCount_;
       ++deletedFound_;
       index_out.Put(itemCount_, placeholder_entry(start, length));
@@ -403,7 +393,7 @@ bool LoadedPacket::RunScan() {
         true);
     if (gap >= kItemHeaderSize) {
       const auto length = static_cast<int32_t>(gap - kItemHeaderSize);
-      WriteHeader(start, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      WriteHeader(start, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       ++itemCount_;
       ++deletedFound_;
       lastEntry = placeholder_entry(start, length);
@@ -415,7 +405,7 @@ bool LoadedPacket::RunScan() {
                       " has been deleted by error recovery!",
                   true);
       const auto length = static_cast<int32_t>(p - prev - kItemHeaderSize);
-      WriteHeader(prev, PlaceholderHeader(options_.ownNode, StampOf(clock_), length));
+      WriteHeader(prev, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       if (lastEntry.mainType != kDeletedType) ++deletedFound_;
       lastEntry = placeholder_entry(prev, length);
       index_out.Put(itemCount_, lastEntry);

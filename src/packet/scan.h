@@ -141,10 +141,7 @@ class LoadedPacket {
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
 };
 
-// Stamp of the clock in the unit of an item's date, and an item's age in hours.
-uint32_t StampOf(const common::Clock& clock);
-int32_t AgeOf(uint32_t date, const common::Clock& clock);
-// The index entry's age field for an item date.
+// The index entry's age field for an item date: hours, or kAgeOverflow above 999.
 uint16_t IndexAge(uint32_t date, const common::Clock& clock);
 
 }  // namespace torva::packet

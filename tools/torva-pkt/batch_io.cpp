@@ -1,0 +1,81 @@
+/*
+ * Everything the engine says arrives here as CP437 and leaves as UTF-8 with control
+ * characters shown as their glyphs, so a packet can never send escape sequences to the
+ * user's terminal through a message.
+ */
+#include "batch_io.h"
+
+#include <iostream>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+
+namespace torva::pkt {
+namespace {
+
+std::string Visible(std::string_view cp437) {
+  std::string text(cp437);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return common::ToUtf8(text, true);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+void BatchIo::Message(int, std::string_view text, bool) {
+  if (text.empty()) return;
+  std::string line = Visible(text);
+  // Leading blanks only centre the line on the screen.
+  if (StartsWith(line, "Error: ")) lastError_ = line;
+  Echo(line);
+  messages_.push_back(std::move(line));
+}
+
+void BatchIo::ConsoleWrite(std::string_view text) {
+  const std::string line = Visible(text);
+  if (!line.empty()) Echo(line);
+}
+
+bool BatchIo::YesOrNo() {
+  ++questions_;
+  Echo(yes_ ? "(answered yes)" : "(answered no)");
+  return yes_;
+}
+
+void BatchIo::ErrLog(std::string_view line) {
+  std::string text = Visible(line);
+  Echo(text);
+  log_.push_back(std::move(text));
+}
+
+void BatchIo::ReportError(int number, std::string_view source) {
+  if (common::ClassifyError(number) == common::ErrorClass::PassedOver) return;
+  const std::string what = common::ErrorClassText(number);
+  lastError_ = "error " + std::to_string(number) + " in " + std::string(source) +
+               (what.empty() ? "" : ": " + Visible(what));
+  std::cerr << "torva-pkt: " << lastError_ << "\n";
+  throw common::ProgramExit(2);
+}
+
+std::vector<std::string> BatchIo::Notices() const {
+  std::vector<std::string> out;
+  for (const auto& m : messages_)
+    if (!StartsWith(m, "Pre-scanning ") && m != "Press any key...") out.push_back(m);
+  return out;
+}
+
+void BatchIo::Clear() {
+  messages_.clear();
+  log_.clear();
+  lastError_.clear();
+  questions_ = 0;
+}
+
+void BatchIo::Echo(const std::string& utf8) const {
+  if (echo_) std::cerr << utf8 << "\n";
+}
+
+}  // namespace torva::pkt

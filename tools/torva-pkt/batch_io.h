@@ -1,0 +1,50 @@
+/*
+ * BatchIo: the UserIo of torva-pkt.  Nothing waits and nobody is asked: questions are
+ * answered from the command's flags, pauses return at once.  Message lines, console
+ * lines and error-log lines are kept in order (as UTF-8) for the command's report, and
+ * echoed to standard error when asked.  A failure that would end the viewer ends the
+ * command with exit status 2 (ProgramExit).
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/user_io.h"
+
+namespace torva::pkt {
+
+class BatchIo : public common::UserIo {
+ public:
+  BatchIo(bool answerYes, bool echo) : yes_(answerYes), echo_(echo) {}
+
+  bool ConsoleMode() const override { return false; }
+  void Message(int line, std::string_view text, bool centre) override;
+  void ConsoleWrite(std::string_view text) override;
+  bool YesOrNo() override;
+  void Delay(double, bool) override {}
+  void WaitForKey(double) override {}
+  void Progress(int, int64_t) override {}
+  void ErrLog(std::string_view line) override;
+  void ReportError(int number, std::string_view source) override;
+
+  const std::vector<std::string>& messages() const { return messages_; }
+  const std::vector<std::string>& log() const { return log_; }
+  // The recovery and notice lines: messages other than progress and key prompts.
+  std::vector<std::string> Notices() const;
+  // The last "Error: ..." message, for a one-line failure report; empty when none.
+  const std::string& lastError() const { return lastError_; }
+  int questions() const { return questions_; }
+  void Clear();
+
+ private:
+  void Echo(const std::string& utf8) const;
+
+  bool yes_, echo_;
+  int questions_ = 0;
+  std::vector<std::string> messages_, log_;
+  std::string lastError_;
+};
+
+}  // namespace torva::pkt
