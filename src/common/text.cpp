@@ -120,7 +120,8 @@ bool IsNum(std::string_view text) {
 }
 
 std::string FAdjust(std::string_view name) {
-  const size_t slash = name.rfind('\\');
+  // A host path's "/" separates directories as DOS's backslash does.
+  const size_t slash = name.find_last_of("\\/");
   if (slash == std::string_view::npos) return AdjustBaseName(name);
   return std::string(name.substr(0, slash + 1)) + AdjustBaseName(name.substr(slash + 1));
 }

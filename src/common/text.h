@@ -30,7 +30,8 @@ std::string NoTabs(std::string_view line);
 // Digits with at most one "." once blanks at both ends are trimmed; "." alone counts.
 bool IsNum(std::string_view text);
 
-// A file name made into DOS 8.3 form; a directory part up to the last "\" is kept.
+// A file name made into DOS 8.3 form; a directory part up to the last "\" (or "/") is
+// kept as it is.
 std::string FAdjust(std::string_view name);
 
 }  // namespace torva::common

@@ -129,6 +129,7 @@ TEST(Text, FAdjust) {
       {"ABCDEFGHIJKLMNOP", "ABCDEFGH.IJK"},
       {"C:\\WWIV\\GFILES\\LONGFILENAME", "C:\\WWIV\\GFILES\\LONGFILE.NAM"},
       {"C:\\DIR.X\\A.B.C", "C:\\DIR.X\\A.B"},
+      {"gfiles/LONGFILENAME", "gfiles/LONGFILE.NAM"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FAdjust(c.in), c.out) << c.in;
