@@ -73,8 +73,14 @@ void ViewerIo::Progress(int percent, int64_t count) {
 
 void ViewerIo::Tick() {
   if (state_.consoleMode) return;
+  // The first tick of a burst only starts the interval: short work never reads (and
+  // so never swallows) a key typed ahead.
   const double now = ui_.clock().SecondsSinceMidnight();
-  if (lastPoll_ >= 0 && now >= lastPoll_ && now - lastPoll_ < kPollInterval) return;
+  const bool fresh = lastPoll_ < 0 || now < lastPoll_ || now - lastPoll_ > 10 * kPollInterval;
+  if (fresh || now - lastPoll_ < kPollInterval) {
+    if (fresh) lastPoll_ = now;
+    return;
+  }
   lastPoll_ = now;
   if (ui_.showClock) ui_.showClock(true);
   const std::string key = ui_.PollKey(0);

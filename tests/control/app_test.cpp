@@ -1,0 +1,170 @@
+// The viewer run on a board: start-up, the packet picker, loading, and the ways it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "control/startup.h"
+#include "screen/keys.h"
+#include "support/control_app.h"
+
+namespace torva::control {
+namespace {
+
+namespace k = screen::keys;
+using test::ControlApp;
+using test::MailPacket;
+
+TEST(Startup, ConsoleLinesThenTitleAndFirstRunSettingsFile) {
+  ControlApp t;
+  t.settingsFile = false;
+  t.AddPacket("P1.NET", MailPacket(2));
+  t.terminal.Then([&] {
+    EXPECT_FALSE(t.app->state.consoleMode);
+    EXPECT_NE(t.Row(19).find("TORVA 2.00ß"), std::string::npos);  // the title screen
+  });
+  t.terminal.Key("x");  // ends the title pause
+  t.terminal.Then([&] { EXPECT_NE(t.Line1().find("TORVA.INI written."), std::string::npos); });
+  EXPECT_EQ(t.Run(), 0);
+  const std::string& c = t.console.text;
+  EXPECT_NE(c.find("■ File sharing/locking detected\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("■ Reading CONFIG.DAT\n"), std::string::npos) << c;
+  EXPECT_TRUE(std::filesystem::exists(t.dir / "TORVA.INI"));
+}
+
+TEST(Startup, SecondRunLeavesTheSettingsFileAlone) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(1));
+  t.dir.Write("TORVA.INI", "[TORVA]\r\nSOUND = OFF\r\n");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.dir.Read("TORVA.INI"), "[TORVA]\r\nSOUND = OFF\r\n");
+  EXPECT_FALSE(t.app->settings.SOUND);
+}
+
+TEST(Startup, WithoutConfigDatEndsWithCodeOne) {
+  ControlApp t;
+  t.Make();
+  std::filesystem::remove_all(t.dir.path() + "/CONFIG.DAT");
+  for (const auto& e : std::filesystem::directory_iterator(t.dir.path()))
+    if (e.path().filename().string() == "config.dat") std::filesystem::remove(e.path());
+  EXPECT_EQ(t.Run(), 1);
+  EXPECT_NE(t.console.text.find("\nError: Unable to locate or open CONFIG.DAT!\n"),
+            std::string::npos)
+      << t.console.text;
+}
+
+TEST(Startup, LineModeChoice) {
+  struct Case {
+    int rows, vidDefault;
+    bool noHi, maxRezIn;
+    std::array<uint8_t, 5> modes;
+    int screenLines, vidAfter;
+    bool maxRezAfter;
+  };
+  const Case cases[] = {
+      {60, 50, true, true, {25, 0, 0, 0, 0}, 25, 25, false},
+      {45, 50, false, false, {25, 30, 43, 0, 0}, 25, 25, false},
+      {45, 43, false, false, {25, 30, 43, 0, 0}, 43, 43, true},
+      {60, 25, false, true, {25, 30, 43, 50, 60}, 25, 25, false},
+  };
+  for (const Case& c : cases) {
+    ViewerState s;
+    ProgramSettings p;
+    s.noHighRes = c.noHi;
+    p.VID_DEFAULT = c.vidDefault;
+    p.SCR_MAX_REZ = c.maxRezIn;
+    ChooseLineModes(s, p, [&](int n) { return TryLineMode(c.rows, n); });
+    EXPECT_EQ(s.lineModes, c.modes);
+    EXPECT_EQ(s.screenLines, c.screenLines);
+    EXPECT_EQ(p.VID_DEFAULT, c.vidAfter);
+    EXPECT_EQ(p.SCR_MAX_REZ, c.maxRezAfter);
+    EXPECT_EQ(s.highResAvailable, c.modes[1] + c.modes[2] + c.modes[3] + c.modes[4] > 0);
+  }
+}
+
+TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
+  ControlApp t;
+  t.AddPacket("P10.NET", MailPacket(3));
+  t.AddPacket("DEAD.NET", MailPacket(1));
+  t.AddPacket("P1.NET", MailPacket(2));
+  packet::BoardNetwork& local = t.builder.AddNetwork("FILEnet", 1, "FILENET");
+  local.nodes = t.Net().nodes;
+  local.AddPacket("LOCAL.NET", MailPacket(1));
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(9).find("FILEnet"), std::string::npos);
+    EXPECT_NE(t.Row(9).find("LOCAL.NET"), std::string::npos) << t.Row(9) << "\n" << t.Row(10);
+    EXPECT_NE(t.Row(10).find("P1.NET "), std::string::npos);
+    EXPECT_NE(t.Row(11).find("P10.NET"), std::string::npos);
+    EXPECT_NE(t.Row(12).find("DEAD.NET"), std::string::npos);
+    EXPECT_EQ(t.Row(13).substr(15, 49), std::string(49, ' '));
+  });
+  t.terminal.Keys({k::kDown, k::kDown, "\r", "x"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.packetName.size(), 7u);
+    EXPECT_EQ(t.app->state.itemCount, 3);
+    EXPECT_NE(t.Row(9).find("1 of 3"), std::string::npos) << t.Row(9);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
+  ControlApp t;
+  packet::PacketBuilder p;
+  p.AddFill(10);
+  p.AddItem(packet::PacketBuilder::Header(2), "hello");
+  p.AddFill(100);
+  p.AddItem(packet::PacketBuilder::Header(2), "world");
+  t.AddPacket("P1.NET", p);
+  t.terminal.Keys({"x", "\r"});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("WARNING: First item bad!  P1.NET might not be a valid packet!"),
+              std::string::npos);
+    EXPECT_NE(t.Line2().find("Do you want to load it anyway? [y/n]"), std::string::npos);
+  });
+  t.terminal.Key("y");
+  t.WaitFor(21, "NOTICE");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("NOTICE: First 10 bytes of packet are invalid!"), std::string::npos)
+        << t.Line1();
+    EXPECT_NE(t.Line2().find("Use ALT+C to rewrite packet.  Press any key..."), std::string::npos);
+  });
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 3); });
+  EXPECT_EQ(t.Run(), 0);
+  const std::string bytes = t.PacketBytes("P1.NET");
+  const auto items = packet::ParsePacket(std::string_view(bytes).substr(10));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].header.mainType, packet::kDeletedType);
+  EXPECT_EQ(items[1].header.length, 76);
+}
+
+TEST(Exit, NoIndexOrWorkFileIsLeftAfterAltXOrCtrlBreak) {
+  for (const bool viaAltX : {true, false}) {
+    ControlApp t;
+    t.AddPacket("P1.NET", MailPacket(3));
+    t.terminal.Keys({"x", "\r"});
+    t.terminal.Then([&] { EXPECT_TRUE(t.FileExists("P1.TRV")); });
+    t.terminal.Then([&] {
+      std::ofstream(std::filesystem::path(t.NetworkPath("P1.NET")).parent_path() / "____TEMP.TRV")
+          << "left over";
+    });
+    if (viaAltX) {
+      t.terminal.Key(k::Alt('X'));
+      t.terminal.Then([&] {
+        EXPECT_NE(t.Line1().find("Are you sure you want to exit TORVA? [y/n]"), std::string::npos)
+            << t.Line1() << t.Line2();
+      });
+      t.terminal.Key("y");
+    }
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_FALSE(t.FileExists("P1.TRV"));
+    EXPECT_FALSE(t.FileExists("____TEMP.TRV"));
+    EXPECT_NE(t.Row(2).find("TORVA 2.00ß"), std::string::npos) << t.Row(2);  // final screen
+    EXPECT_EQ(t.app->reporter.afterword().rows, 4);
+  }
+}
+
+}  // namespace
+}  // namespace torva::control

@@ -1,0 +1,104 @@
+// An App on a board written by the board builder, with a scripted keyboard whose script
+// can also run checks at the point they are reached, a fake clock and a tone log.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "control/app.h"
+#include "control/console.h"
+#include "packet/board_builder.h"
+#include "screen/sound.h"
+#include "screen/terminal.h"
+#include "support/files_temp_dir.h"
+
+namespace torva::test {
+
+class ToneLog final : public screen::Sound {
+ public:
+  void Tone(double hz, double) override { tones.push_back(hz); }
+  int Count(double hz) const;
+  int His() const { return Count(1000); }
+  int Los() const { return Count(125); }
+  void Clear() { tones.clear(); }
+  std::vector<double> tones;
+};
+
+// Keys and checks in script order; with the script used up, every wait times out.
+class ScriptTerminal final : public screen::Terminal {
+ public:
+  explicit ScriptTerminal(common::Clock& clock) : clock_(clock) {}
+  void Key(std::string key) { steps_.push_back({std::move(key), {}}); }
+  void Keys(std::initializer_list<std::string> keys);
+  void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check), {}}); }
+  // Holds the script (every read times out) until `ready` holds; a script that never
+  // gets there fails the test instead of hanging it.
+  void Until(std::function<bool()> ready) { steps_.push_back({{}, {}, std::move(ready)}); }
+  bool Done() const { return steps_.empty(); }
+
+  void Present(const screen::Screen&) override {}
+  std::string ReadKey(double seconds) override;
+  int Rows() const override { return rows; }
+  int rows = 25;
+
+ private:
+  struct Step {
+    std::string key;
+    std::function<void()> check;
+    std::function<bool()> ready;
+  };
+  int waits_ = 0;
+  common::Clock& clock_;
+  std::deque<Step> steps_;
+};
+
+class ControlApp {
+ public:
+  ControlApp();
+  ~ControlApp();
+
+  FilesTempDir dir;
+  common::FakeClock clock;
+  ScriptTerminal terminal{clock};
+  ToneLog tones;
+  control::MemoryConsole console;
+  packet::BoardBuilder builder;
+  std::unique_ptr<control::App> app;
+  // A TORVA.INI is written with the board, so the first-run notice does not take a key.
+  bool settingsFile = true;
+
+  // The network "WWIVnet" (node 1, nodes 1, 2, 3 in its list) that Add puts packets in.
+  packet::BoardNetwork& Net() { return builder.networks().front(); }
+  void AddPacket(const std::string& name, const packet::PacketBuilder& p);
+
+  // Writes the board (once) and makes a fresh App for the command line.
+  control::App& Make(const std::string& commandLine = "");
+  // Make, then run to the end: the exit code.  The script should end the run; the
+  // fixture adds CTRL+BREAK so that a test never hangs.
+  int Run(const std::string& commandLine = "");
+
+  // Keys that open the first packet of the picker from the title screen.
+  void OpenFirstPacket() { terminal.Keys({"\r"}); }
+  std::string Row(int row) const;
+  std::string Line1() const { return Row(21); }
+  std::string Line2() const { return Row(22); }
+  // Script step: wait until a screen row shows `text`.
+  void WaitFor(int row, const std::string& text);
+  std::string NetworkPath(const std::string& file) const;
+  std::string PacketBytes(const std::string& file) const;
+  bool FileExists(const std::string& relative) const;
+
+ private:
+  class Full;
+  std::unique_ptr<Full> full_;
+  bool written_ = false;
+};
+
+// A packet of n mail items (main type 2) from @2 to @3, each with a 10-byte text.
+packet::PacketBuilder MailPacket(int items);
+
+}  // namespace torva::test
