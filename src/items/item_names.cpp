@@ -174,47 +174,30 @@ std::string SubsListName(uint16_t minor) {
 // The name of every main type but 27, whose name needs the NetUp check.
 std::string PlainName(const packet::CurrentItem& item, bool& netFeedBack) {
   const uint16_t minor = item.minorType;
+  const std::string& sub = item.subtype;
+  // clang-format off
   switch (item.mainType) {
-    case 1:
-      return "Update " + Bracket(LabelOr(kUpdateLabels, minor, kUnrecognizedMinor));
-    case 2:
-      return "Email " + EmailSuffix(item, netFeedBack);
-    case 7:
-      return "Email By Name " + EmailSuffix(item, netFeedBack);
-    case 3:
-      return "Post " + SubtypeBracket(item.subtype);
-    case 5:
-      return "Pre-Post " + SubtypeBracket(item.subtype);
-    case 6:
-      return "External [Old]";
-    case 8:
-      return NetEditName(minor);
-    case 9:
-      return SubsListName(minor);
-    case 10:
-      return LinkerName(minor);
-    case 11:
-      return "BBSLIST." + std::to_string(minor) + " " + GroupUpdateSuffix(minor);
-    case 12:
-      return "CONNECT." + std::to_string(minor) + " " + GroupUpdateSuffix(minor);
-    case 14:
-      return GroupInfoName(minor);
-    case 15:
-      return SsmName(minor, item.method);
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-      return Find(kSubRequestPrefixes, item.mainType) + SubtypeBracket(item.subtype);
-    case 20:
-      return SubsInfoName(minor);
-    case 26:
-      return "Post By Name " + SubtypeBracket(item.subtype);
-    case packet::kDeletedType:
-      return "<<< Deleted >>>";
-    default:
-      return "Unrecognized Main Type";
+    case 1:  return "Update " + Bracket(LabelOr(kUpdateLabels, minor, kUnrecognizedMinor));
+    case 2:  return "Email " + EmailSuffix(item, netFeedBack);
+    case 7:  return "Email By Name " + EmailSuffix(item, netFeedBack);
+    case 3:  return "Post " + SubtypeBracket(sub);
+    case 5:  return "Pre-Post " + SubtypeBracket(sub);
+    case 6:  return "External [Old]";
+    case 8:  return NetEditName(minor);
+    case 9:  return SubsListName(minor);
+    case 10: return LinkerName(minor);
+    case 11: return "BBSLIST." + std::to_string(minor) + " " + GroupUpdateSuffix(minor);
+    case 12: return "CONNECT." + std::to_string(minor) + " " + GroupUpdateSuffix(minor);
+    case 14: return GroupInfoName(minor);
+    case 15: return SsmName(minor, item.method);
+    case 16: case 17: case 18: case 19:
+             return Find(kSubRequestPrefixes, item.mainType) + SubtypeBracket(sub);
+    case 20: return SubsInfoName(minor);
+    case 26: return "Post By Name " + SubtypeBracket(sub);
+    case packet::kDeletedType: return "<<< Deleted >>>";
+    default: return "Unrecognized Main Type";
   }
+  // clang-format on
 }
 
 }  // namespace
