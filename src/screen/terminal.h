@@ -42,9 +42,12 @@ class MemoryTerminal final : public Terminal {
 
   void Push(std::string_view key) { keys_.emplace_back(key); }
   // A pause in the script: the next key arrives only after this many seconds.
-  void PushPause(double seconds) { keys_.emplace_back(std::string("\xff\xff", 2) + std::to_string(seconds)); }
+  void PushPause(double seconds) {
+    keys_.emplace_back(std::string("\xff\xff", 2) + std::to_string(seconds));
+  }
   size_t pending() const { return keys_.size(); }
   int presents() const { return presents_; }
+  int leaves() const { return leaves_; }
   void SetRows(int rows) { rows_ = rows; }
 
   void Present(const Screen&) override { ++presents_; }
@@ -69,6 +72,7 @@ class MemoryTerminal final : public Terminal {
     return key;
   }
   int Rows() const override { return rows_; }
+  void Leave() override { ++leaves_; }
 
  private:
   common::Clock& clock_;
@@ -76,6 +80,7 @@ class MemoryTerminal final : public Terminal {
   std::deque<std::string> keys_;
   double pause_ = 0;
   int presents_ = 0;
+  int leaves_ = 0;
 };
 
 }  // namespace torva::screen

@@ -1,11 +1,14 @@
-// The cell grid: wrap, the text area's scrolling, and the final-screen export.
+// The cell grid: wrap, the text area's scrolling, the final-screen export, and how
+// cells look on a curses terminal.
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "common/cp437.h"
+#include "screen/ncurses_glyphs.h"
 
 namespace torva::screen {
 namespace {
@@ -78,3 +81,78 @@ TEST(Screen, RowsToAnsiKeepsTheFinalScreenReadable) {
 
 }  // namespace
 }  // namespace torva::screen
+
+// How cells look on a curses terminal (the pure half of the ncurses backend).
+namespace torva::screen::glyphs {
+namespace {
+
+TEST(TerminalLook, PcColourOrderBecomesCursesOrder) {
+  const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // black blue green cyan red magenta brown grey
+  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(CursesColor(pc), expected[pc]) << pc;
+  EXPECT_EQ(ChooseModel(true, 256, 65536), ColorModel::kSixteen);
+  EXPECT_EQ(ChooseModel(true, 16, 256), ColorModel::kSixteen);
+  EXPECT_EQ(ChooseModel(true, 8, 64), ColorModel::kEight);
+  EXPECT_EQ(ChooseModel(true, 16, 64), ColorModel::kEight);
+  EXPECT_EQ(ChooseModel(false, 8, 64), ColorModel::kNone);
+}
+
+// Every attribute byte gets a pair whose colours are its own, in each model.
+TEST(TerminalLook, EveryAttributeHasItsOwnPair) {
+  struct Model {
+    ColorModel model;
+    int pairs;
+  };
+  for (const Model m : {Model{ColorModel::kSixteen, 256}, Model{ColorModel::kEight, 64},
+                        Model{ColorModel::kEight, 256}}) {
+    for (int attr = 0; attr < 256; ++attr) {
+      const CellLook look = LookOf(static_cast<uint8_t>(attr), m.model, m.pairs);
+      const bool bright = (attr & 8) != 0;
+      const int fore = CursesColor(attr & 7) + (m.model == ColorModel::kSixteen && bright ? 8 : 0);
+      const int back = CursesColor((attr >> 4) & 7);
+      EXPECT_EQ(look.blink, (attr & 128) != 0);
+      EXPECT_EQ(look.bold, m.model == ColorModel::kEight && bright);
+      ASSERT_LE(look.pair, PairCount(m.model, m.pairs)) << attr;
+      if (look.pair == 0) {  // the terminal's pair 0, set to grey on black
+        EXPECT_EQ(m.pairs, 64);
+        EXPECT_EQ(fore, 7);
+        EXPECT_EQ(back, 0);
+        continue;
+      }
+      const PairColors c = ColorsOfPair(look.pair, m.model, m.pairs);
+      EXPECT_EQ(c.fore, fore) << attr;
+      EXPECT_EQ(c.back, back) << attr;
+    }
+  }
+  const CellLook mono = LookOf(Attr(15, 1), ColorModel::kNone, 0);
+  EXPECT_TRUE(mono.bold);
+  EXPECT_TRUE(mono.reverse);
+}
+
+TEST(TerminalLook, AsciiFallbackForEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const Fallback f = AsciiGlyph(static_cast<uint8_t>(b));
+    if (f.acs) {
+      EXPECT_NE(std::string_view("`afgjklmnqtuvwxyz{}~,+.-0").find(f.ch), std::string_view::npos)
+          << b;
+    } else {
+      EXPECT_TRUE(f.ch >= 32 && f.ch < 127) << b;
+    }
+    if (b >= 32 && b < 127) {
+      EXPECT_EQ(f.ch, b) << b;
+    }
+  }
+  const struct {
+    uint8_t cp437;
+    char ch;
+  } boxes[] = {{0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},
+               {0xC5, 'n'}, {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xB1, 'a'}};
+  for (const auto& box : boxes) {
+    EXPECT_TRUE(AsciiGlyph(box.cp437).acs);
+    EXPECT_EQ(AsciiGlyph(box.cp437).ch, box.ch) << int(box.cp437);
+  }
+  EXPECT_EQ(AsciiGlyph(1).ch, 'o');     // ☺
+  EXPECT_EQ(AsciiGlyph(0x82).ch, 'e');  // é
+}
+
+}  // namespace
+}  // namespace torva::screen::glyphs
