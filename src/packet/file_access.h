@@ -93,7 +93,7 @@ class FileAccess {
   const OpenFile* FindOpen(const std::string& host) const;
 
   common::UserIo& io_;
-  common::Clock& clock_;
+  [[maybe_unused]] common::Clock& clock_;  // pauses go through io_.Delay, which owns the wait
   const PathResolver& resolver_;
   FileAccessOptions options_;
   int bufferSize_ = 8192;
