@@ -107,8 +107,12 @@ std::string NodeEntry::NameText() const {
 
 bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view directory,
              NodeTable& table, const ReadNetHooks& hooks) {
+  return ReadNodeFile(files, io, std::string(directory) + "BBSDATA.NET", table, hooks);
+}
+
+bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::string& name,
+                  NodeTable& table, const ReadNetHooks& hooks) {
   table.Clear();
-  const std::string name = std::string(directory) + "BBSDATA.NET";
   const int file = files.NextFree();
   if (!files.FOpen(file, 'R', name, kNodeRecordSize, true)) {
     ReadNetError(io, "Error: Unable to open BBSDATA.NET!");
@@ -137,6 +141,29 @@ bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view dir
   if (!unsorted) return true;
   io.Message(1, "Sorting node number data", true);
   ShellSort(table.entries(), [](const NodeEntry& n) { return n.number; });
+  return true;
+}
+
+bool ReadNodeRecord(packet::FileAccess& files, std::string_view directory, uint32_t record,
+                    NodeRecord& out) {
+  return ReadNodeRecordFrom(files, std::string(directory) + "BBSDATA.NET", record, out);
+}
+
+bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName,
+                        uint32_t record, NodeRecord& out) {
+  const int file = files.NextFree();
+  if (record == 0 || !files.FOpen(file, 'R', fileName, kNodeRecordSize, true)) return false;
+  uint8_t bytes[kNodeRecordSize];
+  size_t got = 0;
+  try {
+    got = files.Read(file, int64_t{record - 1} * kNodeRecordSize + 1, bytes, sizeof bytes);
+  } catch (...) {
+    files.FClose(file);
+    throw;
+  }
+  files.FClose(file);
+  if (got < sizeof bytes) return false;
+  out = NodeRecord::Decode(bytes);
   return true;
 }
 

@@ -103,6 +103,17 @@ struct ReadNetHooks {
 bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view directory,
              NodeTable& table, const ReadNetHooks& hooks = {});
 
+// The same for a node list under another name (the batch tool's BBSDATA.NET argument).
+bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::string& fileName,
+                  NodeTable& table, const ReadNetHooks& hooks = {});
+
+// Record `record` (1-based) of directory + "BBSDATA.NET", for the node detail; false when
+// the file cannot be opened or holds no such record.  Read errors throw common::RunError.
+bool ReadNodeRecord(packet::FileAccess& files, std::string_view directory, uint32_t record,
+                    NodeRecord& out);
+bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName,
+                        uint32_t record, NodeRecord& out);
+
 // Index of node `number` in the table, 0 when not found (and always for 0).
 int FindNode(const NodeTable& table, uint32_t number);
 

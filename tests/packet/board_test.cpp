@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/cp437.h"
+#include "common/errors.h"
+#include "network/node_table.h"
+#include "network/regions.h"
+#include "packet/demo_board.h"
+#include "packet/packet_format.h"
+#include "packet/scan.h"
 #include "support/board_fixture.h"
 
 namespace torva::packet {
@@ -267,6 +274,97 @@ TEST(FindPacksTest, UpperCaseDosBoardIsFoundToo) {
   ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
   EXPECT_EQ(Listing(board), Strings{"WWIVnet:P1.NET"});
   EXPECT_EQ(f.files.FSize(board.PacketPath(board.packets[0])), 24u);
+}
+
+}  // namespace
+}  // namespace torva::packet
+
+namespace torva::packet {
+namespace {
+
+// The demo board: what FindPacks offers, and that its packets are what they claim to be.
+class DemoBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteDemoBoard(f.dir.path(), kNow);
+    ASSERT_EQ(FindPacks(f.files, f.io, f.Config(), false, board), FindPacksOutcome::Found);
+  }
+  std::string Bytes(const PacketEntry& p) {
+    return ReadWholeFile(f.resolver.Resolve(board.PacketPath(p)));
+  }
+  static constexpr int64_t kNow = 946684800 + 86400 * 100;
+  BoardFixture f;
+  Board board;
+};
+
+TEST_F(DemoBoardTest, OffersEveryPacketButTheTooSmallOne) {
+  EXPECT_EQ(Listing(board), (Strings{"GWARnet:LOCAL.NET", "GWARnet:S40001.NET", "IceNET:P1.NET",
+                                     "IceNET:P0-40-1.NET", "IceNET:UNWANTED.NET", "WWIVnet:P1.NET",
+                                     "WWIVnet:P2.NET", "WWIVnet:S12.NET", "WWIVnet:DEAD.NET",
+                                     "WWIVnet:CHECK.NET", "WWIVnet:LOCAL.NET"}));
+  EXPECT_TRUE(f.files.Exists("C:\\WWIV\\WWIVNET\\P3.NET"));
+  EXPECT_TRUE(f.files.Exists("C:\\WWIV\\WWIVNET\\SUBS.LST"));
+  EXPECT_TRUE(f.files.Exists("C:\\WWIV\\DATA\\REGIONS.DAT"));
+}
+
+TEST_F(DemoBoardTest, PacketsAreValidExceptTheDamagedAndCompressedOnes) {
+  int items = 0;
+  for (const auto& p : board.packets) {
+    const std::string bytes = Bytes(p);
+    if (p.name == "P2.NET") {
+      EXPECT_EQ(bytes.substr(0, 4), "\xfe\xff\xfe\xff");
+      continue;
+    }
+    if (p.name == "CHECK.NET") continue;
+    const auto parsed = ParsePacket(bytes);
+    int64_t end = 1;
+    for (auto item : parsed) {
+      EXPECT_TRUE(
+          Validate(item.header, item.position, static_cast<int64_t>(bytes.size()), p.name, nullptr)
+              .valid)
+          << p.name << " @" << item.position;
+      end = item.position + ItemSize(item.header);
+      ++items;
+    }
+    EXPECT_EQ(end, static_cast<int64_t>(bytes.size()) + 1) << p.name;
+  }
+  EXPECT_GE(items, 50);
+}
+
+TEST_F(DemoBoardTest, DamagedPacketRecoversEveryWay) {
+  LoadedPacket packet(f.files, f.io, f.clock);
+  const auto it = std::find_if(board.packets.begin(), board.packets.end(),
+                               [](const PacketEntry& p) { return p.name == "CHECK.NET"; });
+  ASSERT_NE(it, board.packets.end());
+  ASSERT_TRUE(packet.Scan(board.Network(it->network).directory, it->name,
+                          {.ownNode = 2050, .dryRun = true, .indexDirectory = f.dir.path() + "/"}));
+  EXPECT_TRUE(f.io.Saw("Recovery successful @"));
+  EXPECT_TRUE(f.io.Saw("has been deleted by error recovery!"));
+  EXPECT_TRUE(f.io.Saw("Unable to recover!  Truncating here [24 bytes skipped]."));
+  EXPECT_EQ(packet.itemCount(), 6);
+  packet.Close();
+}
+
+TEST_F(DemoBoardTest, NodeListsOneUnsortedOneAboveSigned16Bits) {
+  network::NodeTable table;
+  for (int n = 1; n <= 3; ++n) {
+    f.io.messages.clear();
+    ASSERT_TRUE(network::ReadNet(f.files, f.io, board.Network(n).directory, table));
+    EXPECT_GE(table.N(), 60);
+    EXPECT_EQ(f.io.Saw("Sorting node number data"), board.Network(n).name == "IceNET");
+    EXPECT_NE(network::FindNode(table, board.Network(n).node), 0) << n;
+  }
+  EXPECT_NE(network::FindNode(table, 65001), 0);
+  network::RegionTable regions;
+  network::ReadRegions(f.files, f.io, "C:\\WWIV\\DATA\\", regions);
+  EXPECT_EQ(regions[network::FindRegion(regions, "416")].DescriptionText(), "Ontario, Canada");
+}
+
+TEST(DemoBoardWriteTest, RefusesADirectoryThatHoldsFiles) {
+  test::FilesTempDir dir;
+  dir.Write("CONFIG.DAT", "a live board");
+  EXPECT_THROW(WriteDemoBoard(dir.path(), 0), common::RunError);
+  EXPECT_EQ(dir.Read("CONFIG.DAT"), "a live board");
 }
 
 }  // namespace

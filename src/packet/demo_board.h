@@ -1,0 +1,27 @@
+/*
+ * The demo board: a small but lively WWIV board in the DOS-copied layout with three
+ * networks, a few hundred nodes (one node list unsorted, one with node numbers above
+ * 32767), regions, sub lists and packets that show everything the viewer can show:
+ * coloured mail and posts, ANSI art and music, optional and centred lines, sub
+ * requests and responses, group and update items, ZEB NetUp, FLINK, Linker, PackScan
+ * and SSM items, deleted items, a damaged packet, a compressed one and a file too
+ * small to be a packet.  The content is fixed; only the item dates follow `now`, so
+ * ages read the same whenever the board is written.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "packet/board_builder.h"
+
+namespace torva::packet {
+
+// The demo board for a board written at `now` (seconds since 1970, local time).
+BoardBuilder DemoBoard(int64_t now);
+
+// Writes the demo board into `dir`, which must be missing or empty; throws
+// common::RunError otherwise or when a file cannot be written.
+void WriteDemoBoard(const std::string& dir, int64_t now);
+
+}  // namespace torva::packet
