@@ -156,9 +156,13 @@ class NcursesTerminal final : public Terminal {
   void ShowCursor(bool visible);
   bool TooSmall() const;
   void OnResize();
+  void SyncSize();
+  // Reads the self-pipe: applies a resize, remembers a break.
+  void DrainWake();
   std::string TakeKey(bool flush);
   // One poll of at most `seconds`; reads what is there.  True when a break arrived.
   bool PollOnce(double seconds);
+  void ReadInput();
   void ApplyPalette(int n);
   void RestorePalette();
 
@@ -189,6 +193,7 @@ class NcursesTerminal final : public Terminal {
   KeyDecoder decoder_;
   double lastByte_ = 0;
   bool hungUp_ = false;
+  bool breakPending_ = false;
 
   std::array<std::array<int, 3>, 16> palette_{};
   std::array<bool, 16> paletteSet_{};
@@ -311,6 +316,7 @@ void NcursesTerminal::Enter() {
   }
   if (inFullScreen_) return;
   // After endwin the next refresh restores the program's mode and the alternate screen.
+  SyncSize();
   refresh();
   gRestore.active = 1;
   inFullScreen_ = true;
@@ -343,6 +349,7 @@ void NcursesTerminal::CopyScreen(const Screen& screen) {
 
 void NcursesTerminal::Present(const Screen& screen) {
   Enter();
+  DrainWake();
   const bool changed = &screen != lastScreen_ || screen.version() != lastVersion_ || grid_.empty();
   const bool cursorChanged = screen.cursorVisible() != cursorVisible_;
   if (!changed && !cursorChanged && !redraw_) return;
@@ -430,11 +437,15 @@ void NcursesTerminal::ShowCursor(bool visible) {
 }
 
 void NcursesTerminal::OnResize() {
+  if (!inFullScreen_) return;  // Enter looks at the size again
+  SyncSize();
+  Render(true);
+}
+
+void NcursesTerminal::SyncSize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-  if (!inFullScreen_) return;
-  resizeterm(ws.ws_row, ws.ws_col);
-  Render(true);
+  if (ws.ws_row != LINES || ws.ws_col != COLS) resizeterm(ws.ws_row, ws.ws_col);
 }
 
 std::string NcursesTerminal::TakeKey(bool flush) {
@@ -447,33 +458,39 @@ std::string NcursesTerminal::TakeKey(bool flush) {
   }
 }
 
+void NcursesTerminal::DrainWake() {
+  char wake[64];
+  ssize_t n;
+  bool resized = false;
+  while ((n = read(wakeRead_, wake, sizeof wake)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) (wake[i] == 'w' ? resized : breakPending_) = true;
+  }
+  if (resized) OnResize();
+}
+
 bool NcursesTerminal::PollOnce(double seconds) {
   pollfd fds[2] = {{hungUp_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   const int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-  if (poll(fds, 2, ms) <= 0) return false;
-  bool brk = false;
-  if (fds[1].revents & POLLIN) {
-    char wake[64];
-    ssize_t n;
-    bool resized = false;
-    while ((n = read(wakeRead_, wake, sizeof wake)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) (wake[i] == 'w' ? resized : brk) = true;
-    }
-    if (resized) OnResize();
+  if (poll(fds, 2, ms) > 0) {
+    if (fds[1].revents & POLLIN) DrainWake();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
   }
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    char buf[256];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n > 0) {
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
-      lastByte_ = clock_.UnixSeconds();
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      // The terminal has gone: end the program the orderly way, once.
-      hungUp_ = true;
-      brk = true;
-    }
-  }
+  const bool brk = breakPending_;
+  breakPending_ = false;
   return brk;
+}
+
+void NcursesTerminal::ReadInput() {
+  char buf[256];
+  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+    lastByte_ = clock_.UnixSeconds();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal has gone: end the program the orderly way, once.
+    hungUp_ = true;
+    breakPending_ = true;
+  }
 }
 
 std::string NcursesTerminal::ReadKey(double seconds) {

@@ -25,7 +25,10 @@ const Cell& Screen::At(int row, int col) const {
 
 void Screen::Put(int row, int col, uint8_t ch, uint8_t attr) {
   if (row < 1 || row > rows_ || col < 1 || col > kColumns) return;
-  cells_[static_cast<size_t>(row - 1) * kColumns + (col - 1)] = Cell{ch, attr};
+  Cell& cell = cells_[static_cast<size_t>(row - 1) * kColumns + (col - 1)];
+  // An unchanged cell keeps the version, so a clock redrawn each slice costs nothing.
+  if (cell == Cell{ch, attr}) return;
+  cell = Cell{ch, attr};
   ++version_;
 }
 

@@ -69,7 +69,8 @@ class Screen {
   std::string RowText(int row) const;
   std::string RowUtf8(int row) const;
 
-  // Bumped on every change, so the backend can tell when to present again.
+  // Bumped on every change (a write of the same cell is none), so the backend can
+  // tell when to present again.
   uint64_t version() const { return version_; }
 
  private:
