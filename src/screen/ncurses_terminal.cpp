@@ -430,9 +430,10 @@ void NcursesTerminal::DrawNotice() {
 }
 
 void NcursesTerminal::ShowCursor(bool visible) {
-  const int state = visible ? 1 : 0;
+  // The field editor's cursor is a block where the terminal has a very visible one.
+  const int state = visible ? 2 : 0;
   if (state == cursorState_) return;
-  curs_set(state);
+  if (curs_set(state) == ERR && visible) curs_set(1);
   cursorState_ = state;
 }
 

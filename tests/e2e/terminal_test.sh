@@ -3,7 +3,7 @@
 # and capture-pane shows what reached the terminal.  Glyphs and colour pairs, the key
 # texts of the keys tmux sends, the notice on a terminal below 80 x 25 and the redraw
 # after growing back, the 8-colour and ASCII fallbacks, and a terminal restored after
-# a normal end and after SIGTERM.
+# a normal end, after SIGTERM and after a crash; SIGINT arrives as CTRL+BREAK.
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}/tests/termcheck
 [ -x "$bin" ] || { echo "termcheck not built: $bin"; exit 1; }
@@ -40,6 +40,7 @@ start() {
   local session=$1
   shift
   cat >"$work/$session.sh" <<SCRIPT
+ulimit -c 0
 env $* "$bin"
 echo "EXIT=\$?"
 echo "TTY \$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo|isig|ixon)' | tr '\n' ' ')"
@@ -114,13 +115,18 @@ send_key Enter 'ENTER'
 send_key BSpace 'BACKSPACE'
 send_key M-w 'ALT+W'
 
+# SIGINT from outside is a break, like CTRL+C typed.
+n=$((n + 1))
+kill -INT "$(capture main | sed -n 's/.*pid \([0-9][0-9]*\).*/\1/p' | head -1)"
+wait_for main "Last key: CTRL+BREAK  #$n"
+
 # Below 80 x 25: a notice, and keys are not acted on blindly; back: the screen again.
 tm resize-window -t main -x 60 -y 20
 wait_for main "at least 80 x 25"
 tm send-keys -t main z
 tm resize-window -t main -x 100 -y 30
 wait_for main "$glyphs"
-wait_for main "Last key: ALT+W  #$n"
+wait_for main "Last key: CTRL+BREAK  #$n"
 send_key a "'a'"
 
 # A normal end leaves the last rows readable on the normal screen.
@@ -135,6 +141,12 @@ pid=$(capture killed | sed -n 's/.*pid \([0-9][0-9]*\).*/\1/p' | head -1)
 [ -n "$pid" ] || fail killed "no pid"
 kill -TERM "$pid"
 expect_restored killed 143
+
+# --- a crash ---------------------------------------------------------------------------
+start crashed TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
+pid=$(capture crashed | sed -n 's/.*pid \([0-9][0-9]*\).*/\1/p' | head -1)
+kill -SEGV "$pid"
+expect_restored crashed 139
 
 # --- 8 colours and no Unicode --------------------------------------------------------------
 start plain TERM=screen LANG=C LC_ALL=C
