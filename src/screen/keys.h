@@ -5,7 +5,9 @@
 
 namespace torva::screen::keys {
 
-inline std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+inline std::string Ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
 inline bool IsExt(const std::string& k, int code) {
   return k.size() == 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == code;
 }
@@ -27,7 +29,9 @@ inline const std::string kPgDn = Ext(81);
 inline const std::string kCtrlF5 = Ext(98);
 inline const std::string kCtrlLeft = Ext(115);
 inline const std::string kCtrlRight = Ext(116);
-inline std::string Ctrl(char letter) { return std::string(1, static_cast<char>(letter & 31)); }
+inline std::string Ctrl(char letter) {
+  return std::string(1, static_cast<char>(letter & 31));
+}
 // ALT+letter for A..Z, by the PC scan codes.
 std::string Alt(char letter);
 
