@@ -37,8 +37,11 @@ std::string ScriptTerminal::ReadKey(double seconds) {
   }
   if (steps_.empty()) {
     clock_.Sleep(seconds);
+    idle_ += seconds;
+    if (idle_ >= breakAfterIdle) return screen::keys::kCtrlBreak;
     return {};
   }
+  idle_ = 0;
   std::string key = steps_.front().key;
   steps_.pop_front();
   return key;
@@ -82,7 +85,7 @@ control::App& ControlApp::Make(const std::string& commandLine) {
 
 int ControlApp::Run(const std::string& commandLine) {
   Make(commandLine);
-  terminal.Key(screen::keys::kCtrlBreak);
+  terminal.breakAfterIdle = 1000;
   return app->Run();
 }
 

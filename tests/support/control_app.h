@@ -44,6 +44,8 @@ class ScriptTerminal final : public screen::Terminal {
   std::string ReadKey(double seconds) override;
   int Rows() const override { return rows; }
   int rows = 25;
+  // With the script used up and this long idle, CTRL+BREAK arrives (so no run hangs).
+  double breakAfterIdle = 1e9;
 
  private:
   struct Step {
@@ -52,6 +54,7 @@ class ScriptTerminal final : public screen::Terminal {
     std::function<bool()> ready;
   };
   int waits_ = 0;
+  double idle_ = 0;
   common::Clock& clock_;
   std::deque<Step> steps_;
 };

@@ -1,0 +1,266 @@
+// The browse loop's keys and the packet commands, driven through the key table on a
+// loaded packet; the packet file is checked afterwards.
+#include "control/commands.h"
+
+#include <gtest/gtest.h>
+
+#include "control/browse_loop.h"
+#include "screen/keys.h"
+#include "support/control_app.h"
+
+namespace torva::control {
+namespace {
+
+namespace k = screen::keys;
+using test::ControlApp;
+using test::MailPacket;
+
+std::vector<uint16_t> Types(const std::string& bytes) {
+  std::vector<uint16_t> types;
+  for (const auto& item : packet::ParsePacket(bytes)) types.push_back(item.header.mainType);
+  return types;
+}
+
+constexpr uint16_t D = packet::kDeletedType;
+
+// A board with one packet of `items` mail items, loaded; the script goes on from there.
+void Loaded(ControlApp& t, int items, const packet::PacketBuilder* custom = nullptr) {
+  t.AddPacket("P1.NET", custom ? *custom : MailPacket(items));
+  t.terminal.Keys({"x", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+}
+
+TEST(Stepping, KeysMoveByTheirRulesAndRefuseAtTheEnds) {
+  struct Case {
+    Step step;
+    int32_t n, count;
+    std::optional<int32_t> to;
+  };
+  const Case cases[] = {
+      {Step::Up, 1, 1, 1},         {Step::Down, 1, 1, 1},    {Step::Right, 1, 1, {}},
+      {Step::Left, 1, 1, {}},      {Step::PgUp, 1, 1, {}},   {Step::PgDn, 1, 1, {}},
+      {Step::Home, 1, 1, {}},      {Step::End, 1, 1, {}},    {Step::PgUp, 240, 250, 250},
+      {Step::Right, 250, 250, {}}, {Step::PgDn, 5, 250, 1},  {Step::Up, 250, 250, 1},
+      {Step::Down, 1, 250, 250},   {Step::Left, 15, 250, 5}, {Step::Right, 245, 250, 250},
+      {Step::End, 3, 250, 250},    {Step::Home, 3, 250, 1},  {Step::PgDn, 1, 250, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StepTo(c.step, c.n, c.count), c.to) << c.n;
+}
+
+TEST(Stepping, CtrlVCyclesTheUsableLineCounts) {
+  const std::array<uint8_t, 5> modes = {25, 0, 43, 50, 0};
+  EXPECT_EQ(NextLineCount(modes, 50), 25);
+  EXPECT_EQ(NextLineCount(modes, 25), 43);
+  EXPECT_EQ(NextLineCount(modes, 43), 50);
+}
+
+TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
+  ControlApp t;
+  Loaded(t, 250);
+  t.terminal.Then([&] { t.tones.Clear(); });
+  t.terminal.Keys({"9", "6", "3", "8", "2", k::kEnd, k::kUp, k::kDown, "5", "z"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.itemNumber, 250);
+    EXPECT_NE(t.Row(9).find("250 of 250"), std::string::npos) << t.Row(9);
+    EXPECT_EQ(t.tones.Los(), 2);
+  });
+  t.terminal.Keys({k::kHome, k::kLeft});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 1); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
+  ControlApp t;
+  Loaded(t, 8);
+  t.terminal.Keys({k::Ctrl('D')});
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("Perform mass-delete? [y/n]"), std::string::npos); });
+  t.terminal.Keys({"y"});
+  t.WaitFor(21, "Delete from item [1-8]: ");
+  t.terminal.Keys({"7", "\r"});
+  t.terminal.Then([&] { EXPECT_NE(t.Line1().find("Delete to item [1-8]: "), std::string::npos); });
+  t.terminal.Keys({"3", "\r"});
+  t.terminal.Then([&] { EXPECT_NE(t.Line1().find("ARE YOU SURE? [y/n]"), std::string::npos); });
+  t.terminal.Keys({"y"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.deletedPending, 5);
+    t.tones.Clear();
+  });
+  t.terminal.Keys({k::Ctrl('D'), "y"});
+  t.WaitFor(21, "Delete from item");
+  t.terminal.Keys({"\r", "2", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.deletedPending, 5);
+    EXPECT_GE(t.tones.Los(), 1);
+  });
+  EXPECT_EQ(t.Run(), 0);  // CTRL+BREAK: no rewrite, the marks stay in the file
+  EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, 2, D, D, D, D, D, 2}));
+}
+
+TEST(Commands, MassRestoreRightAfterLoadingHasNothingToRecover) {
+  packet::PacketBuilder p = MailPacket(2);
+  packet::ItemHeader h = packet::PacketBuilder::Header(D);
+  p.AddItem(h, "gone");
+  ControlApp t;
+  Loaded(t, 0, &p);
+  t.terminal.Key(k::Ctrl('R'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Error: There are no deleted items to recover!"), std::string::npos);
+  });
+  t.terminal.Key("x");
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Commands, SingleDeleteAndRestoreFollowTheItemsState) {
+  packet::PacketBuilder p = MailPacket(1);
+  p.AddItem(packet::PacketBuilder::Header(D), "gone");
+  ControlApp t;
+  Loaded(t, 0, &p);
+  t.terminal.Keys({k::kUp});
+  t.terminal.Then([&] { t.tones.Clear(); });
+  t.terminal.Keys({k::Alt('D'), k::Alt('R')});  // deleted before loading: both refused
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.tones.Los(), 2);
+    EXPECT_EQ(t.app->state.deletedPending, 0);
+  });
+  t.terminal.Keys({k::kUp, k::Alt('D')});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.deletedPending, 1);
+    EXPECT_NE(t.Row(11).find("[Was 2/0]"), std::string::npos) << t.Row(11);
+  });
+  t.terminal.Keys({k::Alt('R')});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.deletedPending, 0); });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, D}));
+}
+
+TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
+  EXPECT_EQ(PermanentlyDeletedText(1), "1 item will be PERMANENTLY deleted!");
+  EXPECT_EQ(PermanentlyDeletedText(3), "3 items will be PERMANENTLY deleted!");
+  ControlApp t;
+  Loaded(t, 4);
+  t.terminal.Keys({k::kUp, k::Alt('T')});
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("Truncate packet here? [y/n]"), std::string::npos); });
+  t.terminal.Keys({"y"});
+  t.WaitFor(21, "ARE YOU SURE?");
+  t.terminal.Keys({"y"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Keys({k::Alt('C')});
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("Rewrite the current packet? [y/n]"), std::string::npos); });
+  t.terminal.Key("y");
+  t.WaitFor(22, "Are you sure");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("3 items will be PERMANENTLY deleted!"), std::string::npos);
+    EXPECT_NE(t.Line2().find("Are you sure you want to rewrite this packet? [y/n]"),
+              std::string::npos);
+  });
+  t.terminal.Key("y");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.itemCount, 1);
+    EXPECT_EQ(t.app->state.TotalDeleted(), 0);
+  });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
+}
+
+TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
+  ControlApp t;
+  Loaded(t, 3);
+  t.terminal.Then([&] { t.tones.Clear(); });
+  t.terminal.Key(k::kEsc);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Use cursor pad keys to select packet"), std::string::npos);
+    EXPECT_EQ(t.tones.His(), 1);
+    EXPECT_FALSE(t.FileExists("P1.TRV"));
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Commands, EscWithDeletionsAsksRewritesAndReturnsToThePicker) {
+  ControlApp t;
+  Loaded(t, 3);
+  t.terminal.Keys({k::Alt('D'), k::kEsc});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("1 item will be PERMANENTLY deleted!"), std::string::npos);
+    EXPECT_NE(t.Line2().find("Are you sure you want to exit to DOS? [y/n]"), std::string::npos);
+  });
+  t.terminal.Key("y");
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] {
+    EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, 2}));
+    EXPECT_FALSE(t.FileExists("P1.TRV"));
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Commands, AltXWithDeletionsAsksOnLineTwoAndRewrites) {
+  ControlApp t;
+  Loaded(t, 3);
+  t.terminal.Keys({k::Alt('D'), k::Alt('X')});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("1 item will be PERMANENTLY deleted!"), std::string::npos);
+    EXPECT_NE(t.Line2().find("Are you sure you want to exit TORVA? [y/n]"), std::string::npos);
+  });
+  t.terminal.Key("y");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, 2}));
+  EXPECT_NE(t.Row(2).find("TORVA 2.00ß"), std::string::npos);
+}
+
+TEST(Commands, GoToItemAcceptsOnlyTheItemRange) {
+  ControlApp t;
+  Loaded(t, 250);
+  t.terminal.Keys({k::Alt('G')});
+  t.terminal.Then([&] { EXPECT_NE(t.Line1().find("Go To Item [1-250]: "), std::string::npos); });
+  t.terminal.Keys({"2", "5", "1", "\r"});
+  t.terminal.Then([&] { t.tones.Clear(); });
+  t.terminal.Keys({k::Alt('G'), "0", "\r"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.itemNumber, 1);
+    EXPECT_EQ(t.tones.Los(), 1);
+  });
+  t.terminal.Keys({k::Alt('G'), "2", "5", "0", "\r"});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 250); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Commands, OptionalLineLevelAndSettingsFile) {
+  ControlApp t;
+  Loaded(t, 2);
+  t.terminal.Keys({k::Ctrl('O')});
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("OptLines Value [0=All]: "), std::string::npos); });
+  t.terminal.Keys({"7", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Keys({k::Alt('W')});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Write current program settings to TORVA.INI? [y/n]"),
+              std::string::npos);
+  });
+  t.terminal.Keys({"y"});
+  t.WaitFor(21, "TORVA.INI written.");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.app->settings.OPT_VAL, 7);
+  EXPECT_NE(t.dir.Read("TORVA.INI").find("OPT_VAL       = 7 "), std::string::npos);
+}
+
+TEST(Commands, LineModeKeysShowTheirNotices) {
+  ControlApp t;
+  Loaded(t, 2);
+  t.terminal.Key(k::Ctrl('V'));
+  t.terminal.Then([&] {
+    bool seen = false;
+    for (int r = 1; r <= 25; ++r) seen = seen || t.Row(r).find("/NOHI used") != std::string::npos;
+    EXPECT_TRUE(seen);
+  });
+  t.terminal.Key("x");
+  EXPECT_EQ(t.Run("/NOHI"), 0);
+}
+
+}  // namespace
+}  // namespace torva::control
