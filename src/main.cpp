@@ -1,7 +1,98 @@
-// The torva viewer.  Start-up and the browse loop live in control/.
+/*
+ * The torva program: the start sequence (banner, option help) and one App run on the
+ * real terminal.  The full screen starts only when start-up reaches it, so the console
+ * lines before stay on the normal screen; what the run leaves to be read afterwards
+ * (the final screen, a fatal error's lines) is printed there after the full screen ends.
+ */
+#include <clocale>
 #include <cstdio>
+#include <memory>
 
-int main() {
-  std::puts("TORVA 2.00 - the full screen is being built; see torva-pkt for batch work.");
-  return 0;
+#include "common/clock.h"
+#include "common/errors.h"
+#include "control/app.h"
+#include "control/command_line.h"
+#include "control/console.h"
+#include "screen/ncurses_terminal.h"
+#include "screen/sound_player.h"
+#ifdef TORVA_HAVE_ALSA
+#include "screen/alsa_sink.h"
+#endif
+
+namespace {
+
+using namespace torva;
+
+class NcursesScreen final : public control::FullScreen {
+ public:
+  explicit NcursesScreen(common::Clock& clock) : clock_(clock) {}
+  screen::Terminal& Start() override {
+    if (!terminal_)
+      terminal_ = screen::MakeNcursesTerminal(clock_, screen::NcursesOptionsFromEnvironment());
+    return *terminal_;
+  }
+  screen::Terminal* terminal() { return terminal_.get(); }
+
+ private:
+  common::Clock& clock_;
+  std::unique_ptr<screen::Terminal> terminal_;
+};
+
+// The bell sink needs the terminal, which exists only once the full screen starts.
+class BellRelay final : public screen::Terminal {
+ public:
+  explicit BellRelay(NcursesScreen& full) : full_(full) {}
+  void Present(const screen::Screen&) override {}
+  std::string ReadKey(double) override { return {}; }
+  int Rows() const override { return 25; }
+  void Bell() override {
+    if (full_.terminal()) full_.terminal()->Bell();
+  }
+
+ private:
+  NcursesScreen& full_;
+};
+
+std::unique_ptr<screen::Sound> OpenSound(screen::Terminal& bell, common::Clock& clock) {
+  screen::DeviceOpener device;
+#ifdef TORVA_HAVE_ALSA
+  device = [] { return screen::OpenAlsaSink(); };
+#endif
+  return screen::MakeSound(screen::SoundChoiceFromEnvironment(), &bell, clock, device);
+}
+
+void PrintAfterword(control::App& app, NcursesScreen& full) {
+  if (!full.terminal()) return;
+  full.terminal()->Leave();
+  const int rows = app.reporter.afterword().rows;
+  if (rows <= 0) return;
+  const std::string text = screen::RowsToAnsi(app.screen, 1, rows, true);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  control::StdoutConsole console;
+  const control::CommandLine line = control::ParseCommandLine(control::JoinArguments(argc, argv));
+  console.Write(control::BannerText());
+  if (line.helpWanted) {
+    console.Write(control::OptionHelpText());
+    console.Close();
+    return 0;
+  }
+  common::RealClock clock;
+  NcursesScreen full(clock);
+  BellRelay bell(full);
+  std::unique_ptr<screen::Sound> sound = OpenSound(bell, clock);
+  int code = 0;
+  {
+    control::App app(clock, *sound, console, full, line, ".");
+    code = app.Run();
+    sound->Drain();
+    PrintAfterword(app, full);
+  }
+  return code;
 }
