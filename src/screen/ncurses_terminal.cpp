@@ -562,12 +562,10 @@ void NcursesTerminal::RestorePalette() {
   savedColors_.clear();
 }
 
+// The tone player calls this from its own thread, so it bypasses curses: one byte
+// written straight to the terminal, which moves no cursor and changes no cell.
 void NcursesTerminal::Bell() {
-  if (inFullScreen_) {
-    beep();
-  } else {
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, "\a", 1);
-  }
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, "\a", 1);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class Terminal {
   virtual int Rows() const = 0;
   // Programs palette entry n (0..15) with 6-bit intensities, where the display can.
   virtual void SetPalette(int /*n*/, int /*red*/, int /*green*/, int /*blue*/) {}
-  // The terminal bell, for the bell sound sink.
+  // The terminal bell, for the bell sound sink; may be called from the tone thread.
   virtual void Bell() {}
   // Leaves the full screen and restores the terminal, so that what the program prints
   // next (the final screen, see RowsToAnsi) stays on the normal screen.  The next
