@@ -1,0 +1,65 @@
+/*
+ * MainScreen: the main screen picture and its live areas.  DrawMainScreen repaints the
+ * picture only while ViewerState::mainScreenShown is false (every covering display
+ * clears it); ShowStat fills the drive and free-space field of row 1 and the option
+ * marks of the status line (row 25); ShowPct draws the 25-cell percentage bar;
+ * ShowClock keeps the date and time of row 1 current and sounds the hourly chime;
+ * ShowLogo shows the title screen at start-up.
+ *
+ * The chime flag lives in this object, which the program owns for the whole run, so
+ * the chime sounds once at the top of each hour however many waits call ShowClock in
+ * that second.  The program makes ShowClock the clock hook of every key wait with
+ * InstallClock() once, right after it has built the Ui and this object.
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "control/viewer_state.h"
+#include "packet/file_access.h"
+#include "screen/images.h"
+#include "screen/ui.h"
+
+namespace torva::screen {
+
+inline constexpr std::string_view kProductBanner = "TORVA 2.00ß";  // UTF-8; shown via Cp()
+
+class MainScreen {
+ public:
+  MainScreen(Ui& ui, control::ViewerState& viewer, packet::FileAccess& files,
+             ConsoleOut console = {});
+
+  void DrawMainScreen();
+  void ShowStat();
+  // The bar at (row, col) and "###%" at col + 26; graphicsAware lets the graphics text
+  // mode keep its background.
+  void ShowPct(int row, int col, int percentage, bool graphicsAware);
+  void ShowClock(bool date);
+  void ShowLogo();
+  // The item panel at row 6, drawn before an item is shown again after another display.
+  void DrawItemFrame();
+  bool DrawImage(ImageId id, int row, int col);
+
+  // Ui::showClock := ShowClock.
+  void InstallClock();
+
+  const ConsoleOut& console() const { return console_; }
+
+ private:
+  template <typename Fn>
+  void Guarded(std::string_view name, Fn&& fn);
+  void Chime(const common::LocalTime& now);
+
+  Ui& ui_;
+  control::ViewerState& viewer_;
+  packet::FileAccess& files_;
+  ConsoleOut console_;
+  bool chimed_ = false;
+};
+
+// "####.# MB": the free bytes in MB, right-aligned in six positions with one decimal.
+// Sizes the field cannot hold in MB are shown in GB (then TB) in the same width.
+std::string FreeSpaceText(uint64_t bytes);
+
+}  // namespace torva::screen
