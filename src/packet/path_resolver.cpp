@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 
 namespace torva::packet {
 
@@ -21,13 +22,6 @@ namespace {
 
 char Fold(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
 }
 
 bool PathExists(const std::string& path) {
@@ -71,33 +65,6 @@ std::string Join(const std::string& base, const std::string& name) {
   return base + "/" + name;
 }
 
-// The name of `part` inside `dir` as it exists on disk, or empty when there is none.
-std::string MatchComponent(const std::string& dir, const std::string& part) {
-  if (part == "." || part == ".." || PathExists(Join(dir, part))) return part;
-  for (const auto& entry : Entries(dir))
-    if (SameFolded(entry, part)) return entry;
-  return {};
-}
-
-struct Walk {
-  std::string path;
-  bool exists = true;
-};
-
-// Follows `parts` from `base`, matching case-insensitively while the path exists.
-Walk WalkFrom(const std::string& base, const std::vector<std::string>& parts) {
-  Walk w{base, true};
-  for (const auto& part : parts) {
-    std::string found = w.exists ? MatchComponent(w.path, part) : std::string();
-    if (found.empty()) {
-      w.exists = false;
-      found = part;
-    }
-    w.path = Join(w.path, found);
-  }
-  return w;
-}
-
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -126,9 +93,23 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Fold(c);
+  return out;
+}
+
 }  // namespace
 
-PathResolver::PathResolver(std::string boardDir) : boardDir_(std::move(boardDir)) {
+// Copies of a resolver share one cache; the lock keeps that safe.
+struct PathResolver::NameCache {
+  static constexpr size_t kMaxDirs = 256;
+  std::mutex mu;
+  std::map<std::string, std::map<std::string, std::string>> dirs;  // dir -> folded -> name
+};
+
+PathResolver::PathResolver(std::string boardDir)
+    : boardDir_(std::move(boardDir)), cache_(std::make_shared<NameCache>()) {
   if (boardDir_.empty()) boardDir_ = ".";
 }
 
@@ -144,6 +125,42 @@ void PathResolver::LoadDriveMapFromEnvironment() {
   }
 }
 
+// The name of `part` inside `dir` as it exists on disk, or empty when there is none.
+// Among case-insensitive matches the first in byte order wins.  A cached name is used
+// only while it still exists; otherwise the directory is read again.
+std::string PathResolver::MatchComponent(const std::string& dir, const std::string& part) const {
+  if (part == "." || part == ".." || PathExists(Join(dir, part))) return part;
+  const std::string folded = FoldedName(part);
+  std::lock_guard lock(cache_->mu);
+  auto& dirs = cache_->dirs;
+  if (auto it = dirs.find(dir); it != dirs.end()) {
+    if (auto hit = it->second.find(folded);
+        hit != it->second.end() && PathExists(Join(dir, hit->second)))
+      return hit->second;
+  }
+  if (dirs.size() >= NameCache::kMaxDirs) dirs.clear();
+  auto& names = dirs[dir];
+  names.clear();
+  for (auto& entry : Entries(dir)) names.emplace(FoldedName(entry), std::move(entry));
+  const auto hit = names.find(folded);
+  return hit == names.end() ? std::string() : hit->second;
+}
+
+// Follows `parts` from `base`, matching case-insensitively while the path exists.
+PathResolver::Walk PathResolver::WalkFrom(const std::string& base,
+                                          const std::vector<std::string>& parts) const {
+  Walk w{base, true};
+  for (const auto& part : parts) {
+    std::string found = w.exists ? MatchComponent(w.path, part) : std::string();
+    if (found.empty()) {
+      w.exists = false;
+      found = part;
+    }
+    w.path = Join(w.path, found);
+  }
+  return w;
+}
+
 std::string PathResolver::Relative(const std::vector<std::string>& parts) const {
   const std::string base = boardDir_ == "." ? std::string() : boardDir_;
   return WalkFrom(base, parts).path;
@@ -155,13 +172,13 @@ std::string PathResolver::Relative(const std::vector<std::string>& parts) const 
 // board keeps its kind.
 std::string PathResolver::Unmapped(const std::vector<std::string>& parts) const {
   std::vector<Walk> candidates{WalkFrom("/", parts)};
+  if (candidates.back().exists) return candidates.back().path;
   const std::string base = boardDir_ == "." ? std::string() : boardDir_;
   for (size_t drop = 0; drop < parts.size(); ++drop) {
     const std::vector<std::string> rest(parts.begin() + static_cast<long>(drop), parts.end());
     candidates.push_back(WalkFrom(base, rest));
+    if (candidates.back().exists) return candidates.back().path;
   }
-  for (const auto& c : candidates)
-    if (c.exists) return c.path;
   for (size_t i = 1; i < candidates.size(); ++i)
     if (IsDirectory(ParentOf(candidates[i].path))) return candidates[i].path;
   return candidates.back().path;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,21 @@ class PathResolver {
   std::vector<std::string> List(std::string_view directory, std::string_view pattern) const;
 
  private:
+  struct Walk {
+    std::string path;
+    bool exists = true;
+  };
+  // Directory listings by folded name; an entry is trusted only after lstat confirms it.
+  struct NameCache;
+
+  Walk WalkFrom(const std::string& base, const std::vector<std::string>& parts) const;
+  std::string MatchComponent(const std::string& dir, const std::string& part) const;
   std::string Relative(const std::vector<std::string>& parts) const;
   std::string Unmapped(const std::vector<std::string>& parts) const;
 
   std::string boardDir_;
   std::map<char, std::string> drives_;
+  std::shared_ptr<NameCache> cache_;
 };
 
 // DOS wildcard match of an 8.3-style pattern against a file name, case-insensitive:

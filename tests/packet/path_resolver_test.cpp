@@ -2,6 +2,9 @@
 #include "packet/path_resolver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/files_temp_dir.h"
 
@@ -53,6 +56,21 @@ TEST_F(ResolverTest, MappedDriveAndCurrentDirectory) {
 
   PathResolver here;  // board dir "."
   EXPECT_EQ(here.Resolve("SOME\\FILE.TXT"), "SOME/FILE.TXT");
+}
+
+// Names looked up once must follow the directory as the board's software changes it.
+TEST_F(ResolverTest, FollowsRenamesAndNewFiles) {
+  PathResolver r(board_.path());
+  const PathResolver copy = r;  // copies share what was looked up
+  EXPECT_EQ(r.Resolve("NET\\P1.NET"), board_ / "net/p1.net");
+  EXPECT_EQ(r.Resolve("NET\\P3.NET"), board_ / "net/P3.NET");
+  std::filesystem::rename(board_ / "net/p1.net", board_ / "net/P1.net");
+  board_.Write("net/p3.net", "");
+  EXPECT_EQ(r.Resolve("NET\\P1.NET"), board_ / "net/P1.net");
+  EXPECT_EQ(copy.Resolve("NET\\P3.NET"), board_ / "net/p3.net");
+  board_.Write("net/P1.NEt", "");  // two spellings: the first in byte order
+  ::unlink((board_ / "net/P1.net").c_str());
+  EXPECT_EQ(r.Resolve("net\\p1.net"), board_ / "net/P1.NEt");
 }
 
 TEST_F(ResolverTest, NulAndOddNamesAreHarmless) {
