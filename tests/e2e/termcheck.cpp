@@ -75,6 +75,9 @@ void Draw(screen::Screen& s) {
             screen::Attr(14, 1));
   s.PutText(13, 1, "Blink", screen::Attr(12 + 16, 0));
   s.PutText(20, 1, "Last key: (none)", screen::Attr(11, 0));
+  // The last cell of an 80 x 25 terminal is the one that can scroll it by mistake.
+  s.PutText(25, 1, "bottom row", screen::Attr(0, 7));
+  s.Put(25, 80, '#', screen::Attr(15, 4));
 }
 
 int Run() {

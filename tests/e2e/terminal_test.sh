@@ -129,6 +129,15 @@ wait_for main "$glyphs"
 wait_for main "Last key: CTRL+BREAK  #$n"
 send_key a "'a'"
 
+# Exactly 80 x 25: the bottom-right cell is drawn and nothing scrolls.
+tm resize-window -t main -x 80 -y 25
+wait_for main "$glyphs"
+[ "$(capture main | sed -n 1p | cut -c1-15)" = "TORVA termcheck" ] || fail main "80 x 25: first row moved"
+capture main | sed -n 25p | grep -qE '^bottom row +#$' || fail main "80 x 25: bottom row"
+send_key Down 'DOWN'
+tm resize-window -t main -x 100 -y 30
+wait_for main "Last key: DOWN  #$n"
+
 # A normal end leaves the last rows readable on the normal screen.
 tm send-keys -t main q
 expect_restored main 0
