@@ -801,8 +801,8 @@ std::vector<std::string> GwarSubs() {
 
 }  // namespace
 
-BoardBuilder DemoBoard(int64_t now) {
-  BoardBuilder b({.upperCaseFiles = true, .systemNode = kWwivNode});
+BoardBuilder DemoBoard(int64_t now, BoardLayout layout) {
+  BoardBuilder b({.layout = layout, .upperCaseFiles = true, .systemNode = kWwivNode});
   auto& wwiv = b.AddNetwork("WWIVnet", kWwivNode, "WWIVNET");
   wwiv.nodes = WwivNodes();
   wwiv.AddPacket("P1.NET", WwivIncoming(now));
@@ -832,11 +832,11 @@ BoardBuilder DemoBoard(int64_t now) {
   return b;
 }
 
-void WriteDemoBoard(const std::string& dir, int64_t now) {
+void WriteDemoBoard(const std::string& dir, int64_t now, BoardLayout layout) {
   std::error_code ec;
   if (std::filesystem::exists(dir, ec) && !std::filesystem::is_empty(dir, ec))
     throw common::RunError(58, dir + " is not empty; the demo board needs a new directory");
-  DemoBoard(now).Write(dir);
+  DemoBoard(now, layout).Write(dir);
 }
 
 }  // namespace torva::packet

@@ -1,5 +1,5 @@
 /*
- * The demo board: a small but lively WWIV board in the DOS-copied layout with three
+ * The demo board: a small but lively WWIV board (DOS-copied or WWIV 5 layout) with three
  * networks, a few hundred nodes (one node list unsorted, one with node numbers above
  * 32767), regions, sub lists and packets that show everything the viewer can show:
  * coloured mail and posts, ANSI art and music, optional and centred lines, sub
@@ -17,11 +17,12 @@
 
 namespace torva::packet {
 
-// The demo board for a board written at `now` (seconds since 1970, local time).
-BoardBuilder DemoBoard(int64_t now);
+// The demo board for a board written at `now` (seconds since 1970, local time), in the
+// DOS-copied layout (upper-case names) or as a WWIV 5 board would hold it.
+BoardBuilder DemoBoard(int64_t now, BoardLayout layout = BoardLayout::DosCopy);
 
 // Writes the demo board into `dir`, which must be missing or empty; throws
 // common::RunError otherwise or when a file cannot be written.
-void WriteDemoBoard(const std::string& dir, int64_t now);
+void WriteDemoBoard(const std::string& dir, int64_t now, BoardLayout layout = BoardLayout::DosCopy);
 
 }  // namespace torva::packet

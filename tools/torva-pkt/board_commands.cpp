@@ -206,9 +206,10 @@ int RunNodes(const NodesRequest& req) {
   return 0;
 }
 
-int RunDemoBoard(const std::string& dir) {
+int RunDemoBoard(const std::string& dir, bool wwiv5) {
   const common::RealClock clock;
-  packet::WriteDemoBoard(dir, clock.LocalEpochSeconds());
+  packet::WriteDemoBoard(dir, clock.LocalEpochSeconds(),
+                         wwiv5 ? packet::BoardLayout::Wwiv5 : packet::BoardLayout::DosCopy);
   std::cout << "Demo board written to " << dir << "\n"
             << "Start the viewer in it:  cd " << dir << " && torva\n";
   return 0;
@@ -236,7 +237,9 @@ void RegisterBoardCommands(CLI::App& app, CommandList& out) {
   auto* demo = app.add_subcommand("demo-board", "Write the demo board into a new directory");
   auto demoDir = std::make_shared<std::string>();
   demo->add_option("DIR", *demoDir, "Directory to create (must be missing or empty)")->required();
-  out.push_back({demo, [demoDir] { return RunDemoBoard(*demoDir); }});
+  auto wwiv5 = std::make_shared<bool>(false);
+  demo->add_flag("--wwiv5", *wwiv5, "Lay the board out as WWIV 5 on Linux does");
+  out.push_back({demo, [demoDir, wwiv5] { return RunDemoBoard(*demoDir, *wwiv5); }});
 }
 
 }  // namespace torva::pkt

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# torva-pkt over whole boards: the demo board in the DOS-copied layout, the same board
+# with every name lower-cased as a copy from DOS may leave it, and the WWIV 5 layout.
+set -u
+bin=${TORVA_BIN_DIR:?}/torva-pkt
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() {  # expect WHAT TEXT FILE
+  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
+}
+refuse() {  # refuse WHAT TEXT FILE
+  if grep -qF -- "$2" "$3"; then fail "$1: unexpected '$2' in $(basename "$3")"; fi
+}
+
+# 1. Demo board, DOS layout.
+"$bin" demo-board "$work/dos" >"$work/demo.out" 2>&1 || fail "demo-board exited $?"
+[ -f "$work/dos/CONFIG.DAT" ] || fail "demo-board wrote no CONFIG.DAT"
+"$bin" board "$work/dos" >"$work/dos.out" 2>"$work/dos.err" || fail "board (dos) exited $?"
+for text in 'C:\WWIV\DATA\' WWIVnet IceNET GWARnet CHECK.NET P0-40-1.NET S40001.NET; do
+  expect "board dos" "$text" "$work/dos.out"
+done
+refuse "board dos" "P3.NET" "$work/dos.out"
+expect "board dos progress" "Searching for packets" "$work/dos.err"
+
+# 2. The same board after a copy that lower-cased every name.
+cp -r "$work/dos" "$work/lower"
+find "$work/lower" -depth -mindepth 1 | while read -r path; do
+  base=$(basename "$path")
+  lower=$(echo "$base" | tr 'A-Z' 'a-z')
+  [ "$base" = "$lower" ] || mv "$path" "$(dirname "$path")/$lower"
+done
+[ -f "$work/lower/config.dat" ] || fail "lower-casing did not happen"
+"$bin" board "$work/lower" --json >"$work/lower.json" 2>/dev/null || fail "board (lower) exited $?"
+for text in '"systemNode": 2050' '"name": "check.net"' '"name": "p0-40-1.net"' \
+    '"directory": "C:\\WWIV\\ICENET\\"'; do
+  expect "board lower" "$text" "$work/lower.json"
+done
+
+# 3. WWIV 5 layout: lower-case names, relative directories, no node in CONFIG.DAT.
+"$bin" demo-board --wwiv5 "$work/w5" >/dev/null 2>&1 || fail "demo-board --wwiv5 exited $?"
+[ -f "$work/w5/config.dat" ] && [ -f "$work/w5/data/networks.dat" ] || fail "no WWIV 5 files"
+"$bin" board "$work/w5" --json >"$work/w5.json" 2>/dev/null || fail "board (w5) exited $?"
+for text in '"dataDir": "data/"' '"systemNode": 0' '"directory": "wwivnet/"' \
+    '"name": "p0-40-1.net"' '"node": 40050'; do
+  expect "board w5" "$text" "$work/w5.json"
+done
+
+# 4. Node lists with regions, from the board and from a file.
+"$bin" nodes --board "$work/w5" --network 2 --json >"$work/nodes.json" 2>"$work/nodes.err" ||
+  fail "nodes exited $?"
+expect "nodes" '"region": "Ontario, Canada"' "$work/nodes.json"
+expect "nodes sorts the unsorted list" "Sorting node number data" "$work/nodes.err"
+"$bin" nodes "$work/dos/GWARNET/BBSDATA.NET" >"$work/gwar.out" 2>/dev/null || fail "nodes file exited $?"
+expect "nodes file" "65001" "$work/gwar.out"
+
+# 5. Failures: no board, a corrupt network list, a demo board over a live one.
+"$bin" board "$work/none" >/dev/null 2>"$work/none.err" && fail "board without CONFIG.DAT succeeded"
+expect "no board" "Unable to locate or open CONFIG.DAT!" "$work/none.err"
+head -c 150 "$work/dos/DATA/NETWORKS.DAT" >"$work/short" && cp "$work/short" "$work/dos/DATA/NETWORKS.DAT"
+"$bin" board "$work/dos" >/dev/null 2>"$work/corrupt.err" && fail "corrupt NETWORKS.DAT accepted"
+expect "corrupt" "NETWORKS.DAT appears to be corrupt!" "$work/corrupt.err"
+cp "$work/dos/CONFIG.DAT" "$work/config.before"
+"$bin" demo-board "$work/dos" >/dev/null 2>&1 && fail "demo-board overwrote a board"
+cmp -s "$work/dos/CONFIG.DAT" "$work/config.before" || fail "demo-board changed CONFIG.DAT"
+
+[ "$failures" -eq 0 ] && echo "board e2e: all passed"
+exit "$failures"
