@@ -9,6 +9,7 @@
 #include "common/cp437.h"
 #include "control/command_line.h"
 #include "packet/packet_picker.h"
+#include "screen/images.h"
 #include "screen/text_output.h"
 
 namespace torva::control {
@@ -16,39 +17,6 @@ namespace torva::control {
 namespace {
 
 constexpr uint8_t kBack = screen::Attr(4, 7);
-constexpr uint8_t kPanelAttr = screen::Attr(14, 1);
-constexpr uint8_t kShadow = screen::Attr(0, 7);
-
-void Box(screen::Screen& s, int top, int left, int height, int width, uint8_t attr) {
-  const std::string h(static_cast<size_t>(width - 2), '\xCD');
-  s.PutText(top, left, "\xC9" + h + "\xBB", attr);
-  for (int r = top + 1; r < top + height - 1; ++r) {
-    s.Put(r, left, '\xBA', attr);
-    s.Fill(r, left + 1, width - 2, ' ', attr);
-    s.Put(r, left + width - 1, '\xBA', attr);
-  }
-  s.PutText(top + height - 1, left, "\xC8" + h + "\xBC", attr);
-}
-
-void Label(screen::Screen& s, int row, int col, const char* text) {
-  s.PutText(row, col, text, kPanelAttr);
-}
-
-void ItemPanelLabels(screen::Screen& s) {
-  Label(s, 7, 8, "Packet:");
-  Label(s, 9, 8, "Item  :");
-  const char* labels[7] = {
-      "Type  :", "Name  :", "Age   :", "Size  :", "Method:", "From  :", "To    :"};
-  for (int i = 0; i < 7; ++i) Label(s, 11 + i, 8, labels[i]);
-}
-
-void ListHeads(screen::Screen& s, bool items) {
-  if (items) {
-    Label(s, 7, 8, "  Item #     Type       From          To          Age      Size");
-  } else {
-    Label(s, 7, 17, "Network            Packet         Size");
-  }
-}
 
 }  // namespace
 
@@ -67,16 +35,16 @@ void ScreenParts::ReadColors() {
 void ScreenParts::DrawMainScreen() {
   if (state_.mainScreenShown) return;
   if (ui_.screen().rows() > 25) ScrReset();
-  screen::Screen& s = ui_.screen();
-  s.Clear(kBack);
-  Box(s, 1, 1, 25, 80, kBack);
-  Box(s, 2, 3, 3, 64, kPanelAttr);
-  s.Fill(5, 4, 75, '\xDF', kShadow);
-  Box(s, 20, 4, 4, 73, kPanelAttr);
+  Draw(screen::ImageId::kMainScreen, 1, 1);
   const std::string name = ProductName();
-  s.PutText(3, (80 - static_cast<int>(name.size())) / 2 - 5, name, screen::Attr(15, 1));
+  ui_.screen().PutText(2, (80 - static_cast<int>(name.size()) + 1) / 2 - 5, name,
+                       screen::Attr(15, 1));
   ShowStat();
   state_.mainScreenShown = true;
+}
+
+void ScreenParts::Draw(screen::ImageId id, int row, int col) {
+  screen::DrawImage(ui_.screen(), state_, id, row, col, {});
 }
 
 void ScreenParts::ShowStat() {
@@ -123,45 +91,37 @@ void ScreenParts::ShowClock(bool date) {
 
 void ScreenParts::ShowLogo() {
   ScrReset();
-  screen::Screen& s = ui_.screen();
-  Box(s, 1, 1, 25, 80, screen::Attr(14, 1));
+  Draw(screen::ImageId::kTitleScreen, 1, 1);
   const std::string name = ProductName();
-  s.PutText(19, (80 - static_cast<int>(name.size())) / 2, name, screen::Attr(11, 1));
+  ui_.screen().PutText(19, (80 - static_cast<int>(name.size())) / 2, name, screen::Attr(11, 1));
   ui_.Delay(2, true, false);
 }
 
 void ScreenParts::DrawPanel(Panel panel) {
-  screen::Screen& s = ui_.screen();
-  if (panel == Panel::NetUpBox) {
-    Box(s, 13, 45, 5, 27, kPanelAttr);
-    Label(s, 13, 48, " ZEBNETUP Item Info ");
-    Label(s, 15, 46, "Type:");
-    Label(s, 16, 46, "Name:");
-    return;
-  }
-  Box(s, 6, 3, 14, 75, kPanelAttr);
-  if (panel == Panel::ItemPanel) ItemPanelLabels(s);
-  if (panel != Panel::ItemPanel) ListHeads(s, panel == Panel::ItemList);
+  static constexpr screen::ImageId kIds[] = {
+      screen::ImageId::kItemPanel, screen::ImageId::kItemList, screen::ImageId::kPacketList,
+      screen::ImageId::kNetUpInfo};
+  const int index = static_cast<int>(panel);
+  if (panel == Panel::NetUpBox) return Draw(kIds[index], 13, 45);
+  Draw(kIds[index], 6, 1);
 }
 
 void ScreenParts::Disabled(Notice notice) {
+  static constexpr screen::ImageId kIds[] = {screen::ImageId::kNoticeLowMem,
+                                             screen::ImageId::kNoticeNoHi,
+                                             screen::ImageId::kNoticeNoHighRes};
+  const screen::Image& image = screen::GetImage(kIds[static_cast<int>(notice)]);
   screen::Screen& s = ui_.screen();
+  const int top = (s.rows() - image.height) / 2 + 1, left = (80 - image.width) / 2 + 1;
   std::vector<screen::Cell> saved;
-  for (int r = 10; r <= 14; ++r)
-    for (int c = 21; c <= 60; ++c) saved.push_back(s.At(r, c));
-  const char* lines[2] = {notice == Notice::LowMemory   ? "/LOMEM used - feature disabled!"
-                          : notice == Notice::NoHighRes ? "/NOHI used - feature disabled!"
-                                                        : "This screen does not support",
-                          notice == Notice::NoHighResModes ? "any high-res text modes!" : ""};
-  Box(s, 10, 21, 5, 40, screen::Attr(15, 3));
-  s.PutText(11, 23, lines[0], screen::Attr(14, 3));
-  s.PutText(12, 23, lines[1], screen::Attr(14, 3));
-  s.PutText(13, 23, "Press any key...", screen::Attr(14, 3));
+  for (int r = 0; r < image.height; ++r)
+    for (int c = 0; c < image.width; ++c) saved.push_back(s.At(top + r, left + c));
+  screen::PutImage(s, image, top, left);
   ui_.LoTone();
   ui_.Delay(15, true, true);
   size_t i = 0;
-  for (int r = 10; r <= 14; ++r)
-    for (int c = 21; c <= 60; ++c, ++i) s.Put(r, c, saved[i].ch, saved[i].attr);
+  for (int r = 0; r < image.height; ++r)
+    for (int c = 0; c < image.width; ++c, ++i) s.Put(top + r, left + c, saved[i].ch, saved[i].attr);
 }
 
 void ScreenParts::Blanker() {
@@ -196,10 +156,11 @@ void ScreenParts::DrawFinalScreen() {
   ScrReset();
   screen::Screen& s = ui_.screen();
   const uint8_t yellow = screen::Attr(14, 0);
+  const std::array<std::string, 3> emblem = screen::FinalEmblem();
   const std::string rule(68, '\xC4');
-  s.PutText(1, 1, "\xDA" + rule + " \xC9\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xBB", yellow);
-  s.PutText(2, 1, "\xB3" + std::string(69, ' ') + "\xBA   \xBA   \xBA", yellow);
-  s.PutText(3, 1, "\xC0" + rule + " \xC8\xCD\xCD\xCD\xCA\xCD\xCD\xCD\xBC", yellow);
+  s.PutText(1, 1, "\xDA" + rule + " " + emblem[0], yellow);
+  s.PutText(2, 1, "\xB3" + std::string(69, ' ') + emblem[1], yellow);
+  s.PutText(3, 1, "\xC0" + rule + " " + emblem[2], yellow);
   s.PutText(2, 3, ProductName(), screen::Attr(15, 0));
   s.MoveCursor(5, 1);
 }

@@ -11,6 +11,7 @@
 #include "control/settings.h"
 #include "control/viewer_state.h"
 #include "packet/file_access.h"
+#include "screen/images.h"
 #include "screen/ui.h"
 
 namespace torva::control {
@@ -41,6 +42,8 @@ class ScreenParts {
   screen::Ui& ui_;
   ViewerState& state_;
   ProgramSettings& settings_;
+  void Draw(screen::ImageId id, int row, int col);
+
   packet::FileAccess& files_;
   bool chimed_ = false;
 };
