@@ -26,7 +26,7 @@ class Field {
         col_(col),
         width_(std::max(0, width)),
         allowed_(UpperText(allowed)),
-        text_(UpperText(initial.substr(0, std::min<size_t>(initial.size(), width_)))) {}
+        text_(initial.substr(0, std::min<size_t>(initial.size(), width_))) {}
 
   std::string Edit() {
     Draw();
@@ -37,7 +37,7 @@ class Field {
     }
     ui_.HiTone();
     ui_.screen().ShowCursor(false);
-    return text_;
+    return UpperText(text_);
   }
 
  private:

@@ -1,9 +1,10 @@
 /*
  * Build: the one-line field editor in which numbers, names and search values are
  * typed.  The field is `width` cells in the bar colours (CBAR_FORE on CBAR_BACK); the
- * text never grows past the width, holds only the allowed characters (matched without
- * regard to case, stored in upper case), and is returned in upper case when ENTER is
- * pressed.  ESC empties the field and editing goes on.  There is no idle limit.
+ * text never grows past the width; typed characters must be allowed ones (matched
+ * without regard to case) and are added in upper case; the initial text is shown as
+ * given.  The text is returned in upper case when ENTER is pressed.  ESC empties the field and
+ * editing goes on.  There is no idle limit.
  */
 #pragma once
 

@@ -56,6 +56,7 @@ TEST_F(FieldEditorTest, UpperCaseBackspaceAndInitialText) {
            "abc"),
       "C");
   EXPECT_EQ(Type({keys::kEnter}, 4, "X", "abcdef"), "ABCD");
+  EXPECT_EQ(screen.RowText(5).substr(9, 5), "abcd ");  // shown as given
   EXPECT_EQ(Type({std::string("\x7f"), keys::kEnter}, 4, kDigits, "123"), "123");
 }
 
