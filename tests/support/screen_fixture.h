@@ -1,22 +1,32 @@
-// The main screen, notices and help on the in-memory terminal and the fake clock: a
-// UiFixture with the run's ViewerState, a FileAccess over a scratch board directory
-// (free space fixed by the test) and a collected console output.
+// The main screen, notices and help on a watching in-memory terminal and the fake
+// clock: a Ui with a recording Sound, the run's ViewerState, a FileAccess over a
+// scratch board directory (free space fixed by the test), the notices with a fixed
+// seed, the help screens, and the console output collected.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/cp437.h"
 #include "control/viewer_state.h"
 #include "packet/file_access.h"
 #include "packet/path_resolver.h"
+#include "screen/blanker.h"
 #include "screen/status.h"
 #include "support/files_temp_dir.h"
 #include "support/recording_io.h"
+#include "support/screen_terminal.h"
 #include "support/ui_fixture.h"
 
 namespace torva::test {
 
-struct ScreenFixture : UiFixture {
+struct ScreenFixture {
+  common::FakeClock clock;
+  screen::Screen screen;
+  WatchTerminal term{clock};
+  RecordingSound sound;
+  control::ProgramSettings settings;
+  screen::Ui ui{screen, term, clock, sound, settings};
   FilesTempDir board;
   control::ViewerState viewer;
   RecordingIo io{&clock};
@@ -24,6 +34,7 @@ struct ScreenFixture : UiFixture {
   packet::FileAccess files{io, clock, resolver};
   std::string console;
   screen::MainScreen main{ui, viewer, files, [this](std::string_view t) { console += t; }};
+  screen::Notices notices{ui, viewer, 12345, [this](std::string_view t) { console += t; }};
 
   ScreenFixture() {
     viewer.consoleMode = false;
@@ -37,9 +48,17 @@ struct ScreenFixture : UiFixture {
       return true;
     });
   }
+  // Seconds of fake time that `fn` took.
+  template <typename Fn>
+  double Timed(Fn&& fn) {
+    const double start = clock.UnixSeconds();
+    fn();
+    return clock.UnixSeconds() - start;
+  }
   // Row `row` from column `col`, `count` cells, as UTF-8.
-  std::string Text(int row, int col, int count) const {
-    return common::ToUtf8(screen.RowText(row).substr(col - 1, count), true);
+  std::string Text(int row, int col, int count) const { return TextOf(screen, row, col, count); }
+  static std::string TextOf(const screen::Screen& s, int row, int col, int count) {
+    return common::ToUtf8(s.RowText(row).substr(col - 1, count), true);
   }
 };
 
