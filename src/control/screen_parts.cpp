@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "common/errors.h"
+
 #include "common/cp437.h"
 #include "control/command_line.h"
 #include "packet/packet_picker.h"
@@ -49,15 +51,26 @@ void ScreenParts::Draw(screen::ImageId id, int row, int col) {
 
 void ScreenParts::ShowStat() {
   screen::Screen& s = ui_.screen();
+  const std::string& dir = state_.networkDir;
+  const bool drive = dir.size() > 1 && dir[1] == ':';
+  s.Put(1, 4, drive ? dir[0] : '/', screen::Attr(0, 7));
+  uint64_t free = 0;
+  try {
+    free = files_.DFree(drive ? dir.substr(0, 1) : (dir.empty() ? "." : dir));
+  } catch (const common::RunError&) {
+    // No free-space figure is no reason to stop the status line.
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%6.1f MB", static_cast<double>(free) / 1048576.0);
+  s.PutText(1, 14, text, screen::Attr(0, 7));
   const char mark = '\xFE';
-  s.PutText(25, 11, "\xBA [ ] Pause \xB3 [ ] Sound \xB3 [ ] MaxRez =    \xB3 [ ] OptLines =   \xBA",
-            kBack);
-  s.Put(25, 13, settings_.PAUSE ? mark : ' ', screen::Attr(11, 1));
-  s.Put(25, 25, settings_.SOUND ? mark : ' ', screen::Attr(11, 1));
-  s.Put(25, 37, settings_.SCR_MAX_REZ ? mark : ' ', screen::Attr(11, 1));
-  s.PutText(25, 48, " " + std::to_string(state_.screenLines) + " ", screen::Attr(11, 1));
-  s.Put(25, 55, settings_.OPT_LINES ? mark : ' ', screen::Attr(11, 1));
-  s.PutText(25, 68, " " + std::to_string(settings_.OPT_VAL) + " ", screen::Attr(11, 1));
+  const uint8_t on = screen::Attr(11, 1);
+  s.Put(25, 13, settings_.PAUSE ? mark : ' ', on);
+  s.Put(25, 25, settings_.SOUND ? mark : ' ', on);
+  s.Put(25, 37, settings_.SCR_MAX_REZ ? mark : ' ', on);
+  s.PutText(25, 48, " " + std::to_string(state_.screenLines) + " ", on);
+  s.Put(25, 55, settings_.OPT_LINES ? mark : ' ', on);
+  s.PutText(25, 68, " " + std::to_string(settings_.OPT_VAL) + " ", on);
 }
 
 void ScreenParts::ShowPct(int row, int col, int percent) {

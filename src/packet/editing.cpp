@@ -98,6 +98,7 @@ struct Copier {
   MappedReader& reader;
   WorkWriter& out;
   RewriteResult& result;
+  std::vector<uint16_t> destinations{}, kept{};  // reused from item to item
 
   bool Keep(uint16_t node) const {
     // Without a node list nothing can be judged, so every destination stays.
@@ -108,14 +109,14 @@ struct Copier {
     ItemHeader h = reader.Header(position);
     if (h.mainType == kDeletedType) return result.dropped.push_back(number);
     const auto listCount = static_cast<uint16_t>(h.listLength);
-    std::vector<uint16_t> destinations;
+    destinations.clear();
+    kept.clear();
     if (listCount != 0) {
       for (uint16_t i = 0; i < listCount; ++i)
         destinations.push_back(reader.Word(position + kItemHeaderSize + 2 * int64_t{i}));
     } else {
       destinations.push_back(h.toSystem);
     }
-    std::vector<uint16_t> kept;
     for (uint16_t node : destinations)
       if (Keep(node)) kept.push_back(node);
     result.destinationsDropped += static_cast<int32_t>(destinations.size() - kept.size());

@@ -143,8 +143,8 @@ Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string
   return result;
 }
 
-uint16_t IndexAge(uint32_t date, const common::Clock& clock) {
-  const int32_t age = items::FindAge(date, clock);
+uint16_t IndexAge(uint32_t date, uint32_t now) {
+  const int32_t age = items::FindAge(date, now);
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
 
@@ -294,6 +294,7 @@ bool LoadedPacket::RunScan() {
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
 
   IndexWriter index_out(files_, indexFile_);
+  const uint32_t now = items::Stamp(clock_);  // ages as at the start of the scan
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
   int64_t passes = 0;
@@ -310,7 +311,7 @@ bool LoadedPacket::RunScan() {
     e.destination = h.listLength == 0   ? h.toSystem
                     : h.listLength == 1 ? walker.Word(start + kItemHeaderSize)
                                         : static_cast<uint16_t>(h.listLength);
-    e.age = IndexAge(h.date, clock_);
+    e.age = IndexAge(h.date, now);
     if (h.mainType == kDeletedType) ++deletedFound_;
     ++itemCount_;
     index_out.Put(itemCount_, e);

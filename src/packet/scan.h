@@ -142,6 +142,6 @@ class LoadedPacket {
 };
 
 // The index entry's age field for an item date: hours, or kAgeOverflow above 999.
-uint16_t IndexAge(uint32_t date, const common::Clock& clock);
+uint16_t IndexAge(uint32_t date, uint32_t now);
 
 }  // namespace torva::packet

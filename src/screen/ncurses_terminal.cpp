@@ -160,8 +160,9 @@ class NcursesTerminal final : public Terminal {
   // Reads the self-pipe: applies a resize, remembers a break.
   void DrainWake();
   std::string TakeKey(bool flush);
-  // One poll of at most `seconds`; reads what is there.  True when a break arrived.
-  bool PollOnce(double seconds);
+  void DropBlindKeys();
+  // One poll of at most `seconds`; reads what is there.
+  void PollOnce(double seconds);
   void ReadInput();
   void ApplyPalette(int n);
   void RestorePalette();
@@ -450,12 +451,17 @@ void NcursesTerminal::SyncSize() {
 }
 
 std::string NcursesTerminal::TakeKey(bool flush) {
+  const bool blind = inFullScreen_ && TooSmall();
   for (;;) {
     std::string key = decoder_.Next(flush);
-    if (key.empty()) return key;
-    // Keys typed at a screen the user cannot see are dropped; a break still ends.
-    if (inFullScreen_ && TooSmall() && key != keys::kCtrlBreak) continue;
-    return key;
+    if (key.empty() || !blind || key == keys::kCtrlBreak) return key;
+  }
+}
+
+// Keys typed at a screen the user cannot see are dropped; a break still counts.
+void NcursesTerminal::DropBlindKeys() {
+  for (std::string key = decoder_.Next(false); !key.empty(); key = decoder_.Next(false)) {
+    if (key == keys::kCtrlBreak) breakPending_ = true;
   }
 }
 
@@ -469,16 +475,13 @@ void NcursesTerminal::DrainWake() {
   if (resized) OnResize();
 }
 
-bool NcursesTerminal::PollOnce(double seconds) {
+void NcursesTerminal::PollOnce(double seconds) {
   pollfd fds[2] = {{hungUp_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   const int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-  if (poll(fds, 2, ms) > 0) {
-    if (fds[1].revents & POLLIN) DrainWake();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
-  }
-  const bool brk = breakPending_;
-  breakPending_ = false;
-  return brk;
+  if (poll(fds, 2, ms) <= 0) return;
+  // Input first: keys typed before a resize are judged at the size they were typed at.
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+  if (fds[1].revents & POLLIN) DrainWake();
 }
 
 void NcursesTerminal::ReadInput() {
@@ -487,6 +490,7 @@ void NcursesTerminal::ReadInput() {
   if (n > 0) {
     decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
     lastByte_ = clock_.UnixSeconds();
+    if (inFullScreen_ && TooSmall()) DropBlindKeys();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone: end the program the orderly way, once.
     hungUp_ = true;
@@ -501,6 +505,10 @@ std::string NcursesTerminal::ReadKey(double seconds) {
   bool polled = false;
   for (;;) {
     if (std::string key = TakeKey(false); !key.empty()) return key;
+    if (breakPending_) {
+      breakPending_ = false;
+      return keys::kCtrlBreak;
+    }
     const double now = clock_.UnixSeconds();
     if (decoder_.holding() && now >= lastByte_ + delay) {
       if (std::string key = TakeKey(true); !key.empty()) return key;
@@ -509,7 +517,7 @@ std::string NcursesTerminal::ReadKey(double seconds) {
     if (polled && now >= end) return {};
     double wait = std::max(0.0, end - now);
     if (decoder_.holding()) wait = std::min(wait, lastByte_ + delay - now);
-    if (PollOnce(wait)) return keys::kCtrlBreak;
+    PollOnce(wait);
     polled = true;
   }
 }

@@ -97,7 +97,10 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
     EXPECT_NE(t.Row(10).find("P1.NET "), std::string::npos);
     EXPECT_NE(t.Row(11).find("P10.NET"), std::string::npos);
     EXPECT_NE(t.Row(12).find("DEAD.NET"), std::string::npos);
-    EXPECT_EQ(t.Row(13).substr(15, 49), std::string(49, ' '));
+    // Past the table the three fields are blank; the frame's separators stay.
+    for (auto [col, width] : {std::pair{16, 18}, {35, 14}, {50, 15}}) {
+      for (int c = col; c < col + width; ++c) EXPECT_EQ(t.app->screen.At(13, c).ch, ' ') << c;
+    }
   });
   t.terminal.Keys({k::kDown, k::kDown, "\r", "x"});
   t.terminal.Then([&] {

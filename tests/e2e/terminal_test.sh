@@ -47,7 +47,8 @@ echo "TTY \$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo|isig|ixon)' 
 sleep 600
 SCRIPT
   tm new-session -d -s "$session" -x 100 -y 30 "bash $work/$session.sh"
-  wait_for "$session" "TORVA termcheck"
+  # Curses draws top to bottom, so once the last row is there the rest is too.
+  wait_for "$session" "bottom row"
 }
 
 # The program has ended and the terminal is as it was: cooked mode, normal screen.
@@ -129,14 +130,13 @@ wait_for main "$glyphs"
 wait_for main "Last key: CTRL+BREAK  #$n"
 send_key a "'a'"
 
-# Exactly 80 x 25: the bottom-right cell is drawn and nothing scrolls.
+# Exactly 80 x 25: the bottom-right cell is drawn and nothing scrolls.  The key
+# after the resize is shown only once the redraw for the new size is done.
 tm resize-window -t main -x 80 -y 25
-wait_for main "$glyphs"
+send_key Down 'DOWN'
 [ "$(capture main | sed -n 1p | cut -c1-15)" = "TORVA termcheck" ] || fail main "80 x 25: first row moved"
 capture main | sed -n 25p | grep -qE '^bottom row +#$' || fail main "80 x 25: bottom row"
-send_key Down 'DOWN'
 tm resize-window -t main -x 100 -y 30
-wait_for main "Last key: DOWN  #$n"
 
 # A normal end leaves the last rows readable on the normal screen.
 tm send-keys -t main q

@@ -118,10 +118,13 @@ TEST(Disabled, PutsBackEveryCellAfterTheTimeOrAKey) {
     const double waited = f.Timed([&] { f.notices.Disabled(ImageId::kNoticeLowMem, true); });
     EXPECT_NEAR(waited, withKey ? 3.0 : 15.0, 0.25);
     // Every cell is back but the clock field, which the wait kept current.
-    for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= 80; ++c)
-        if (r != 1 || c < 59 || c > 77)
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        if (r != 1 || c < 59 || c > 77) {
           ASSERT_EQ(f.screen.At(r, c), before.At(r, c)) << r << "," << c;
+        }
+      }
+    }
     EXPECT_EQ(f.Text(1, 59, 17), "01-01-2000 00:00:");
     EXPECT_EQ(f.sound.Heard(125), 1);
     EXPECT_EQ(f.sound.Heard(1000), withKey ? 1 : 0);

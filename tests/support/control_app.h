@@ -32,7 +32,7 @@ class ToneLog final : public screen::Sound {
 class ScriptTerminal final : public screen::Terminal {
  public:
   explicit ScriptTerminal(common::Clock& clock) : clock_(clock) {}
-  void Key(std::string key) { steps_.push_back({std::move(key), {}}); }
+  void Key(std::string key) { steps_.push_back({std::move(key), {}, {}}); }
   void Keys(std::initializer_list<std::string> keys);
   void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check), {}}); }
   // Holds the script (every read times out) until `ready` holds; a script that never
