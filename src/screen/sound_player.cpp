@@ -2,7 +2,9 @@
  * The tone queue and its sinks.  The player thread is the only reader of the queue and
  * the only user of the sink; Tone(), Drain() and Playing() only touch the queue under
  * the mutex.  A real-time sink (the device) drops what is still queued when the player
- * is destroyed; a file sink gets everything, which takes no real time.
+ * is destroyed; a file sink gets everything, which takes no real time.  The thread
+ * holds its own reference to the state, so a player whose device hangs can be
+ * destroyed without waiting for it.
  */
 #include "screen/sound_player.h"
 
@@ -11,8 +13,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <numbers>
 
 namespace torva::screen {
@@ -47,79 +53,121 @@ std::vector<int16_t> SynthesizeTone(double hz, double seconds, int rate, double&
   return out;
 }
 
-SoundPlayer::SoundPlayer(std::unique_ptr<SampleSink> sink, double maxQueuedSeconds)
-    : sink_(std::move(sink)), maxQueuedSeconds_(maxQueuedSeconds), thread_([this] { Run(); }) {}
+struct SoundPlayer::State {
+  State(std::unique_ptr<SampleSink> s, double maxQueued, double deviceWait)
+      : sink(std::move(s)), maxQueuedSeconds(maxQueued), deviceWaitSeconds(deviceWait) {}
+  struct Queued {
+    double hz;
+    double seconds;
+  };
+  // Hands the tone over in chunks so that stopping a device player is prompt.
+  void PlayOne(const Queued& tone);
+
+  const std::unique_ptr<SampleSink> sink;
+  const double maxQueuedSeconds;
+  const double deviceWaitSeconds;
+  std::mutex mu;
+  std::condition_variable wake;
+  std::condition_variable idle;  // the queue has played, or the thread has ended
+  std::deque<Queued> queue;
+  double queuedSeconds = 0;
+  bool busy = false;
+  bool stop = false;
+  bool ended = false;
+  double carry = 0;  // touched by the player thread only
+};
+
+SoundPlayer::SoundPlayer(std::unique_ptr<SampleSink> sink, double maxQueuedSeconds,
+                         double deviceWaitSeconds)
+    : state_(std::make_shared<State>(std::move(sink), maxQueuedSeconds, deviceWaitSeconds)),
+      thread_([state = state_] { Run(state); }) {}
 
 SoundPlayer::~SoundPlayer() {
-  {
-    std::lock_guard lock(mu_);
-    if (sink_->realTime()) {
-      queue_.clear();
-      queuedSeconds_ = 0;
-    }
-    stop_ = true;
+  State& s = *state_;
+  const bool device = s.sink->realTime();
+  std::unique_lock lock(s.mu);
+  if (device) {
+    s.queue.clear();
+    s.queuedSeconds = 0;
   }
-  wake_.notify_all();
+  s.stop = true;
+  s.wake.notify_all();
+  if (device && !s.idle.wait_for(lock, std::chrono::duration<double>(s.deviceWaitSeconds),
+                                 [&s] { return s.ended; })) {
+    // Stuck in the device: the thread keeps its own reference to the state.
+    lock.unlock();
+    thread_.detach();
+    return;
+  }
+  lock.unlock();
   thread_.join();
 }
 
 void SoundPlayer::Tone(double hz, double ticks) {
+  State& s = *state_;
   const double seconds = ticks / kTicksPerSecond;
   if (!(seconds > 0) || !std::isfinite(seconds) || !std::isfinite(hz)) return;
   {
-    std::lock_guard lock(mu_);
-    if (stop_ || queuedSeconds_ + seconds > maxQueuedSeconds_) return;
-    queue_.push_back({hz, seconds});
-    queuedSeconds_ += seconds;
+    std::lock_guard lock(s.mu);
+    if (s.stop || s.queuedSeconds + seconds > s.maxQueuedSeconds) return;
+    s.queue.push_back({hz, seconds});
+    s.queuedSeconds += seconds;
   }
-  wake_.notify_one();
+  s.wake.notify_one();
 }
 
 void SoundPlayer::Drain() {
-  std::unique_lock lock(mu_);
-  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  State& s = *state_;
+  std::unique_lock lock(s.mu);
+  const auto played = [&s] { return s.ended || (s.queue.empty() && !s.busy); };
+  if (s.sink->realTime()) {
+    s.idle.wait_for(lock, std::chrono::duration<double>(s.deviceWaitSeconds), played);
+  } else {
+    s.idle.wait(lock, played);
+  }
 }
 
 bool SoundPlayer::Playing() const {
-  std::lock_guard lock(mu_);
-  return busy_ || !queue_.empty();
+  std::lock_guard lock(state_->mu);
+  return state_->busy || !state_->queue.empty();
 }
 
-void SoundPlayer::Run() {
-  std::unique_lock lock(mu_);
+void SoundPlayer::Run(const std::shared_ptr<State>& state) {
+  State& s = *state;
+  std::unique_lock lock(s.mu);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) break;  // stopping with nothing left
-    const Queued tone = queue_.front();
-    queue_.pop_front();
-    busy_ = true;
+    s.wake.wait(lock, [&s] { return s.stop || !s.queue.empty(); });
+    if (s.queue.empty()) break;  // stopping with nothing left
+    const State::Queued tone = s.queue.front();
+    s.queue.pop_front();
+    s.busy = true;
     lock.unlock();
-    PlayOne(tone);
+    s.PlayOne(tone);
     lock.lock();
-    queuedSeconds_ = queue_.empty() ? 0 : std::max(0.0, queuedSeconds_ - tone.seconds);
-    if (queue_.empty()) {
+    s.queuedSeconds = s.queue.empty() ? 0 : std::max(0.0, s.queuedSeconds - tone.seconds);
+    if (s.queue.empty()) {
       lock.unlock();
-      sink_->Flush();
+      s.sink->Flush();
       lock.lock();
-      busy_ = !queue_.empty();
-      if (!busy_) idle_.notify_all();
+      s.busy = !s.queue.empty();
+      if (!s.busy) s.idle.notify_all();
     }
   }
-  busy_ = false;
-  idle_.notify_all();
+  s.busy = false;
+  s.ended = true;
+  s.idle.notify_all();
 }
 
-// Hands the tone over in chunks so that destruction of a device player is prompt.
-void SoundPlayer::PlayOne(const Queued& tone) {
+void SoundPlayer::State::PlayOne(const Queued& tone) {
   const std::vector<int16_t> samples =
-      SynthesizeTone(tone.hz, tone.seconds, sink_->sampleRate(), carry_);
+      SynthesizeTone(tone.hz, tone.seconds, sink->sampleRate(), carry);
   for (size_t at = 0; at < samples.size(); at += kChunk) {
-    if (sink_->realTime()) {
-      std::lock_guard lock(mu_);
-      if (stop_) return;
+    if (sink->realTime()) {
+      std::lock_guard lock(mu);
+      if (stop) return;
     }
     const size_t n = std::min(kChunk, samples.size() - at);
-    sink_->Write(std::span<const int16_t>(samples.data() + at, n));
+    sink->Write(std::span<const int16_t>(samples.data() + at, n));
   }
 }
 

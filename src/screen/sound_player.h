@@ -6,6 +6,11 @@
  * hands them to the sink in small chunks, so that stopping never waits for a long tone.
  * The queue holds at most a bounded amount of sound; tones beyond it are dropped.
  *
+ * A device can stall (a hung sound server, a suspended card) inside a blocking write.
+ * So on a real-time sink Drain and the destructor wait a bounded time only; the queue
+ * and the sink live in a state shared with the thread, and a thread still stuck in the
+ * device at the end is left behind rather than waited for, so the program can end.
+ *
  * BellSound rings the terminal bell on the caller's thread (the terminal is not shared
  * with the player thread), once for each burst of tones.
  *
@@ -18,12 +23,9 @@
  */
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -54,34 +56,24 @@ std::vector<int16_t> SynthesizeTone(double hz, double seconds, int rate, double&
 
 class SoundPlayer final : public Sound {
  public:
-  // At most `maxQueuedSeconds` of sound wait in the queue.
-  explicit SoundPlayer(std::unique_ptr<SampleSink> sink, double maxQueuedSeconds = 120);
+  // At most `maxQueuedSeconds` of sound wait in the queue; on a real-time sink Drain
+  // and the destructor wait at most `deviceWaitSeconds` each.
+  explicit SoundPlayer(std::unique_ptr<SampleSink> sink, double maxQueuedSeconds = 120,
+                       double deviceWaitSeconds = 2);
   ~SoundPlayer() override;
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
 
   void Tone(double hz, double ticks) override;
+  // Waits until the queue has played; on a device for at most deviceWaitSeconds.
   void Drain() override;
   bool Playing() const override;
 
  private:
-  struct Queued {
-    double hz;
-    double seconds;
-  };
-  void Run();
-  void PlayOne(const Queued& tone);
+  struct State;
+  static void Run(const std::shared_ptr<State>& state);
 
-  std::unique_ptr<SampleSink> sink_;
-  const double maxQueuedSeconds_;
-  mutable std::mutex mu_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<Queued> queue_;
-  double queuedSeconds_ = 0;
-  bool busy_ = false;
-  bool stop_ = false;
-  double carry_ = 0;
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };
 

@@ -15,13 +15,10 @@ namespace torva::screen {
 namespace {
 
 TEST(Music, T120L8CDEIsThreeEighthNotesOfCDE) {
-  auto owned = std::make_unique<test::MemorySampleSink>();
-  test::MemorySampleSink* sink = owned.get();
-  SoundPlayer player(std::move(owned));
-  MusicPlayer music(player);
+  test::WavRecorder wav;
+  MusicPlayer music(wav.player());
   music.Play("T120L8CDE");
-  player.Drain();
-  const auto notes = test::Sounded(test::Stretches(sink->samples(), sink->sampleRate()));
+  const auto notes = test::Sounded(wav.Played());
   ASSERT_EQ(notes.size(), 3u);
   const double expected[] = {523.25, 587.33, 659.26};
   for (size_t i = 0; i < 3; ++i) {

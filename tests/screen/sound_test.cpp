@@ -24,26 +24,18 @@ using test::Stretch;
 
 constexpr double kTick = 1 / kTicksPerSecond;
 
-// A player rendering into memory, and the Ui whose tones it plays.
+// The Ui's tones rendered to a WAV file and measured from the file's samples.
 struct Rig {
   common::FakeClock clock;
   Screen screen;
   MemoryTerminal terminal{clock};
   control::ProgramSettings settings;
-  MemorySampleSink* sink;
-  std::unique_ptr<SoundPlayer> player;
-  std::unique_ptr<Ui> ui;
+  test::WavRecorder wav;
+  SoundPlayer* player = &wav.player();
+  std::unique_ptr<Ui> ui = std::make_unique<Ui>(screen, terminal, clock, *player, settings);
 
-  Rig() {
-    auto owned = std::make_unique<MemorySampleSink>();
-    sink = owned.get();
-    player = std::make_unique<SoundPlayer>(std::move(owned));
-    ui = std::make_unique<Ui>(screen, terminal, clock, *player, settings);
-  }
-  std::vector<Stretch> Played() {
-    player->Drain();
-    return test::Stretches(sink->samples(), sink->sampleRate());
-  }
+  std::vector<Stretch> Played() { return wav.Played(); }
+  size_t SampleCount() { return wav.Read().samples.size(); }
 };
 
 TEST(SoundTones, HiAndLoToneAreOneTickAtTheirPitch) {
@@ -74,7 +66,7 @@ TEST(SoundTones, BleepIsFiveRisingTonesWithPauses) {
     EXPECT_NEAR(sounded[i].start, 2 * kTick * static_cast<double>(i), 0.003) << i;
   }
   // The last pause is played too: the whole signal is ten ticks long.
-  EXPECT_NEAR(rig.sink->samples().size() / 22050.0, 10 * kTick, 0.002);
+  EXPECT_NEAR(static_cast<double>(rig.SampleCount()) / 22050, 10 * kTick, 0.002);
 }
 
 TEST(SoundTones, SoundOffPlaysNothing) {
@@ -82,8 +74,7 @@ TEST(SoundTones, SoundOffPlaysNothing) {
   rig.settings.SOUND = false;
   rig.ui->HiTone();
   rig.ui->Bleep();
-  rig.player->Drain();
-  EXPECT_TRUE(rig.sink->samples().empty());
+  EXPECT_EQ(rig.SampleCount(), 0u);
 }
 
 TEST(SoundTones, SilentFrequencyIsAPauseOfItsLength) {
@@ -100,20 +91,16 @@ TEST(SoundTones, SilentFrequencyIsAPauseOfItsLength) {
 TEST(SoundTones, FractionalTicksKeepTheirTotalLength) {
   Rig rig;
   for (int i = 0; i < 100; ++i) rig.player->Tone(kSilentHz, 0.33);
-  rig.player->Drain();
-  EXPECT_NEAR(rig.sink->samples().size(), 33 * kTick * 22050, 1.0);
+  EXPECT_NEAR(static_cast<double>(rig.SampleCount()), 33 * kTick * 22050, 1.0);
 }
 
 // A device that plays only when the test lets it, to show that queuing never waits.
-class GatedSink final : public SampleSink {
- public:
-  int sampleRate() const override { return 8000; }
-  bool realTime() const override { return true; }
-  void Write(std::span<const int16_t> samples) override {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [this] { return open; });
-    written += samples.size();
-  }
+// The gate is shared, so it outlives a sink whose player thread was left behind.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  std::atomic<size_t> written{0};
   void Open() {
     {
       std::lock_guard lock(mu);
@@ -121,22 +108,45 @@ class GatedSink final : public SampleSink {
     }
     cv.notify_all();
   }
-  std::mutex mu;
-  std::condition_variable cv;
-  bool open = false;
-  std::atomic<size_t> written{0};
+};
+
+class GatedSink final : public SampleSink {
+ public:
+  explicit GatedSink(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  int sampleRate() const override { return 8000; }
+  bool realTime() const override { return true; }
+  void Write(std::span<const int16_t> samples) override {
+    std::unique_lock lock(gate_->mu);
+    gate_->cv.wait(lock, [this] { return gate_->open; });
+    gate_->written += samples.size();
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
 };
 
 TEST(SoundQueue, ToneReturnsWhileTheDeviceIsBusyAndPlaysLater) {
-  auto owned = std::make_unique<GatedSink>();
-  GatedSink* sink = owned.get();
-  SoundPlayer player(std::move(owned));
+  auto gate = std::make_shared<Gate>();
+  SoundPlayer player(std::make_unique<GatedSink>(gate));
   for (int i = 0; i < 20; ++i) player.Tone(1000, 1);  // returns at once although nothing plays
   EXPECT_TRUE(player.Playing());
-  sink->Open();
+  gate->Open();
   player.Drain();
   EXPECT_FALSE(player.Playing());
-  EXPECT_NEAR(static_cast<double>(sink->written), 20 * kTick * 8000, 1.0);
+  EXPECT_NEAR(static_cast<double>(gate->written), 20 * kTick * 8000, 1.0);
+}
+
+// The end of the program waits for the last tones, but a hung device cannot hold it.
+TEST(SoundQueue, HungDeviceHoldsNeitherDrainNorTheEnd) {
+  auto gate = std::make_shared<Gate>();
+  {
+    SoundPlayer player(std::make_unique<GatedSink>(gate), 120, /*deviceWaitSeconds=*/0.05);
+    player.Tone(1000, 100);
+    player.Drain();
+    EXPECT_TRUE(player.Playing());
+  }  // returns although the player thread is still stuck in Write
+  EXPECT_EQ(gate->written, 0u);
+  gate->Open();  // the thread left behind finishes by itself
 }
 
 TEST(SoundQueue, QueueIsBoundedAndIgnoresEmptyTones) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace torva::test {
 
@@ -90,6 +91,23 @@ std::vector<Stretch> Sounded(const std::vector<Stretch>& all) {
     if (s.sounded) out.push_back(s);
   }
   return out;
+}
+
+WavRecorder::WavRecorder() : path_(dir_ / "sound.wav") {
+  auto sink = screen::OpenWavSink(path_);
+  if (!sink) throw std::runtime_error("cannot create " + path_);
+  player_ = std::make_unique<screen::SoundPlayer>(std::move(sink));
+}
+
+WavData WavRecorder::Read() {
+  player_->Drain();
+  return ReadWav(path_);
+}
+
+std::vector<Stretch> WavRecorder::Played() {
+  const WavData wav = Read();
+  if (!wav.valid) return {};
+  return Stretches(wav.samples, wav.rate);
 }
 
 }  // namespace torva::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "screen/sound.h"
 #include "screen/sound_player.h"
+#include "support/files_temp_dir.h"
 
 namespace torva::test {
 
@@ -68,5 +70,21 @@ std::vector<Stretch> Sounded(const std::vector<Stretch>& all);
 
 // Frequency of samples [from, to) from the positive-going zero crossings.
 double MeasureHz(const std::vector<int16_t>& samples, size_t from, size_t to, int rate);
+
+// The tone queue rendered to a WAV file, as TORVA_SOUND_WAV does, and read back.
+class WavRecorder {
+ public:
+  WavRecorder();
+  screen::SoundPlayer& player() { return *player_; }
+  // Waits until the queue has played and reads the file (its header as it is now).
+  WavData Read();
+  // Read() split into stretches; an unreadable file gives none.
+  std::vector<Stretch> Played();
+
+ private:
+  FilesTempDir dir_;
+  std::string path_;
+  std::unique_ptr<screen::SoundPlayer> player_;
+};
 
 }  // namespace torva::test
