@@ -4,8 +4,13 @@
  * is also searched without colour codes.  The keys live in tables: the number rules
  * (how many leading characters count, the range), the switches, and the written order.
  * Nothing in a settings file, however damaged, can do more than fail a rule.
+ * Writing never leaves a half-written TORVA.INI: the new file replaces the old by rename.
  */
 #include "control/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -174,6 +179,25 @@ std::string Switch(bool on) {
   return on ? " ON" : " OFF";
 }
 
+constexpr std::string_view kIniTemp = "____TEMP.INI";
+
+// A replaced TORVA.INI keeps the permissions the sysop gave it.
+void KeepMode(const std::string& target, int fd) {
+  struct stat old {};
+  if (fd >= 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+// Makes the rename itself durable; nothing can be undone if this fails.
+void SyncDirectoryOf(const std::string& hostFile) {
+  const size_t slash = hostFile.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : hostFile.substr(0, slash + 1);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void PressAnyKey(common::UserIo& io, std::string_view text) {
   io.Message(1, text, true);
   io.Message(2, "Press any key...", true);
@@ -253,23 +277,36 @@ std::string IniText(const ProgramSettings& s, int screenLines) {
 }
 
 void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& where) {
-  const int number = where.files.NextFree();
-  if (!where.files.FOpen(number, 'O', "TORVA.INI", where.bufferSize, false)) {
+  // The new file is written beside the old one and renamed over it once it is on disk,
+  // so a full disk or a crash midway leaves the old settings in place.
+  auto& files = where.files;
+  const int number = files.NextFree();
+  if (!files.FOpen(number, 'O', kIniTemp, where.bufferSize, false)) {
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
     return;
   }
+  const std::string temp = files.HostPath(number);
+  const std::string target = files.resolver().Resolve("TORVA.INI");
   try {
-    where.files.WriteText(number, IniText(settings, screenLines));
-    where.files.Sync(number);  // a full disk shows here, not later in FClose
+    KeepMode(target, files.Descriptor(number));
+    files.WriteText(number, IniText(settings, screenLines));
+    files.Sync(number);  // a full disk shows here, not later in FClose
   } catch (const common::RunError& e) {
-    where.files.FClose(number);
+    files.FClose(number);
+    ::unlink(temp.c_str());
     if (e.number() == 61)
       PressAnyKey(where.io, "Error: Disk is full!  Can't write TORVA.INI!");
     else
       where.io.ReportError(e.number(), "WriteIni");
     return;
   }
-  where.files.FClose(number);
+  files.FClose(number);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
+    return;
+  }
+  SyncDirectoryOf(target);
   where.io.Message(1, "TORVA.INI written.  Press any key...", true);
   where.io.Message(2, "", false);
   where.io.WaitForKey(5);

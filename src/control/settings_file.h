@@ -27,7 +27,8 @@ struct IniFiles {
 void ReadIni(std::string_view fileName, std::string_view commandLine, ProgramSettings& settings,
              const IniFiles& where);
 
-// Writes TORVA.INI; VID_DEFAULT is the current line count, `screenLines`.
+// Writes TORVA.INI; VID_DEFAULT is the current line count, `screenLines`.  The file is
+// replaced whole or, on any failure, left as it was.
 void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& where);
 
 // One "key = value" of the section, key already upper case and both trimmed.

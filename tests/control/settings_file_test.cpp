@@ -2,8 +2,10 @@
 #include "control/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -28,6 +30,18 @@ class SettingsFileTest : public ::testing::Test {
   ProgramSettings ReadSection(const std::string& body) {
     board_.Write("TORVA.INI", "[TORVA]\r\n" + body + "\r\n");
     return Read();
+  }
+  // Whether a name exists, dangling links included.
+  bool Present(std::string_view name) const {
+    std::error_code ec;
+    return std::filesystem::symlink_status(board_ / name, ec).type() !=
+           std::filesystem::file_type::not_found;
+  }
+  Strings Listing() const {
+    Strings out;
+    for (const auto& e : std::filesystem::directory_iterator(board_.path()))
+      out.push_back(e.path().filename().string());
+    return out;
   }
   static std::string Console(std::string_view text) {
     return common::Cp("■ ") + std::string(text) + "\r\n";
@@ -236,16 +250,18 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBack) {
   EXPECT_EQ(Read(), s);
 }
 
-TEST_F(SettingsFileTest, WriteFailuresAreShown) {
+TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
   board_.MakeDir("TORVA.INI");
   WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
-  EXPECT_EQ(io_.messages.back(), "2c|Press any key...");
-  EXPECT_TRUE(io_.Saw("1c|Error: Unable to open TORVA.INI!"));
+  EXPECT_EQ(io_.messages, (Strings{"1c|Error: Unable to open TORVA.INI!", "2c|Press any key..."}));
   EXPECT_EQ(io_.delays, std::vector<double>{15});
+  EXPECT_FALSE(Present("____TEMP.INI"));
   ::rmdir((board_ / "TORVA.INI").c_str());
 
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(::symlink("/dev/full", (board_ / "TORVA.INI").c_str()), 0);
+  const std::string old = "[TORVA]\r\nSOUND=OFF\r\n";
+  board_.Write("TORVA.INI", old);
+  ASSERT_EQ(::symlink("/dev/full", (board_ / "____TEMP.INI").c_str()), 0);
   io_.messages.clear();
   io_.delays.clear();
   WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
@@ -254,6 +270,19 @@ TEST_F(SettingsFileTest, WriteFailuresAreShown) {
   EXPECT_EQ(io_.delays, std::vector<double>{15});
   EXPECT_TRUE(io_.errors.empty());
   EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_EQ(board_.Read("TORVA.INI"), old);
+  EXPECT_FALSE(Present("____TEMP.INI"));
+}
+
+TEST_F(SettingsFileTest, RewriteKeepsTheNameAndModeOfTheOldFile) {
+  board_.Write("torva.ini", "[TORVA]\r\nSOUND=OFF\r\n");  // copied from DOS
+  ASSERT_EQ(::chmod((board_ / "torva.ini").c_str(), 0600), 0);
+  WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
+  EXPECT_EQ(board_.Read("torva.ini"), IniText(ProgramSettings{}, 25));
+  EXPECT_EQ(Listing(), Strings{"torva.ini"});
+  struct stat st {};
+  ASSERT_EQ(::stat((board_ / "torva.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // Whatever the file holds, reading ends and every setting stays within its range.
