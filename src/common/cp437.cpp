@@ -58,7 +58,9 @@ constexpr std::array<std::pair<char32_t, uint8_t>, 6> kAliases = {{
     {0x2211, 0xE4},  // n-ary sum for sigma
 }};
 
-using ReverseTable = std::array<std::pair<char32_t, uint8_t>, 128 + 33 + kAliases.size()>;
+// Every byte outside plain ASCII: the glyphs of 1..31 and 127, and 128..255.
+constexpr size_t kNonAscii = 31 + 1 + 128;
+using ReverseTable = std::array<std::pair<char32_t, uint8_t>, kNonAscii + kAliases.size()>;
 
 ReverseTable BuildReverse() {
   ReverseTable table{};
@@ -68,7 +70,7 @@ ReverseTable BuildReverse() {
     table[n++] = {kToUnicode[b], static_cast<uint8_t>(b)};
   }
   for (const auto& alias : kAliases) table[n++] = alias;
-  std::sort(table.begin(), table.begin() + n);
+  std::sort(table.begin(), table.end());  // the table is exactly full, so all of it is sorted
   return table;
 }
 
@@ -132,7 +134,7 @@ uint8_t UnicodeToCp437(char32_t codePoint, uint8_t fallback) {
   const auto end = table.end();
   const auto it = std::lower_bound(table.begin(), end, codePoint,
                                    [](const auto& entry, char32_t cp) { return entry.first < cp; });
-  if (it != end && it->first == codePoint && it->second != 0) return it->second;
+  if (it != end && it->first == codePoint) return it->second;
   return fallback;
 }
 

@@ -1,6 +1,8 @@
 #include "common/errors.h"
 
 #include <cerrno>
+#include <new>
+#include <system_error>
 
 namespace torva::common {
 
@@ -44,21 +46,57 @@ std::string ErrorClassText(int n) {
 
 int ErrnoToError(int e) {
   switch (e) {
-    case ENOENT: return 53;
-    case EACCES: case EPERM: case EROFS: return 70;
-    case EBUSY: case ETXTBSY: case EWOULDBLOCK: return 55;
-    case EEXIST: return 58;
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;
-    case EMFILE: case ENFILE: return 67;
-    case EIO: return 57;
-    case ENXIO: case ENODEV: return 68;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 76;
-    case EISDIR: return 75;
-    case EINVAL: return 64;
-    case EBADF: return 52;
-    case ENOMEM: return 7;
-    default: return 75;
+    case ENOENT:
+      return 53;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 70;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return 55;
+    case EEXIST:
+      return 58;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 61;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case EIO:
+      return 57;
+    case ENXIO:
+    case ENODEV:
+      return 68;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 76;
+    case EISDIR:
+      return 75;
+    case EINVAL:
+      return 64;
+    case EBADF:
+      return 52;
+    case ENOMEM:
+      return 7;
+    default:
+      return 75;
   }
+}
+
+int ErrorNumberOf(const std::exception& failure) {
+  if (const auto* run = dynamic_cast<const RunError*>(&failure)) return run->number();
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return 7;
+  if (dynamic_cast<const std::length_error*>(&failure) != nullptr) return 14;
+  if (const auto* sys = dynamic_cast<const std::system_error*>(&failure)) {
+    if (sys->code().category() == std::generic_category() ||
+        sys->code().category() == std::system_category())
+      return ErrnoToError(sys->code().value());
+  }
+  return 51;
 }
 
 }  // namespace torva::common

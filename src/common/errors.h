@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,5 +44,10 @@ std::string ErrorClassText(int number);
 
 // Maps an errno value onto the program's error numbers (ENOENT 53, EACCES 70, ...).
 int ErrnoToError(int errnoValue);
+
+// The error number of a caught failure, for an operation's boundary: a RunError's own
+// number, 7 for a failed allocation, 14 for a text grown past its limit, the mapped
+// errno of a system error, and 51 (internal error, a generic one) for anything else.
+int ErrorNumberOf(const std::exception& failure);
 
 }  // namespace torva::common

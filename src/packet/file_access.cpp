@@ -100,10 +100,11 @@ Outcome OutcomeOf(int error) {
 }
 
 // The number of a failed open(2).  A missing directory is a bad path, not a missing
-// file; a permission refusal is for good, so it is not retried like a held file.
+// file; a permission refusal is for good, so it is not retried like a held file; a
+// FIFO that nobody reads cannot take output, which is no device failure.
 int OpenError(int e, const std::string& host) {
   if (e == ENOENT) return IsDir(ParentDir(host)) ? 53 : 76;
-  if (e == EACCES || e == EPERM || e == EROFS) return 75;
+  if (e == EACCES || e == EPERM || e == EROFS || e == ENXIO) return 75;
   return common::ErrnoToError(e);
 }
 
@@ -148,12 +149,15 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   if (number <= 0) return 52;
   if (files_.count(number) != 0) return 55;
   if (host.empty()) return 64;
+  // Without O_NONBLOCK a FIFO lying where a file is expected would block the open for
+  // good; it is cleared again at once, so reads and writes block as usual.
   int fd;
-  do fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
+  do fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenError(errno, host);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return 75;
   }
@@ -293,8 +297,9 @@ uint32_t FileAccess::FSize(std::string_view name) {
     if (::fstat(held->fd, &st) != 0) return 0;
     return static_cast<uint32_t>(std::min<int64_t>(st.st_size, kMax));
   }
+  // Measuring needs no write access, so a file that may only be read still has a size.
   const int number = NextFree();
-  if (!FOpen(number, 'B', name, 0, true)) return 0;
+  if (!FOpen(number, 'I', name, 0, true)) return 0;
   int64_t length = 0;
   try {
     length = Length(number);

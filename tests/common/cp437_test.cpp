@@ -47,6 +47,15 @@ TEST(Cp437, ControlCodesStayControlsUnlessGlyphsAsked) {
   EXPECT_EQ(ToUtf8("\xB0\xFE\xE1"), "░■ß");
 }
 
+// The PC's glyphs of the control codes, which the screen shows for bytes 1..31 and 127.
+TEST(Cp437, ControlCodeGlyphs) {
+  std::string controls;
+  for (int b = 1; b < 32; ++b) controls.push_back(static_cast<char>(b));
+  controls.push_back('\x7F');
+  EXPECT_EQ(ToUtf8(controls, true), "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂");
+  EXPECT_EQ(Cp("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"), controls);
+}
+
 TEST(Cp437, FallbackIsUsedForUnknownCodePoints) {
   EXPECT_EQ(UnicodeToCp437(0x20AC, '#'), '#');
   EXPECT_EQ(UnicodeToCp437(0x1F600), '?');

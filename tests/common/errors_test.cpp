@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
+#include <new>
+#include <string>
+#include <system_error>
 
 namespace torva::common {
 namespace {
@@ -53,9 +57,26 @@ TEST(Errors, ErrnoMapping) {
   };
   const Case cases[] = {
       {ENOENT, 53},  {EACCES, 70},       {ENOSPC, 61}, {EMFILE, 67}, {EIO, 57},
-      {ENOTDIR, 76}, {ENAMETOOLONG, 76}, {ENOMEM, 7},  {EEXIST, 58},
+      {ENOTDIR, 76}, {ENAMETOOLONG, 76}, {ENOMEM, 7},  {EEXIST, 58}, {EROFS, 70},
+      {EAGAIN, 55},  {EISDIR, 75},       {EBADF, 52},  {EDQUOT, 61}, {EPROTO, 75},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrnoToError(c.err), c.number) << c.err;
+}
+
+TEST(Errors, NumbersOfCaughtFailures) {
+  EXPECT_EQ(ErrorNumberOf(RunError(61)), 61);
+  EXPECT_EQ(ErrorNumberOf(std::bad_alloc()), 7);
+  EXPECT_EQ(ErrorNumberOf(std::bad_array_new_length()), 7);
+  try {
+    std::string().reserve(std::string().max_size() + 1);
+    FAIL() << "reserve past max_size did not throw";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(ErrorNumberOf(e), 14);
+  }
+  EXPECT_EQ(ErrorNumberOf(std::system_error(ENOSPC, std::generic_category())), 61);
+  EXPECT_EQ(ErrorNumberOf(std::system_error(std::make_error_code(std::future_errc::no_state))), 51);
+  EXPECT_EQ(ErrorNumberOf(std::runtime_error("odd")), 51);
+  EXPECT_EQ(ClassifyError(51), ErrorClass::Generic);
 }
 
 }  // namespace

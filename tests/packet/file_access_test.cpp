@@ -162,7 +162,8 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
   ::chmod(host.c_str(), 0444);
   ::chmod(board_.path().c_str(), 0755);
   const auto check = [&] {
-    return !files_.FOpen(1, 'B', "RO.DAT", 0, true) && io_.Saw("Bad path/filename") &&
+    return files_.FSize("RO.DAT") == 1 && io_.messages.empty() &&
+           !files_.FOpen(1, 'B', "RO.DAT", 0, true) && io_.Saw("Bad path/filename") &&
            io_.delays.empty() && files_.FOpen(1, 'I', "RO.DAT", 0, true);
   };
   if (::geteuid() != 0) {
@@ -180,6 +181,22 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become an ordinary user";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A FIFO where a file is expected must not block the program: input reads nothing,
+// output cannot be opened.
+TEST_F(FileAccessTest, FifoNeitherBlocksNorTakesOutput) {
+  ASSERT_EQ(::mkfifo((board_ / "P1.NET").c_str(), 0644), 0);
+  ASSERT_TRUE(files_.FOpen(1, 'I', "P1.NET", 0, true));
+  std::string line;
+  EXPECT_FALSE(files_.ReadLine(1, line));
+  files_.FClose(1);
+  EXPECT_EQ(files_.FSize("P1.NET"), 0u);
+  EXPECT_TRUE(io_.messages.empty());
+  EXPECT_FALSE(files_.FOpen(2, 'O', "P1.NET", 0, false));
+  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  EXPECT_TRUE(io_.errors.empty());
+  EXPECT_FALSE(files_.IsOpen(2));
 }
 
 TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
