@@ -47,6 +47,7 @@ double LeadingValue(std::string_view text) {
 }
 
 int16_t Low16(double value) {
+  if (!std::isfinite(value)) return 0;  // a run of hundreds of digits
   const auto whole = static_cast<int64_t>(std::fmod(value, 65536.0));
   return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
 }

@@ -147,6 +147,37 @@ TEST(ReadNetTest, ReplacesThePreviousTableWhole) {
   EXPECT_EQ(Numbers(l.table), std::vector<uint16_t>{9});
 }
 
+TEST(ReadNodeRecordTest, TheDetailReadFindsTheRecordASortedEntryCameFrom) {
+  BoardFixture f;
+  std::vector<NodeRecord> nodes = Numbered({300, 100, 40000, 200});
+  nodes[2] = MakeNode(40000, "416-555-2050", "Harbor Light", 4, 28800, 0x4040, 12, 3);
+  const Loaded l = Load(f, Records(nodes) + std::string(20, 'x'));
+  ASSERT_TRUE(l.ok);
+  const int at = FindNode(l.table, 40000);
+  ASSERT_EQ(at, 4);
+  NodeRecord r;
+  ASSERT_TRUE(ReadNodeRecord(f.files, "NET\\", l.table[at].record, r));
+  EXPECT_EQ(r.Bytes(), nodes[2].Bytes());
+  ASSERT_TRUE(ReadNodeRecordFrom(f.files, "NET\\BBSDATA.NET", l.table[1].record, r));
+  EXPECT_EQ(r.number, 100);
+
+  // Record 0, one past the end, the trailing fragment, and a missing file.
+  for (uint32_t record : {0u, 5u, 6u, 70000u})
+    EXPECT_FALSE(ReadNodeRecord(f.files, "NET\\", record, r));
+  EXPECT_FALSE(ReadNodeRecord(f.files, "NONE\\", 1, r));
+  EXPECT_EQ(f.files.NextFree(), 1);
+}
+
+TEST(ReadNodeFileTest, ReadsAListUnderAnyName) {
+  BoardFixture f;
+  f.dir.Write("saved/old-list.bin", Records(Numbered({7, 3})));
+  NodeTable table;
+  ASSERT_TRUE(ReadNodeFile(f.files, f.io, "saved/old-list.bin", table));
+  EXPECT_EQ(Numbers(table), (std::vector<uint16_t>{3, 7}));
+  EXPECT_FALSE(ReadNodeFile(f.files, f.io, "saved/missing.bin", table));
+  EXPECT_TRUE(table.Empty());
+}
+
 TEST(FindNodeTest, FindsUnsignedNumbersAndNeverZero) {
   BoardFixture f;
   const Loaded l = Load(f, Records(Numbered({65535, 1, 32767, 32768, 40000, 2, 12})));

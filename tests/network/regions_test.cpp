@@ -34,6 +34,7 @@ TEST(RegionsTest, NamesFollowedByTheirCodes) {
   EXPECT_EQ(FindRegion(t, "998"), 0);
   EXPECT_EQ(FindRegion(t, "ABC"), 0);
   EXPECT_EQ(FindRegion(t, ""), 0);
+  EXPECT_EQ(FindRegion(t, std::string(400, '9')), 0);
   EXPECT_EQ(FindRegion(RegionTable{}, "213"), 0);
 }
 
