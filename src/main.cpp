@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 #include "common/clock.h"
 #include "common/errors.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<screen::Sound> sound = OpenSound(bell, clock);
   int code = 0;
   {
-    control::App app(clock, *sound, console, full, line, ".");
+    control::App app(clock, *sound, console, full, line, ".", std::random_device{}());
     code = app.Run();
     sound->Drain();
     PrintAfterword(app, full);

@@ -31,7 +31,7 @@ void App::SwitchTerminal::Bell() {
 }
 
 App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullScreen& fullScreen_,
-         const CommandLine& commandLine_, std::string boardDir)
+         const CommandLine& commandLine_, std::string boardDir, uint32_t seed)
     : clock(clock_),
       sound(sound_),
       console(console_),
@@ -43,7 +43,8 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       resolver(std::move(boardDir)),
       files(io, clock, resolver),
       reporter(state, files, clock, console),
-      parts(ui, state, settings, files),
+      parts(ui, state, settings, files, seed,
+            [this](std::string_view text) { console.Write(text); }),
       packet(files, io, clock),
       itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}, {}} {
   terminal.clock = &clock;

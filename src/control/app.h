@@ -45,7 +45,7 @@ class FullScreen {
 class App {
  public:
   App(common::Clock& clock, screen::Sound& sound, Console& console, FullScreen& fullScreen,
-      const CommandLine& commandLine, std::string boardDir = ".");
+      const CommandLine& commandLine, std::string boardDir = ".", uint32_t seed = 1);
 
   // Main and the end of the start sequence: the exit code (ProgramExit is caught).
   int Run();

@@ -2,16 +2,21 @@
  * ScreenParts: the main-screen services the viewer's own screens stand on (the main
  * screen and its status areas, the stored panels, notices, the blanker, help, the
  * final screen), gathered behind one object so the loop, the pickers and the reporter
- * call them by the program's names.  Each forwards to the screen layer.
+ * call them by the program's names.  The work is done by the screen layer's
+ * MainScreen, Notices and HelpScreens; this object only owns them and picks images.
  */
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "control/settings.h"
 #include "control/viewer_state.h"
 #include "packet/file_access.h"
+#include "screen/blanker.h"
+#include "screen/help.h"
 #include "screen/images.h"
+#include "screen/status.h"
 #include "screen/ui.h"
 
 namespace torva::control {
@@ -21,20 +26,21 @@ enum class Notice { LowMemory, NoHighRes, NoHighResModes };
 
 class ScreenParts {
  public:
+  // The seed drives the blanker's box; console receives "Unsupported Video Mode".
   ScreenParts(screen::Ui& ui, ViewerState& state, ProgramSettings& settings,
-              packet::FileAccess& files);
+              packet::FileAccess& files, uint32_t seed, screen::ConsoleOut console = {});
 
-  void DrawMainScreen();
-  void ShowStat();
-  void ShowPct(int row, int col, int percent);
-  void ShowClock(bool date);
-  void ShowLogo();
+  void DrawMainScreen() { main_.DrawMainScreen(); }
+  void ShowStat() { main_.ShowStat(); }
+  void ShowPct(int row, int col, int percent) { main_.ShowPct(row, col, percent, false); }
+  void ShowClock(bool date) { main_.ShowClock(date); }
+  void ShowLogo() { main_.ShowLogo(); }
   void ScrReset();
   void DrawPanel(Panel panel);
   void Disabled(Notice notice);
-  void Blanker();
-  void Help();
-  void ExtHelp(const std::string& topic);
+  void Blanker() { notices_.Blanker(); }
+  void Help() { help_.Help(); }
+  void ExtHelp(const std::string& topic) { help_.ExtHelp(topic); }
   void DrawFinalScreen();
   void ReadColors();
 
@@ -42,10 +48,9 @@ class ScreenParts {
   screen::Ui& ui_;
   ViewerState& state_;
   ProgramSettings& settings_;
-  void Draw(screen::ImageId id, int row, int col);
-
-  packet::FileAccess& files_;
-  bool chimed_ = false;
+  screen::MainScreen main_;
+  screen::Notices notices_;
+  screen::HelpScreens help_;
 };
 
 }  // namespace torva::control
