@@ -1,7 +1,9 @@
 // FileAccess against real files and a real second process holding locks.
 #include "packet/file_access.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,12 +67,47 @@ TEST_F(FileAccessTest, HeldFileInConsolePhaseOverwritesOneLine) {
   EXPECT_EQ(io_.delays, (std::vector<double>{1, 1, 1}));
 }
 
-TEST_F(FileAccessTest, HeldConfigDatRetriedSilently) {
-  const std::string host = board_.Write("CONFIG.DAT", "cfg");
-  FilesLockHolder holder(host, Kind::FlockExclusive);
-  EXPECT_FALSE(files_.FOpen(1, 'R', "CONFIG.DAT", 100, true));
-  EXPECT_EQ(io_.messages, (Strings{"1c|Error: TIMEOUT - Unable to open CONFIG.DAT!", "2|"}));
-  EXPECT_DOUBLE_EQ(Elapsed(), 9.0);
+// Only the exact names CONFIG.DAT and WWIV.INI are retried without "Opening" lines.
+TEST_F(FileAccessTest, HeldConfigFilesRetriedSilently) {
+  const Strings names = {"CONFIG.DAT", "WWIV.INI", "wwiv.ini"};
+  for (const auto& name : names) {
+    io_.messages.clear();
+    const double start = clock_.UnixSeconds();
+    FilesLockHolder holder(board_.Write(name, "cfg"), Kind::FlockExclusive);
+    EXPECT_FALSE(files_.FOpen(1, 'R', name, 100, true)) << name;
+    const bool silent = name != "wwiv.ini";
+    EXPECT_EQ(io_.messages.size(), silent ? 2u : 12u) << name;
+    EXPECT_EQ(io_.messages.front(), silent ? "1c|Error: TIMEOUT - Unable to open " + name + "!"
+                                           : "1c|Opening " + name + ", Tries = 1");
+    EXPECT_DOUBLE_EQ(clock_.UnixSeconds() - start, 9.0) << name;
+  }
+}
+
+// While this program has a file open, another process can neither take it (flock) nor
+// lock any byte of it (fcntl), however far the file has grown since the open.
+TEST_F(FileAccessTest, OpenFileIsLockedWholeAgainstOtherProcesses) {
+  const std::string host = board_.Write("P1.NET", "x");
+  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  files_.Write(1, 1000, "y", 1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(host.c_str(), O_RDONLY);
+    struct flock lk {};
+    lk.l_type = F_RDLCK;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = 999;
+    lk.l_len = 1;
+    const bool fcntlRefused = ::fcntl(fd, F_SETLK, &lk) != 0;
+    const bool flockRefused = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::_exit(fd >= 0 && fcntlRefused && flockRefused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  files_.FClose(1);
+  FilesLockHolder after(host, Kind::FlockExclusive);  // released by FClose
+  EXPECT_TRUE(after.locked());
 }
 
 TEST_F(FileAccessTest, WriteOpenDoesNotEmptyAHeldFile) {
