@@ -14,9 +14,10 @@ namespace torva::pkt {
 namespace {
 
 std::string Visible(std::string_view cp437) {
-  std::string text(cp437);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  return common::ToUtf8(text, true);
+  // Console errors come framed by line ends ("\r\nError: ...\r\n"); a line is a line.
+  while (!cp437.empty() && (cp437.front() == '\r' || cp437.front() == '\n')) cp437.remove_prefix(1);
+  while (!cp437.empty() && (cp437.back() == '\r' || cp437.back() == '\n')) cp437.remove_suffix(1);
+  return common::ToUtf8(cp437, true);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
