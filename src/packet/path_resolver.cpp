@@ -216,8 +216,9 @@ std::vector<std::string> PathResolver::List(std::string_view directory,
   std::string dir = directory.empty() ? boardDir_ : Resolve(directory);
   if (dir.empty()) return {};
   std::vector<std::string> out;
+  // As DOS's search for normal files, directories are not listed.
   for (auto& entry : Entries(dir))
-    if (DosMatch(pattern, entry)) out.push_back(std::move(entry));
+    if (DosMatch(pattern, entry) && !IsDirectory(Join(dir, entry))) out.push_back(std::move(entry));
   return out;
 }
 

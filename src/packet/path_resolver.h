@@ -28,8 +28,9 @@ class PathResolver {
 
   const std::string& boardDir() const { return boardDir_; }
   std::string Resolve(std::string_view name) const;
-  // Names (not paths) of the directory's entries that match a DOS wildcard pattern,
-  // sorted by byte order.  An unreadable or missing directory gives an empty list.
+  // Names (not paths) of the directory's files (not directories) that match a DOS
+  // wildcard pattern, sorted by byte order.  An unreadable or missing directory gives an
+  // empty list.
   std::vector<std::string> List(std::string_view directory, std::string_view pattern) const;
 
  private:

@@ -88,6 +88,7 @@ TEST_F(ResolverTest, ListMatchesSortedAndCaseInsensitive) {
   board_.Write("net/p1.001", "");
   board_.Write("net/s1.hld", "");
   board_.Write("net/p0-1234-1.net", "");
+  board_.MakeDir("net/P9.NET");  // a directory is no packet
   PathResolver r(board_.path());
   EXPECT_EQ(r.List("NET\\", "P*.NET"),
             (std::vector<std::string>{"P2.NET", "p0-1234-1.net", "p1.net"}));
