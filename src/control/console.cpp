@@ -1,6 +1,7 @@
 /*
- * Console output of the start-up phase.  Control codes stay control codes (no glyphs),
- * since the host terminal interprets them as line ends.
+ * Console output of the start-up phase, through CPrint: line ends and tabs pass, every
+ * other control byte (a network name or a path from the board's files may hold one)
+ * becomes its glyph, so nothing read from the board can drive the user's terminal.
  */
 #include "control/console.h"
 
@@ -8,8 +9,9 @@
 
 #include <clocale>
 #include <cstring>
+#include <sstream>
 
-#include "common/cp437.h"
+#include "screen/text_output.h"
 
 namespace torva::control {
 
@@ -30,10 +32,9 @@ std::string ConsoleText(std::string_view cp437, bool utf8) {
     if (cp437[i] == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
     plain += cp437[i];
   }
-  if (utf8) return common::ToUtf8(plain, false);
-  for (char& c : plain)
-    if (static_cast<unsigned char>(c) > 127) c = '?';
-  return plain;
+  std::ostringstream out;
+  screen::CPrint(out, plain, utf8);
+  return out.str();
 }
 
 StdoutConsole::StdoutConsole(std::FILE* out) : out_(out), utf8_(LocaleIsUtf8()) {}

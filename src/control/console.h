@@ -42,8 +42,8 @@ class MemoryConsole final : public Console {
   std::string text;
 };
 
-// CP437 with DOS line ends to host text: CR LF becomes LF; utf8 false turns every byte
-// above 127 into '?' for a non-UTF-8 locale.
+// CP437 with DOS line ends to host text: CR LF becomes LF, other control bytes their
+// glyphs; utf8 false gives the ASCII look-alikes of CPrint for a non-UTF-8 locale.
 std::string ConsoleText(std::string_view cp437, bool utf8);
 
 }  // namespace torva::control

@@ -45,13 +45,9 @@ std::string SizeColumn(int64_t size) {
   return "  " + PaddedNumber(size, 5) + " ";
 }
 
-std::string LiveColumns(const packet::ItemIndex& e, uint16_t listLength) {
-  std::string from = "@" + std::to_string(e.fromSystem) + " ";
-  std::string to =
-      listLength > 1 ? std::to_string(listLength) + " Nodes" : "@" + std::to_string(e.destination);
-  const std::string age = e.age == packet::kAgeOverflow ? "+999" : std::to_string(e.age);
-  const std::string hours = age + " Hour" + (e.age == 1 ? "" : "s") + " ";
-  return RightField(from, 8) + " " + RightField(to + " ", 12) + " " + RightField(hours, 12);
+std::string Hours(uint16_t age) {
+  const std::string value = age == packet::kAgeOverflow ? "+999" : std::to_string(age);
+  return value + " Hour" + (age == 1 ? "" : "s") + " ";
 }
 
 }  // namespace
@@ -105,18 +101,26 @@ ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count) {
   return c;
 }
 
-std::string ListLine(ItemScreen& v, int32_t k, bool shownOnMain) {
+std::array<std::string, 6> ListFields(ItemScreen& v, int32_t k, bool shownOnMain) {
   const packet::ItemIndex e = v.packet.Entry(k);
   v.packet.GetItem(k);
   const packet::CurrentItem& item = v.packet.current();
   const bool deleted = item.mainType == packet::kDeletedType;
-  std::string line = " " + PaddedNumber(k, 8) + "  ";
   std::string type(1, shownOnMain ? kArrow : ' ');
   type += deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
-  line += Field(type, 10) + " ";
-  line += deleted ? std::string(34, ' ') : LiveColumns(e, item.listLength);
-  line += " " + SizeColumn(int64_t{item.header.length} + 2 * int64_t{item.listLength});
-  return line;
+  std::array<std::string, 6> f;
+  f[0] = " " + PaddedNumber(k, 8) + " ";
+  f[1] = Field(type, 10);
+  if (!deleted) {
+    f[2] = "@" + std::to_string(e.fromSystem) + " ";
+    f[3] = (item.listLength > 1 ? std::to_string(item.listLength) + " Nodes"
+                                : "@" + std::to_string(e.destination)) +
+           " ";
+    f[4] = Hours(e.age);
+  }
+  f[5] = SizeColumn(int64_t{item.header.length} + 2 * int64_t{item.listLength});
+  for (size_t i = 0; i < f.size(); ++i) f[i] = RightField(f[i], kListColumns[i].width);
+  return f;
 }
 
 namespace {
@@ -259,12 +263,16 @@ class Picker {
       const int32_t item = c_.top + i;
       const int row = 9 + i;
       if (item > v_.state.itemCount) {
-        v_.screen.Fill(row, 8, 65, ' ', kList);
+        for (const ListColumn& c : kListColumns)
+          v_.screen.Fill(row, c.col, static_cast<int>(c.width), ' ', kList);
         continue;
       }
       const bool bar = item == c_.Highlighted();
       const uint8_t attr = bar ? screen::Attr(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK) : kList;
-      v_.screen.PutText(row, 8, ListLine(v_, item, item == v_.state.itemNumber), attr);
+      const auto fields = ListFields(v_, item, item == v_.state.itemNumber);
+      for (size_t f = 0; f < fields.size(); ++f)
+        v_.screen.PutText(row, kListColumns[f].col, fields[f].substr(0, kListColumns[f].width),
+                          attr);
     }
     v_.packet.GetItem(c_.Highlighted());
     packet::CurrentItem item = v_.packet.current();

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,7 +47,14 @@ struct PickerHooks {
 // The chosen item, or 0 when the operator leaves with ESC.
 int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks);
 
-// One list line's cells from column 8 (65 columns), for item k.
-std::string ListLine(ItemScreen& view, int32_t k, bool shownOnMain);
+// The six fields of a list line for item k, each as wide as its column of the frame
+// (kListColumns); the frame's separators between them are left alone.
+struct ListColumn {
+  int col;
+  size_t width;
+};
+inline constexpr std::array<ListColumn, 6> kListColumns = {
+    {{8, 10}, {19, 10}, {30, 8}, {39, 12}, {52, 12}, {65, 8}}};
+std::array<std::string, 6> ListFields(ItemScreen& view, int32_t k, bool shownOnMain);
 
 }  // namespace torva::items
