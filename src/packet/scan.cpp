@@ -237,9 +237,16 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   return false;
 }
 
+// A dry run never writes the packet, so it opens it read-only with a shared lock: it
+// works on a packet it may not write, and cannot change one by mistake.
+char LoadedPacket::PacketMode() const {
+  return options_.dryRun ? 'I' : 'B';
+}
+
 bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
   const int packet = files_.NextFree();
-  if (!files_.FOpen(packet, 'B', std::string(directory) + std::string(name), 0, true)) return false;
+  if (!files_.FOpen(packet, PacketMode(), std::string(directory) + std::string(name), 0, true))
+    return false;
   packetFile_ = packet;
   return true;
 }
@@ -488,7 +495,7 @@ bool LoadedPacket::ReopenPacket() {
   files_.FClose(packetFile_);
   const int packet = packetFile_;
   packetFile_ = 0;
-  if (!files_.FOpen(packet, 'B', directory_ + name_, 0, true)) return false;
+  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true)) return false;
   packetFile_ = packet;
   return true;
 }

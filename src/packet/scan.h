@@ -120,6 +120,7 @@ class LoadedPacket {
   void Release();
 
  private:
+  char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
   bool RunScan();
   bool Refuse(std::string_view text);

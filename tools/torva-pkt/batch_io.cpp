@@ -24,20 +24,29 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+constexpr std::string_view kOpening = "Opening ";
+
 }  // namespace
 
 void BatchIo::Message(int, std::string_view text, bool) {
-  if (text.empty()) return;
+  // One line per item deleted or restored would flood a batch run over a big range.
+  if (text.empty() || StartsWith(text, "Deleting item #") || StartsWith(text, "Restoring item #"))
+    return;
   std::string line = Visible(text);
   // Leading blanks only centre the line on the screen.
   if (StartsWith(line, "Error: ")) lastError_ = line;
-  Echo(line);
+  // Waiting for a file that another program holds is worth telling even when quiet.
+  if (echo_ || StartsWith(line, kOpening)) std::cerr << line << "\n";
   messages_.push_back(std::move(line));
 }
 
 void BatchIo::ConsoleWrite(std::string_view text) {
   const std::string line = Visible(text);
   if (!line.empty()) Echo(line);
+}
+
+void BatchIo::Delay(double seconds, bool keyEnds) {
+  if (clock_ && !keyEnds) clock_->Sleep(seconds);
 }
 
 bool BatchIo::YesOrNo() {
@@ -64,7 +73,8 @@ void BatchIo::ReportError(int number, std::string_view source) {
 std::vector<std::string> BatchIo::Notices() const {
   std::vector<std::string> out;
   for (const auto& m : messages_)
-    if (!StartsWith(m, "Pre-scanning ") && m != "Press any key...") out.push_back(m);
+    if (!StartsWith(m, "Pre-scanning ") && !StartsWith(m, kOpening) && m != "Press any key...")
+      out.push_back(m);
   return out;
 }
 

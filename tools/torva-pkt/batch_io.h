@@ -1,6 +1,8 @@
 /*
- * BatchIo: the UserIo of torva-pkt.  Nothing waits and nobody is asked: questions are
- * answered from the command's flags, pauses return at once.  Message lines, console
+ * BatchIo: the UserIo of torva-pkt.  Nobody is asked and no key is awaited: questions are
+ * answered from the command's flags, pauses return at once, except the waits between
+ * the tries of opening a file that another program holds (given a clock), which are
+ * real so that the board's software can let go of it.  Message lines, console
  * lines and error-log lines are kept in order (as UTF-8) for the command's report, and
  * echoed to standard error when asked.  A failure that would end the viewer ends the
  * command with exit status 2 (ProgramExit).
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/user_io.h"
 
 namespace torva::pkt {
@@ -18,12 +21,14 @@ namespace torva::pkt {
 class BatchIo : public common::UserIo {
  public:
   BatchIo(bool answerYes, bool echo) : yes_(answerYes), echo_(echo) {}
+  // With a clock, pauses that no key can end really pass.
+  void SetClock(common::Clock* clock) { clock_ = clock; }
 
   bool ConsoleMode() const override { return false; }
   void Message(int line, std::string_view text, bool centre) override;
   void ConsoleWrite(std::string_view text) override;
   bool YesOrNo() override;
-  void Delay(double, bool) override {}
+  void Delay(double seconds, bool keyEnds) override;
   void WaitForKey(double) override {}
   void Progress(int, int64_t) override {}
   void ErrLog(std::string_view line) override;
@@ -42,6 +47,7 @@ class BatchIo : public common::UserIo {
   void Echo(const std::string& utf8) const;
 
   bool yes_, echo_;
+  common::Clock* clock_ = nullptr;
   int questions_ = 0;
   std::vector<std::string> messages_, log_;
   std::string lastError_;

@@ -11,6 +11,9 @@
 int main(int argc, char** argv) {
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
   app.require_subcommand(1);
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "torva-pkt: " + std::string(e.what()) + " (see torva-pkt --help)\n";
+  });
   torva::pkt::CommandList commands;
   torva::pkt::RegisterAll(app, commands);
   try {

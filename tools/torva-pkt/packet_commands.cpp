@@ -74,7 +74,9 @@ Target Locate(const std::string& arg) {
 // The services one packet command needs, owned together.
 struct Session {
   explicit Session(bool yes, bool echo, int maxRetry)
-      : io(yes, echo), files(io, clock, resolver, {true, maxRetry}), packet(files, io, clock) {}
+      : io(yes, echo), files(io, clock, resolver, {true, maxRetry}), packet(files, io, clock) {
+    io.SetClock(&clock);
+  }
   BatchIo io;
   common::RealClock clock;
   packet::PathResolver resolver{"."};
@@ -98,6 +100,21 @@ struct Session {
     throw Failure(2, t.shown + ": " + why);
   }
 };
+
+// Runs a command body, turning failures into one line on standard error.
+int Guard(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const Failure& f) {
+    std::cerr << "torva-pkt: " << f.what() << "\n";
+    return f.status;
+  } catch (const common::ProgramExit& e) {
+    return e.code() ? e.code() : 2;
+  } catch (const common::RunError& e) {
+    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
+    return 2;
+  }
+}
 
 std::string Text(std::string_view cp437) {
   return common::ToUtf8(cp437, false);
@@ -203,9 +220,8 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
 
 // 0 clean, 1 damaged, 2 unreadable.
 int CheckOne(const std::string& file) {
-  Target t;
   try {
-    t = Locate(file);
+    const Target t = Locate(file);
     Session s(true, false, 5);
     s.Load(t, true, 0);
     const auto notices = s.io.Notices();
@@ -229,20 +245,19 @@ int CheckOne(const std::string& file) {
     return 1;
   } catch (const Failure& f) {
     std::cout << f.what() << "\n";
-    std::cerr << "torva-pkt: " << f.what() << "\n";
-    return 2;
+    throw;
   }
 }
 
 int RunCheck(const std::vector<std::string>& files) {
   int status = 0;
-  for (const auto& f : files) status = std::max(status, CheckOne(f));
+  for (const auto& f : files) status = std::max(status, Guard([&] { return CheckOne(f); }));
   return status;
 }
 
-int RunDump(const std::string& file, bool json) {
+int RunDump(const std::string& file, bool json, bool yes) {
   const Target t = Locate(file);
-  Session s(true, false, 5);
+  Session s(yes, false, 5);
   s.Load(t, true, 0);
   nlohmann::ordered_json items = nlohmann::ordered_json::array();
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
@@ -263,9 +278,9 @@ int RunDump(const std::string& file, bool json) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw) {
+int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
   const Target t = Locate(file);
-  Session s(true, false, 5);
+  Session s(yes, false, 5);
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
@@ -301,18 +316,38 @@ Range ParseRange(const std::string& text) {
   }
 }
 
+// Ascending item numbers as "2, 5-9, 12".
+std::string RangesText(const std::vector<int32_t>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i;
+    while (j + 1 < items.size() && items[j + 1] == items[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(items[i]);
+    if (j > i) out += "-" + std::to_string(items[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
                bool yes) {
   const Target t = Locate(file);
   std::vector<Range> ranges;
   for (const auto& d : deletes) ranges.push_back(ParseRange(d));
+  if (!ranges.empty()) {
+    // A range beyond the packet must fail before the scan repairs anything, so the item
+    // count comes from a dry run (the real scan finds the same items).
+    Session probe(yes, false, 5);
+    probe.Load(t, true, node);
+    for (const Range& r : ranges)
+      if (std::max(r.from, r.to) > probe.packet.itemCount())
+        throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
+                             " is beyond the packet's " + std::to_string(probe.packet.itemCount()) +
+                             " items; nothing changed");
+  }
   Session s(yes, true, 5);
   s.Load(t, false, node);
-  for (const Range& r : ranges)
-    if (std::max(r.from, r.to) > s.packet.itemCount())
-      throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
-                           " is beyond the packet's " + std::to_string(s.packet.itemCount()) +
-                           " items; nothing changed");
   for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
   const packet::RewriteResult result = packet::Rewrite(s.packet);
   using packet::RewriteOutcome;
@@ -321,8 +356,7 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
     case RewriteOutcome::Removed: {
       std::cout << t.shown << ": kept " << result.kept << " items, dropped "
                 << result.dropped.size();
-      for (size_t i = 0; i < result.dropped.size(); ++i)
-        std::cout << (i ? ", " : ": ") << result.dropped[i];
+      if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
       if (result.outcome == RewriteOutcome::Removed)
         std::cout << "\n" << t.shown << ": nothing was kept; the packet file was removed\n";
       else
@@ -332,21 +366,6 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
     default:
       throw Failure(1, t.shown + ": not rewritten, the packet is unchanged" +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));
-  }
-}
-
-// Runs a command body, turning failures into one line on standard error.
-int Guard(const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
-    return f.status;
-  } catch (const common::ProgramExit& e) {
-    return e.code() ? e.code() : 2;
-  } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
-    return 2;
   }
 }
 
@@ -385,16 +404,20 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
 
   CLI::App* dump = app.add_subcommand("dump", "Every item's header fields and text");
   dump->add_flag("--json", f.json, "Print one JSON object");
+  dump->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   dump->add_option("PACKET", f.file, "Packet file")->required();
-  out.push_back(
-      {dump, [flags] { return Guard([&] { return RunDump(flags->file, flags->json); }); }});
+  out.push_back({dump, [flags] {
+                   return Guard([&] { return RunDump(flags->file, flags->json, flags->yes); });
+                 }});
 
   CLI::App* show = app.add_subcommand("show", "The text of one item");
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
   show->add_flag("--raw", f.raw, "The text's bytes unchanged");
+  show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   out.push_back({show, [flags] {
-                   return Guard([&] { return RunShow(flags->file, flags->number, flags->raw); });
+                   return Guard(
+                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes); });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");

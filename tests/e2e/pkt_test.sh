@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# torva-pkt's packet commands on small packets built here byte by byte: check's exit
+# status, scan --json with and without --dry-run, dump, show and rewrite --delete, and
+# the one-line errors for bad arguments, missing, locked and unreadable files.
+set -u
+bin=${TORVA_BIN_DIR:?}/torva-pkt
+work=$(mktemp -d)
+export TMPDIR="$work/tmp"  # a dry run's private index must not outlive the command
+mkdir -p "$TMPDIR"
+lockpid=
+trap '[ -n "$lockpid" ] && kill "$lockpid" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() {  # expect WHAT TEXT FILE
+  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
+}
+status() {  # status WHAT WANTED COMMAND...: runs the command, checks its exit status
+  local what=$1 want=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want ($(head -c 200 "$work/err"))"
+}
+same() {  # same WHAT FILE1 FILE2
+  cmp -s "$2" "$3" || fail "$1: $(basename "$2") differs from $(basename "$3")"
+}
+one_line_error() {  # one_line_error WHAT: standard error holds exactly one torva-pkt line
+  local n
+  n=$(grep -c '^torva-pkt: ' "$work/err")
+  [ "$n" -eq 1 ] || fail "$1: $n error lines on standard error"
+}
+no_leftovers() {  # no_leftovers WHAT: no index, work file or private index directory
+  local left
+  left=$(find "$work/net" "$TMPDIR" -mindepth 1 \( -name '*.TRV' -o -name 'torva-pkt-*' \))
+  [ -z "$left" ] || fail "$1: left behind: $left"
+}
+
+# Little-endian fields and 24-byte item headers.
+le() {  # le BYTES VALUE
+  local i s=""
+  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
+  printf '%s' "$s"
+}
+header() {  # header TOSYS TOUSER FROMSYS FROMUSER MAIN MINOR LISTLEN LENGTH
+  local s=""
+  for v in "$1" "$2" "$3" "$4" "$5" "$6" "$7"; do s+=$(le 2 "$v"); done
+  s+=$(le 4 "$now")$(le 4 "$8")$(le 2 0)
+  printf '%b' "$s"
+}
+mail() {  # mail TEXT: an item of mail from 1 to 2 with the text (printf escapes)
+  header 2 1 1 1 2 0 0 "$(printf '%b' "$1" | wc -c)"
+  printf '%b' "$1"
+}
+now=$(date +%s)
+
+mkdir -p "$work/net"
+text1='Hello \x033world\x030\r\n'
+{ mail "$text1"; } >"$work/item1"
+{ header 0 0 1 1 3 1 3 4; printf '%b' "$(le 2 4)$(le 2 5)$(le 2 6)"; printf 'post'; } >"$work/item2"
+{ mail 'third item'; } >"$work/item3"
+cat "$work/item1" "$work/item2" "$work/item3" >"$work/net/P1.NET"
+cp "$work/net/P1.NET" "$work/clean"
+{ cat "$work/clean"; printf 'ABCDE'; } >"$work/net/P2.NET"
+cp "$work/net/P2.NET" "$work/damaged"
+head -c 23 "$work/clean" >"$work/net/P3.NET"
+
+# 1. check: 0 clean, 1 damaged, 2 unreadable; it changes nothing.
+status "check clean" 0 "$bin" check "$work/net/P1.NET"
+expect "check clean" "clean, 3 items" "$work/out"
+status "check damaged" 1 "$bin" check "$work/net/P2.NET"
+expect "check damaged" "Truncating here [24 bytes skipped]" "$work/out"
+expect "check damaged" "Item size exceeds end of packet" "$work/out"
+expect "check damaged" "grow by 19 bytes" "$work/out"
+same "check damaged" "$work/net/P2.NET" "$work/damaged"
+status "check both" 1 "$bin" check "$work/net/P1.NET" "$work/net/P2.NET"
+status "check missing" 2 "$bin" check "$work/net/P1.NET" "$work/net/NONE.NET"
+expect "check missing" "NONE.NET: no such packet file" "$work/err"
+status "check 23 bytes" 2 "$bin" check "$work/net/P3.NET"
+expect "check 23 bytes" "Packet is too small to be valid!" "$work/err"
+no_leftovers "check"
+
+# 2. scan --json --dry-run reports the repair and leaves the file byte for byte.
+status "scan dry" 0 "$bin" scan --json --dry-run --node 7 "$work/net/P2.NET"
+same "scan dry" "$work/net/P2.NET" "$work/damaged"
+size=$(stat -c %s "$work/damaged")
+expect "scan dry" "\"size\": $((size + 19))" "$work/out"
+expect "scan dry" '"Unable to recover!  Truncating here [24 bytes skipped]."' "$work/out"
+expect "scan dry" "\"[P2.NET] Byte $((size - 4)) - Item size exceeds end of packet\"" "$work/out"
+expect "scan dry" '"destinations": [
+        4,
+        5,
+        6
+      ]' "$work/out"
+grep -qF '"destinations": [' "$work/out" || fail "scan dry: no destinations"
+for field in number position length mainType minorType method fromSystem fromUser toSystem \
+    toUser listLength destination date age deleted name; do
+  expect "scan dry fields" "\"$field\": " "$work/out"
+done
+expect "scan dry" '"name": "<<< Deleted >>>"' "$work/out"
+no_leftovers "scan dry"
+
+# 3. scan without --dry-run repairs the file; the next check finds it clean.
+status "scan" 0 "$bin" scan "$work/net/P2.NET"
+[ "$(stat -c %s "$work/net/P2.NET")" -eq $((size + 19)) ] || fail "scan: the file did not grow by 19"
+status "check repaired" 0 "$bin" check "$work/net/P2.NET"
+no_leftovers "scan"
+
+# 4. dump keeps colour codes, show removes them, show --raw gives the bytes.
+status "dump" 0 "$bin" dump "$work/net/P1.NET"
+expect "dump" "=== item 3 of 3 ===" "$work/out"
+expect "dump" "Hello ♥3world♥0" "$work/out"
+expect "dump" 'name: "Post [SubType 1]"' "$work/out"
+status "dump json" 0 "$bin" dump --json "$work/net/P1.NET"
+expect "dump json" '"text": "third item"' "$work/out"
+status "show" 0 "$bin" show "$work/net/P1.NET" 1
+expect "show" "Hello world" "$work/out"
+status "show raw" 0 "$bin" show "$work/net/P1.NET" 1 --raw
+printf '%b' "$text1" >"$work/text1"
+same "show raw" "$work/out" "$work/text1"
+status "show beyond" 2 "$bin" show "$work/net/P1.NET" 4
+one_line_error "show beyond"
+same "read-only commands" "$work/net/P1.NET" "$work/clean"
+no_leftovers "dump and show"
+
+# 5. rewrite --delete: exactly the kept items remain; a bad range changes nothing.
+status "rewrite bad range" 2 "$bin" rewrite "$work/net/P1.NET" --delete 2-9
+one_line_error "rewrite bad range"
+status "rewrite bad text" 2 "$bin" rewrite "$work/net/P1.NET" --delete 2-x
+one_line_error "rewrite bad text"
+same "rewrite refused" "$work/net/P1.NET" "$work/clean"
+status "rewrite" 0 "$bin" rewrite "$work/net/P1.NET" --delete 2
+expect "rewrite" "kept 2 items, dropped 1: 2" "$work/out"
+cat "$work/item1" "$work/item3" >"$work/want"
+same "rewrite" "$work/net/P1.NET" "$work/want"
+[ -e "$work/net/____TEMP.TRV" ] && fail "rewrite left its work file"
+no_leftovers "rewrite"
+
+# 6. Bad arguments and a locked packet: one line, non-zero, nothing changed.
+for args in "scan" "scan --bogus $work/net/P1.NET" "show $work/net/P1.NET x" \
+    "scan --node 70000 $work/net/P1.NET"; do
+  # shellcheck disable=SC2086
+  "$bin" $args >/dev/null 2>"$work/err" && fail "'$args' succeeded"
+  one_line_error "'$args'"
+done
+cp "$work/net/P1.NET" "$work/before"
+# The holder execs into sleep with the locked descriptor, so killing it frees the lock.
+(exec 9<"$work/net/P1.NET" && flock -x 9 && exec sleep 60) </dev/null >/dev/null 2>&1 &
+lockpid=$!
+for _ in $(seq 50); do
+  flock -n -s "$work/net/P1.NET" true 2>/dev/null || break
+  sleep 0.1
+done
+status "rewrite locked" 2 "$bin" rewrite "$work/net/P1.NET"
+expect "rewrite locked" "TIMEOUT - Unable to open" "$work/err"
+one_line_error "rewrite locked"
+kill "$lockpid" 2>/dev/null
+wait "$lockpid" 2>/dev/null
+lockpid=
+same "rewrite locked" "$work/net/P1.NET" "$work/before"
+
+[ "$failures" -eq 0 ] && echo "pkt e2e: all passed"
+exit "$failures"
