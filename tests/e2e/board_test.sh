@@ -55,10 +55,14 @@ expect "nodes" '"region": "Ontario, Canada"' "$work/nodes.json"
 expect "nodes sorts the unsorted list" "Sorting node number data" "$work/nodes.err"
 "$bin" nodes "$work/dos/GWARNET/BBSDATA.NET" >"$work/gwar.out" 2>/dev/null || fail "nodes file exited $?"
 expect "nodes file" "65001" "$work/gwar.out"
+(cd "$work/dos" && "$bin" nodes --board "$work/w5" GWARNET/BBSDATA.NET >"$work/rel.out" 2>/dev/null) ||
+  fail "nodes with a relative file exited $?"
+expect "nodes relative file" "Rainy Day Gaming" "$work/rel.out"
 
 # 5. Failures: no board, a corrupt network list, a demo board over a live one.
 "$bin" board "$work/none" >/dev/null 2>"$work/none.err" && fail "board without CONFIG.DAT succeeded"
-expect "no board" "Unable to locate or open CONFIG.DAT!" "$work/none.err"
+grep -qx "Error: Unable to locate or open CONFIG.DAT!" "$work/none.err" ||
+  fail "no board: not one clean error line: $(head -c 80 "$work/none.err")"
 head -c 150 "$work/dos/DATA/NETWORKS.DAT" >"$work/short" && cp "$work/short" "$work/dos/DATA/NETWORKS.DAT"
 "$bin" board "$work/dos" >/dev/null 2>"$work/corrupt.err" && fail "corrupt NETWORKS.DAT accepted"
 expect "corrupt" "NETWORKS.DAT appears to be corrupt!" "$work/corrupt.err"

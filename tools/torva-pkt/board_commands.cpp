@@ -6,6 +6,7 @@
  * Exit status: 0 done, 1 the board or node list could not be read.
  */
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -179,7 +180,18 @@ std::optional<std::string> NodeListName(Session& s, const NodesRequest& req,
   return n.directory + "BBSDATA.NET";
 }
 
-int RunNodes(const NodesRequest& req) {
+// A node list named on the command line is where the shell says, not below --board;
+// a DOS path ("C:\WWIV\NET\BBSDATA.NET") is left to the board's path mapping.
+std::string FromShell(const std::string& file) {
+  const bool dos = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
+  if (file.empty() || dos) return file;
+  std::error_code ec;
+  const auto full = std::filesystem::absolute(file, ec);
+  return ec ? file : full.string();
+}
+
+int RunNodes(NodesRequest req) {
+  req.file = FromShell(req.file);
   Session s(req.board);
   std::optional<packet::BoardConfig> config;
   const bool haveBoard = req.file.empty() || s.files.Exists("CONFIG.DAT");
