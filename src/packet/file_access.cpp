@@ -78,12 +78,26 @@ bool SetOfdLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
 }
 
-enum class Outcome { Open, Silent, Held, BadPath, Other };
+// A rewrite renames its work file over the packet while it holds the packet; an open
+// that came just before the rename and won its lock only after the release holds the
+// replaced file, which guards nothing, so it starts again on the file the name holds now.
+constexpr int kReplaced = -1;
+constexpr int kMaxReplaced = 100;  // a name replaced again and again is not waited for
+
+bool StillNamed(const std::string& host, const struct stat& opened) {
+  struct stat now {};
+  return ::stat(host.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+         now.st_ino == opened.st_ino;
+}
+
+enum class Outcome { Open, Replaced, Silent, Held, BadPath, Other };
 
 Outcome OutcomeOf(int error) {
   switch (error) {
     case 0:
       return Outcome::Open;
+    case kReplaced:
+      return Outcome::Replaced;
     case 52:
     case 53:
       return Outcome::Silent;
@@ -169,6 +183,10 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   if (options_.shareLoaded) {
     if (::flock(fd, (mode == 'I' ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       file->flocked = true;
+      if (!StillNamed(host, st)) {
+        ::close(fd);
+        return kReplaced;
+      }
     } else if (errno == EWOULDBLOCK) {
       ::close(fd);
       return 70;
@@ -196,12 +214,16 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
   const bool silent = name == "WWIV.INI" || name == "CONFIG.DAT";
   int tries = 1;
   int reported = 0;
+  int replaced = 0;
   for (;;) {
     const int error = TryOpen(number, m, host, recordLength);
     switch (OutcomeOf(error)) {
       case Outcome::Open:
         files_[number]->name = std::string(name);
         return true;
+      case Outcome::Replaced:
+        if (++replaced > kMaxReplaced) return false;
+        break;
       case Outcome::Silent:
         return false;
       case Outcome::BadPath:
