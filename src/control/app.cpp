@@ -110,6 +110,10 @@ void App::WireHooks() {
   packetPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
   packetPickerHooks.blanker = [this] { parts.Blanker(); };
   packetPickerHooks.exitProgram = [this] { Exit(); };
+  packetPickerHooks.showFirstItem = [this] {
+    SyncCounts();
+    ShowItem(1, false);
+  };
 }
 
 void App::SyncCounts() {

@@ -157,13 +157,12 @@ Flow BrowseLoop::Load() {
   App& a = app_;
   packet::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.packetPickerHooks};
   if (a.packet.loaded()) a.packet.Close();
+  // A rewrite that emptied the last packet took it off the list: look again first.
+  if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
   while ((k = packet::LoadPacket(view, a.files, a.packet)) == 0) {
     a.packet.Close();
-    if (packet::FindPacks(a.files, a.io, a.config, true, a.board) !=
-        packet::FindPacksOutcome::Found)
-      a.Exit();
-    if (a.board.packets.empty()) return Flow::Leave;
+    if (!FindPacksAgain()) return Flow::Leave;
   }
   a.SyncCounts();
   a.state.itemNumber = 1;
@@ -201,9 +200,15 @@ bool BrowseLoop::NetworkData() {
   a.ui.Message(1, "Error: Unable to read " + a.state.networkName + " network data!", true);
   a.ui.Message(2, "Press any key...", true);
   a.ui.Delay(15, true, true);
+  FindPacksAgain();
+  return false;
+}
+
+bool BrowseLoop::FindPacksAgain() {
+  App& a = app_;
   if (packet::FindPacks(a.files, a.io, a.config, true, a.board) != packet::FindPacksOutcome::Found)
     a.Exit();
-  return false;
+  return !a.board.packets.empty();
 }
 
 void BrowseLoop::RecountDeleted() {

@@ -42,6 +42,9 @@ class BrowseLoop {
  private:
   Flow KeyLoop();
   bool NetworkData();
+  // FindPacks on screen (it ends the program when nothing is found); false when the
+  // list is still empty.
+  bool FindPacksAgain();
   void RecountDeleted();
   void LeadingJunk();
   void StepKey(Step step);

@@ -214,7 +214,8 @@ class Picker {
     v_.packet.GetItem(c_.Highlighted());
     const uint16_t type = v_.packet.current().mainType;
     const bool isSub = type == 3 || type == 5 || (type >= 16 && type <= 19) || type == 26;
-    if (isSub && h_.showSub) {
+    if (isSub && !h_.showSub) return ui_.LoTone();  // the sub screen is not there yet
+    if (isSub) {
       h_.showSub(c_.Highlighted(), v_.packet.current().subtype);
       Frame();
     } else {

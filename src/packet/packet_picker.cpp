@@ -223,6 +223,7 @@ int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) 
   if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
   s.deletedPending = 0;
   s.itemNumber = 1;
+  if (view.hooks.showFirstItem) view.hooks.showFirstItem();
   return k;
 }
 

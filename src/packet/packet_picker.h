@@ -38,7 +38,8 @@ struct PacketPickerHooks {
   std::function<void()> drawMainScreen;
   std::function<void(const char* topic)> help;
   std::function<void()> blanker;
-  std::function<void()> exitProgram;  // ExitProg with the final screen; does not return
+  std::function<void()> exitProgram;    // ExitProg with the final screen; does not return
+  std::function<void()> showFirstItem;  // ShowItem(1) without node names, after the scan
 };
 
 struct PacketPickerView {
