@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -15,6 +16,7 @@
 #include "packet/packet_format.h"
 #include "packet/scan.h"
 #include "support/board_fixture.h"
+#include "support/files_lock_holder.h"
 
 namespace torva::packet {
 namespace {
@@ -97,6 +99,22 @@ TEST(ReadConfigTest, MissingOrTruncatedConfigIsReportedNotRead) {
     g.dir.Write("CONFIG.DAT", std::string(size, 'x'));
     EXPECT_EQ(ReadConfig(g.files, g.io, "/", config), ConfigOutcome::Corrupt) << size;
     EXPECT_TRUE(g.io.Saw("Error: CONFIG.DAT appears to be corrupt!")) << size;
+  }
+}
+
+TEST(ReadConfigTest, GarbageDirectoriesLeadNowhereButDoNotFail) {
+  std::mt19937 random(77);
+  for (int round = 0; round < 40; ++round) {
+    BoardFixture f;
+    std::string bytes(956 + random() % 200, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    if (round % 2) bytes[204 + random() % 81] = '\0';  // a short directory now and then
+    f.dir.Write("CONFIG.DAT", bytes);
+    BoardConfig config;
+    ASSERT_EQ(ReadConfig(f.files, f.io, "/", config), ConfigOutcome::Read);
+    Board board;
+    EXPECT_EQ(FindPacks(f.files, f.io, config, false, board), FindPacksOutcome::NoNetworks);
+    EXPECT_TRUE(f.io.errors.empty());
   }
 }
 
@@ -213,6 +231,22 @@ TEST(FindPacksTest, CorruptNetworksDatOnScreenClearsLineTwoAndPauses) {
   EXPECT_EQ(f.io.messages, (Strings{"1c|Reading NETWORKS.DAT", "2|",
                                     "1c|Error: NETWORKS.DAT appears to be corrupt!", "2|"}));
   EXPECT_EQ(f.io.delays, std::vector<double>{15});
+}
+
+TEST(FindPacksTest, NetworksDatHeldByAnotherProgramIsUnopenable) {
+  BoardFixture f;
+  BoardBuilder b;
+  b.AddNetwork("ONE", 1, "ONE").AddPacket("DEAD.NET", SmallPacket());
+  b.Write(f.dir.path());
+  const BoardConfig config = f.Config();
+  test::FilesLockHolder holder(f.dir / "data/networks.dat",
+                               test::FilesLockHolder::Kind::FlockExclusive);
+  ASSERT_TRUE(holder.locked());
+  Board board;
+  EXPECT_EQ(FindPacks(f.files, f.io, config, false, board), FindPacksOutcome::NetworksUnopenable);
+  EXPECT_TRUE(board.networks.empty() && board.packets.empty());
+  EXPECT_TRUE(f.io.Saw("Opening " + config.dataDir + "NETWORKS.DAT, Tries = 5"));
+  EXPECT_EQ(f.io.console_out.back(), "\r\nError: Unable to open NETWORKS.DAT!\r\n");
 }
 
 TEST(FindPacksTest, GarbageNetworkRecordsFindNothingButDoNotFail) {
