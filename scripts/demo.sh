@@ -8,5 +8,9 @@ board=${TORVA_DEMO_DIR:-$HOME/torva-demo}
 if [ ! -e "$board/CONFIG.DAT" ]; then
   "$build/torva-pkt" demo-board "$board"
 fi
+# TORVA reads its help from the board's main directory; keep a sysop's edited copy.
+if ! ls "$board" | grep -qix 'torva.hlp'; then
+  cp data/TORVA.HLP "$board/TORVA.HLP"
+fi
 cd "$board"
 exec "$build/torva" "$@"
