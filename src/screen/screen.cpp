@@ -48,8 +48,11 @@ void Screen::Clear(uint8_t attr) {
 }
 
 void Screen::MoveCursor(int row, int col) {
-  cursorRow_ = std::clamp(row, 1, rows_);
-  cursorCol_ = std::clamp(col, 1, kColumns);
+  row = std::clamp(row, 1, rows_);
+  col = std::clamp(col, 1, kColumns);
+  if (row == cursorRow_ && col == cursorCol_) return;
+  cursorRow_ = row;
+  cursorCol_ = col;
   ++version_;
 }
 
@@ -127,7 +130,19 @@ int LastShown(const Screen& screen, int row) {
 
 }  // namespace
 
-std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour) {
+char AsciiFallback(uint8_t b) {
+  if (b >= 32 && b < 127) return static_cast<char>(b);
+  if (b == 179 || b == 186) return '|';
+  if (b == 196 || b == 205) return '-';
+  if (b >= 180 && b <= 218) return '+';
+  if ((b >= 176 && b <= 178) || (b >= 219 && b <= 223)) return '#';
+  if (b == 254) return '*';
+  if (b == 249 || b == 250) return '.';
+  if (b == 0) return ' ';
+  return '?';
+}
+
+std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour, bool utf8) {
   std::string out;
   for (int row = std::max(1, first); row <= std::min(last, screen.rows()); ++row) {
     int attr = -1;
@@ -136,8 +151,12 @@ std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour) {
       const Cell& c = screen.At(row, col);
       if (colour && c.attr != attr) out += Sgr(c.attr);
       attr = c.attr;
-      out += c.ch == 0 ? std::string(" ")
-                       : common::ToUtf8(std::string(1, static_cast<char>(c.ch)), true);
+      if (!utf8) {
+        out += AsciiFallback(c.ch);
+      } else {
+        out += c.ch == 0 ? std::string(" ")
+                         : common::ToUtf8(std::string(1, static_cast<char>(c.ch)), true);
+      }
     }
     if (colour && end > 0) out += "\x1b[0m";
     out += '\n';

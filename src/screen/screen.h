@@ -83,11 +83,14 @@ class Screen {
   uint64_t version_ = 0;
 };
 
-// Rows first..last as UTF-8 lines for the normal screen after the full screen has
-// ended (the final screen).  With `colour`, each run of cells starts with an SGR
-// sequence in the PC colours and every line ends by resetting them.  Control codes
-// are drawn as their glyphs, so nothing in a cell can act on the terminal.  Trailing
-// blanks on black are left off.
-std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour);
+// Rows first..last as lines for the normal screen after the full screen has ended
+// (the final screen): UTF-8, or with `utf8` false ASCII stand-ins (AsciiFallback).
+// With `colour`, each run of cells starts with an SGR sequence in the PC colours and
+// every line ends by resetting them.  Control codes are drawn as their glyphs, so
+// nothing in a cell can act on the terminal.  Trailing blanks on black are left off.
+std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour, bool utf8 = true);
+
+// A printable ASCII stand-in for a CP437 byte, for output in a locale without UTF-8.
+char AsciiFallback(uint8_t cp437);
 
 }  // namespace torva::screen

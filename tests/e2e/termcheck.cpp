@@ -2,7 +2,8 @@
  * termcheck: a small program on the real terminal backend for the end-to-end test.
  * It draws every colour pair and a row of CP437 glyphs, shows its process id, and
  * names each key it receives on row 20 ("Last key: F1").  "q" ends it normally: it
- * leaves the full screen and prints its first rows on the normal screen.
+ * leaves the full screen and prints some of its rows on the normal screen, in ASCII
+ * when the locale has no UTF-8.
  */
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "screen/ncurses_terminal.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
+#include "screen/text_output.h"
 #include "screen/ui.h"
 
 namespace {
@@ -101,9 +103,9 @@ int Run() {
   }
   s.PutText(22, 1, "termcheck done", screen::Attr(10, 0));
   term->Leave();
-  std::fputs(screen::RowsToAnsi(s, 1, 1, true).c_str(), stdout);
-  std::fputs(screen::RowsToAnsi(s, 12, 12, true).c_str(), stdout);
-  std::fputs(screen::RowsToAnsi(s, 22, 22, true).c_str(), stdout);
+  const bool utf8 = screen::LocaleIsUtf8();
+  for (const int row : {1, 12, 22})
+    std::fputs(screen::RowsToAnsi(s, row, row, true, utf8).c_str(), stdout);
   return 0;
 }
 

@@ -166,5 +166,7 @@ tm send-keys -t plain F1
 wait_for plain "Last key: F1  #1"
 tm send-keys -t plain q
 expect_restored plain 0
+capture plain | grep -qF -- 'Blocks ######## Signs * . ? ?' || fail plain "final screen not in ASCII"
+capture plain | grep -qP '[^\x00-\x7f]' && fail plain "non-ASCII final screen in the C locale"
 
 echo "terminal e2e: all checks passed"
