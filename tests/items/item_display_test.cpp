@@ -1,0 +1,200 @@
+// The item display and the item picker on a loaded packet of a built board, read back
+// from the in-memory screen.
+#include "items/item_display.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "items/dates.h"
+#include "items/item_picker.h"
+#include "screen/keys.h"
+#include "support/control_app.h"
+
+namespace torva::items {
+namespace {
+
+namespace k = screen::keys;
+using test::ControlApp;
+using test::MailPacket;
+
+// The value field of a detail row (columns 18..71), without trailing blanks.
+std::string Value(const ControlApp& t, int row) {
+  std::string cells;
+  for (int c = 18; c < 18 + 54; ++c) cells += static_cast<char>(t.app->screen.At(row, c).ch);
+  cells.erase(cells.find_last_not_of(' ') + 1);
+  return cells;
+}
+
+packet::ItemHeader Mail(uint32_t date) {
+  packet::ItemHeader h = packet::PacketBuilder::Header(2, 0, date);
+  h.fromSystem = 2;
+  h.toSystem = 3;
+  return h;
+}
+
+void Open(ControlApp& t, const packet::PacketBuilder& p) {
+  t.AddPacket("P1.NET", p);
+  t.terminal.Keys({"x", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+}
+
+TEST(ShowItem, RowsNameEveryHeaderField) {
+  ControlApp t;
+  const uint32_t now = Stamp(t.clock);
+  packet::PacketBuilder p;
+  packet::ItemHeader one = Mail(now - 3600);
+  one.fromUser = 5;
+  one.toUser = 1;
+  p.AddItem(one, "x");
+  p.AddItem(Mail(now), "0123456789");
+  packet::ItemHeader many = Mail(now);
+  many.toSystem = 0;
+  many.mainType = 3;  // a post may go to several nodes
+  const std::array<uint16_t, 3> list = {1, 2, 9};
+  p.AddItem(many, "post text", list);
+  packet::ItemHeader gone = Mail(now);
+  p.AddItem(gone, "deleted later");
+  packet::ItemHeader unknown = Mail(now);
+  unknown.fromSystem = 77;
+  p.AddItem(unknown, "");
+  Open(t, p);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(7).find("WWIVnet          │ P1.NET"), std::string::npos) << t.Row(7);
+    EXPECT_NE(t.Row(9).find("1 of 5"), std::string::npos);
+    EXPECT_EQ(Value(t, 11), "2/0");
+    EXPECT_EQ(Value(t, 13), "1 Hour");
+    EXPECT_EQ(Value(t, 14), "1 Byte");
+    EXPECT_EQ(Value(t, 15), "0");
+    EXPECT_EQ(Value(t, 16), "#5 @2 [Second Board]");
+    EXPECT_EQ(Value(t, 17), "#1 @3 [Third Board]");
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    EXPECT_EQ(Value(t, 13), "0 Hours");
+    EXPECT_EQ(Value(t, 14), "10 Bytes");
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] { EXPECT_EQ(Value(t, 17), "3 Nodes [ALT+L to list]"); });
+  t.terminal.Keys({k::kUp, k::Alt('D')});
+  t.terminal.Then([&] {
+    EXPECT_EQ(Value(t, 11), "[Was 2/0]");
+    EXPECT_EQ(Value(t, 12), "<<< Deleted >>>");
+    for (int row : {15, 16, 17}) EXPECT_EQ(Value(t, row), "") << row;
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    EXPECT_EQ(Value(t, 16), "#1 @77 <<< nonexistent >>>");
+    EXPECT_NE(t.Row(9).find("100%"), std::string::npos);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ShowItem, LowMemoryShowsNoNodeNames) {
+  ControlApp t;
+  Open(t, MailPacket(1));  // the /LOMEM message of the load times out on its own
+  t.terminal.Then([&] {
+    EXPECT_EQ(Value(t, 16), "#1 @2");
+    EXPECT_EQ(Value(t, 17), "#1 @3");
+    EXPECT_NE(t.Row(9).find("1 of 1"), std::string::npos);
+    EXPECT_NE(t.Row(9).find("100%"), std::string::npos);
+  });
+  EXPECT_EQ(t.Run("/LOMEM"), 0);
+}
+
+TEST(ItemPicker, CursorPlacementAndMovesKeepTheBarOnItems) {
+  EXPECT_EQ(PlaceCursor(98, 100), (ListCursor{94, 13}));
+  EXPECT_EQ(PlaceCursor(1, 3), (ListCursor{1, 9}));
+  EXPECT_EQ(PlaceCursor(50, 100), (ListCursor{50, 9}));
+  ListCursor c = PlaceCursor(1, 3);
+  for (int i = 0; i < 5; ++i) c = MoveCursor(c, ListMove::Down, 3);
+  EXPECT_EQ(c, (ListCursor{1, 11}));
+  EXPECT_EQ(MoveCursor({1, 9}, ListMove::End, 3), (ListCursor{1, 11}));
+  EXPECT_EQ(MoveCursor({1, 9}, ListMove::End, 100), (ListCursor{94, 15}));
+  EXPECT_EQ(MoveCursor({94, 15}, ListMove::Down, 100), (ListCursor{94, 15}));
+  EXPECT_EQ(MoveCursor({1, 12}, ListMove::PgUp, 100), (ListCursor{1, 9}));
+  EXPECT_EQ(MoveCursor({90, 12}, ListMove::PgDn, 100), (ListCursor{94, 12}));
+  EXPECT_EQ(MoveCursor({94, 12}, ListMove::PgDn, 100), (ListCursor{94, 15}));
+  EXPECT_EQ(MoveCursor({1, 10}, ListMove::PgDn, 3), (ListCursor{1, 11}));
+  EXPECT_EQ(MoveCursor({5, 9}, ListMove::Up, 100), (ListCursor{4, 9}));
+}
+
+// Field cells of a list row, read back column by column.
+std::string Cells(const ControlApp& t, int row, int col, int width) {
+  std::string s;
+  for (int c = col; c < col + width; ++c) s += static_cast<char>(t.app->screen.At(row, c).ch);
+  return s;
+}
+
+TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
+  ControlApp t;
+  const uint32_t now = Stamp(t.clock);
+  packet::PacketBuilder p;
+  p.AddItem(Mail(now - 2 * 3600), "0123456789");
+  packet::ItemHeader many = Mail(now);
+  many.toSystem = 0;
+  many.mainType = 3;
+  const std::array<uint16_t, 3> list = {1, 2, 3};
+  p.AddItem(many, "post", list);
+  packet::ItemHeader gone = Mail(now);
+  gone.mainType = packet::kDeletedType;  // deleted before loading, too long for a live item
+  p.AddItem(gone, std::string(100000, 'x'));
+  Open(t, p);
+  t.terminal.Keys({k::kUp, k::Alt('I')});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos);
+    // Opened at item 2 of 3: the list starts at item 1 with the bar on row 10.
+    EXPECT_EQ(Cells(t, 9, 8, 10), "        1 ");
+    EXPECT_EQ(Cells(t, 9, 19, 10), " 2/0      ");
+    EXPECT_EQ(Cells(t, 9, 30, 8), "     @2 ");
+    EXPECT_EQ(Cells(t, 9, 39, 12), "         @3 ");
+    EXPECT_EQ(Cells(t, 9, 52, 12), "    2 Hours ");
+    EXPECT_EQ(Cells(t, 9, 65, 8), "     10 ");
+    EXPECT_EQ(Cells(t, 10, 19, 10),
+              "\x1A"
+              "3/0      ");
+    EXPECT_EQ(Cells(t, 10, 39, 12), "    3 Nodes ");
+    EXPECT_EQ(Cells(t, 10, 65, 8), "     10 ");  // 4 bytes of text and a 6-byte list
+    EXPECT_EQ(Cells(t, 11, 19, 10), " deleted  ");
+    for (auto [col, width] : {std::pair{30, 8}, {39, 12}, {52, 12}})
+      EXPECT_EQ(Cells(t, 11, col, width), std::string(width, ' ')) << col;
+    EXPECT_EQ(Cells(t, 11, 65, 8), " +99999 ");
+    for (int row : {12, 15})
+      EXPECT_EQ(Cells(t, row, 8, 65).find_first_not_of(" \xB3"), std::string::npos);
+    // The frame's separators survive both filled and blank rows.
+    for (int row : {9, 10, 12})
+      for (int col : {7, 18, 29, 38, 51, 64, 73})
+        EXPECT_EQ(t.app->screen.At(row, col).ch, 0xB3) << row << "," << col;
+    const auto& s = t.app->settings;
+    EXPECT_EQ(t.app->screen.At(10, 8).attr, screen::Attr(s.CBAR_FORE, s.CBAR_BACK));
+    EXPECT_EQ(t.app->screen.At(9, 8).attr, screen::Attr(15, 1));
+    EXPECT_NE(t.Row(17).find("Post"), std::string::npos) << t.Row(17);
+  });
+  t.terminal.Keys({k::kDown, k::kDown, "\r"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.itemNumber, 3);
+    EXPECT_NE(t.Row(9).find("3 of 3"), std::string::npos);
+  });
+  t.terminal.Keys({k::Alt('I'), k::kHome, k::kEsc});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 3); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ItemPicker, NodeKeysShowTheLowMemoryNotice) {
+  ControlApp t;
+  Open(t, MailPacket(2));
+  for (const std::string& key : {k::Alt('F'), k::Alt('N')}) {
+    t.terminal.Keys({k::Alt('I'), key});
+    t.terminal.Then([&] {
+      bool shown = false;
+      for (int row = 1; row <= 25; ++row)
+        shown = shown || t.Row(row).find("/LOMEM used - feature disabled!") != std::string::npos;
+      EXPECT_TRUE(shown);
+    });
+    t.terminal.Keys({"x", k::kEsc});
+  }
+  EXPECT_EQ(t.Run("/LOMEM"), 0);
+}
+
+}  // namespace
+}  // namespace torva::items
