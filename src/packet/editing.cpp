@@ -7,6 +7,7 @@
 #include "packet/editing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,19 @@ void SyncDirectory(const std::string& hostFile) {
   if (fd < 0) return;
   ::fsync(fd);  // the rename is done; a failure here cannot be undone
   ::close(fd);
+}
+
+// The new packet takes the old one's place, so it takes its permissions and, as far as
+// this user may give them, its owner and group: the board's software must still be able
+// to write it when a sysop rewrote it as another user.
+void TakeOwnership(int fromFd, int toFd) {
+  struct stat st {};
+  if (fromFd < 0 || toFd < 0 || ::fstat(fromFd, &st) != 0) return;
+  if (::fchown(toFd, st.st_uid, st.st_gid) != 0 &&
+      ::fchown(toFd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // Not ours to give; the work file keeps this user's owner and group.
+  }
+  ::fchmod(toFd, st.st_mode & 07777);
 }
 
 // The work file, written in large blocks.
@@ -225,6 +239,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   }
   io.Message(1, "Rewriting packet " + name, true);
   io.Message(2, "", false);
+  TakeOwnership(files.Descriptor(packet.packetFile()), files.Descriptor(work));
   const std::string workHost = files.HostPath(work);
   const std::string packetHost = files.HostPath(packet.packetFile());
   auto discard_work = [&] {

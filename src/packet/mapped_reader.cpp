@@ -14,7 +14,8 @@
 namespace torva::packet {
 namespace {
 constexpr int64_t kWindowBytes = int64_t{8} << 20;
-}
+constexpr int64_t kAheadBytes = 16384;
+}  // namespace
 
 MappedReader::MappedReader(FileAccess& files, int file, int64_t size)
     : files_(files), file_(file), size_(size) {
@@ -33,6 +34,7 @@ size_t MappedReader::Bytes(int64_t position, uint8_t* out, size_t count) {
   if (avail == 0) return 0;
   if (const uint8_t* p = Map(offset, avail)) {
     std::memcpy(out, p, static_cast<size_t>(avail));
+    Ahead(offset + avail);
     return static_cast<size_t>(avail);
   }
   return files_.Read(file_, position, out, static_cast<size_t>(avail));
@@ -57,7 +59,8 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
   Unmap();
   start_ = offset / page_ * page_;
   length_ = std::min(kWindowBytes, size_ - start_);
-  void* p = mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED, fd_, start_);
+  void* p = mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_,
+                 start_);
   if (p == MAP_FAILED) {
     fd_ = -1;  // positioned reads from here on
     return nullptr;
@@ -65,6 +68,16 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
   base_ = static_cast<const uint8_t*>(p);
   madvise(p, static_cast<size_t>(length_), MADV_SEQUENTIAL);
   return base_ + (offset - start_);
+}
+
+// The next header's place depends on this one's length, so the processor cannot fetch
+// it early; fetching the bytes just ahead as a stream turns a walk that would wait on
+// memory for every header into one bounded by bandwidth.
+void MappedReader::Ahead(int64_t offset) {
+  const int64_t end = std::min(offset + kAheadBytes, start_ + length_);
+  int64_t line = std::max(fetched_, offset) & ~int64_t{63};
+  for (; line < end; line += 64) __builtin_prefetch(base_ + (line - start_));
+  fetched_ = std::max(fetched_, line);
 }
 
 void MappedReader::Unmap() {

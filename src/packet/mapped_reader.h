@@ -31,6 +31,7 @@ class MappedReader {
  private:
   const uint8_t* Map(int64_t offset, int64_t count);
   void Unmap();
+  void Ahead(int64_t offset);
 
   FileAccess& files_;
   int file_;
@@ -39,6 +40,7 @@ class MappedReader {
   int64_t page_ = 4096;
   const uint8_t* base_ = nullptr;
   int64_t start_ = 0, length_ = 0;
+  int64_t fetched_ = 0;  // file offset up to which bytes have been asked for ahead
 };
 
 }  // namespace torva::packet

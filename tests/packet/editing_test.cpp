@@ -140,6 +140,24 @@ TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
   EXPECT_TRUE(io.Saw("1c|Rewriting packet P1.NET"));
 }
 
+// The new packet is a new file renamed into place (a link to the old one keeps the old
+// bytes), and it keeps the old file's permissions.
+TEST_F(EditingTest, RewriteRenamesANewFileIntoPlaceWithTheOldPermissions) {
+  const PacketBuilder b = Standard(3);
+  namespace fs = std::filesystem;
+  fs::permissions(PacketPath(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_hard_link(PacketPath(), dir.path() + "OLD");
+  ASSERT_TRUE(Load());
+  DeleteItem(loaded, 3, 3);
+  const std::string deleted = FileBytes();
+  ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[2] - 1)));
+  EXPECT_EQ(ReadWholeFile(dir.path() + "OLD"), deleted);
+  EXPECT_EQ(fs::status(PacketPath()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
   struct Case {
     std::set<uint16_t> known;
