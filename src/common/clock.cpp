@@ -52,8 +52,8 @@ int64_t RealClock::LocalEpochSeconds() const {
   const time_t now = static_cast<time_t>(std::floor(UnixSeconds()));
   struct tm tm {};
   localtime_r(&now, &tm);
-  return DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
-         tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  return DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 + tm.tm_hour * 3600 +
+         tm.tm_min * 60 + tm.tm_sec;
 }
 
 double RealClock::SecondsSinceMidnight() const {
@@ -90,7 +90,9 @@ double FakeClock::UnixSeconds() const {
   return now_;
 }
 
-LocalTime FakeClock::Local() const { return FromEpoch(LocalEpochSeconds()); }
+LocalTime FakeClock::Local() const {
+  return FromEpoch(LocalEpochSeconds());
+}
 
 int64_t FakeClock::LocalEpochSeconds() const {
   std::lock_guard lock(mu_);
