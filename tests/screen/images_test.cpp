@@ -1,12 +1,16 @@
 // The stored images against the layouts they are drawn from: every character of each
-// layout, colour probes from the colour table, the sizes of the catalogue and the
-// refusal in the graphics text mode.
+// layout, the colour of every cell worked out from the layout with the colour table,
+// the sizes of the catalogue and the refusal in the graphics text mode.
 #include "screen/images.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/cp437.h"
 #include "control/viewer_state.h"
@@ -462,6 +466,229 @@ TEST(Images, EveryLayoutMatchesCellByCell) {
     const Screen screen = Drawn(c.id, c.row, c.col);
     EXPECT_EQ(test::LayoutDiff(screen, test::ParseLayout(c.layout)), "") << GetImage(c.id).name;
   }
+}
+
+// Colours from the layouts.  A panel is found by its shadow: a run of ▀ below it whose
+// right end sits under a column of █ that starts with ▄ beside the panel's top row (or
+// runs up out of a layout that shows only the lower rows).  The panel spans from one
+// column left of the run's start to one column left of the shadow column.  Then the
+// colour table decides: panels 14 on 1, shadows 0 on 7 on the grey background (8 on 0
+// over a black screen), the rest of a grey picture 4 on 7 with the fields of row 1
+// (between ╡ and ╞) 0 on 7, and the texts the table names in their own colours.
+constexpr uint8_t kUpper = 220, kFull = 219, kLower = 223;  // ▄ █ ▀
+
+enum class Ground {
+  kGrey,     // panels on the main screen's grey background
+  kBlack,    // boxes over a black screen
+  kBlue,     // full-screen blue pictures
+  kNotice,   // notice boxes (frame 15 on 3, text 14 on 3)
+  kReverse,  // the notice with the colours the other way round
+};
+
+using Pos = std::pair<int, int>;
+
+struct Rect {
+  int top, left, bottom, right;
+  bool Holds(int r, int c) const { return r >= top && r <= bottom && c >= left && c <= right; }
+};
+
+struct Picture {
+  std::map<Pos, uint8_t> ch;
+  int firstRow = 0;
+  uint8_t At(int r, int c) const {
+    const auto it = ch.find({r, c});
+    return it == ch.end() ? ' ' : it->second;
+  }
+};
+
+Picture ReadPicture(std::string_view layout) {
+  Picture p;
+  for (const test::LayoutCell& c : test::ParseLayout(layout)) {
+    p.ch[{c.row, c.col}] = c.ch;
+    if (p.firstRow == 0 || c.row < p.firstRow) p.firstRow = c.row;
+  }
+  return p;
+}
+
+// Line-drawing and block characters: frames, never text.
+bool IsBoxDrawing(uint8_t ch) {
+  return ch >= 179 && ch <= 223;
+}
+
+// Panels and their shadow cells, found as described above.
+void FindPanels(const Picture& p, std::vector<Rect>& panels, std::set<Pos>& shadow) {
+  for (const auto& [pos, ch] : p.ch) {
+    const auto [row, col] = pos;
+    // The right end of a ▀ run with █ or ▄ above it.
+    if (ch != kLower || p.At(row, col + 1) == kLower) continue;
+    const uint8_t above = p.At(row - 1, col);
+    if (above != kFull && above != kUpper) continue;
+    int top = row - 1;
+    while (p.At(top, col) == kFull && top > p.firstRow) --top;
+    if (p.At(top, col) != kUpper && p.At(top, col) != kFull) continue;
+    int start = col;
+    while (p.At(row, start - 1) == kLower) --start;
+    panels.push_back({top, start - 1, row - 1, col - 1});
+    for (int r = top; r < row; ++r) shadow.insert({r, col});
+    for (int c = start; c <= col; ++c) shadow.insert({row, c});
+  }
+}
+
+// The texts of the colour table inside panels: key help headings, keys and "=" signs;
+// the search form's field letters and instructions; the messages of the boxes over a
+// black screen.
+uint8_t PanelText(ImageId id, const Picture& p, const Rect& panel, int r, int c) {
+  const uint8_t ch = p.At(r, c);
+  const uint8_t panelColour = Attr(14, 1);
+  if (ch == ' ' || IsBoxDrawing(ch)) return panelColour;
+  switch (id) {
+    case ImageId::kKeyHelp: {
+      bool keyLine = false;
+      for (int k = panel.left; k <= panel.right; ++k) keyLine |= p.At(r, k) == '=';
+      if (!keyLine) return Attr(11, 1);
+      return ch == '=' ? panelColour : Attr(15, 1);
+    }
+    case ImageId::kSearchForm:
+      if (r >= 13) return Attr(15, 1);
+      return ch >= 'A' && ch <= 'Z' && p.At(r, c - 1) == '[' && p.At(r, c + 1) == ']' ? Attr(15, 1)
+                                                                                      : panelColour;
+    case ImageId::kItemNotShown:
+      return r == 13 || r == 15 ? Attr(15, 1) : panelColour;
+    case ImageId::kDisplayError:
+      return r == 13 ? Attr(15, 1) : panelColour;
+    case ImageId::kBlankerBox:
+      return r == 9 || r == 10 ? Attr(15, 1) : panelColour;
+    default:
+      return panelColour;
+  }
+}
+
+std::map<Pos, uint8_t> ExpectedColours(ImageId id, Ground ground, std::string_view layout) {
+  const Picture p = ReadPicture(layout);
+  std::vector<Rect> panels;
+  std::set<Pos> shadow;
+  FindPanels(p, panels, shadow);
+  int lastRow = 0;
+  for (const auto& [pos, ch] : p.ch) lastRow = std::max(lastRow, pos.first);
+  std::map<Pos, uint8_t> out;
+  for (const auto& [pos, ch] : p.ch) {
+    const auto [r, c] = pos;
+    uint8_t& a = out[pos];
+    if (ground == Ground::kNotice || ground == Ground::kReverse) {
+      const bool text = ch != ' ' && !IsBoxDrawing(ch);
+      a = text == (ground == Ground::kNotice) ? Attr(14, 3) : Attr(15, 3);
+      continue;
+    }
+    if (ground == Ground::kBlue) {
+      a = PanelText(id, p, {1, 1, 25, 80}, r, c);
+      continue;
+    }
+    if (shadow.count(pos)) {
+      a = ground == Ground::kGrey ? Attr(0, 7) : Attr(8, 0);
+      continue;
+    }
+    const Rect* in = nullptr;
+    for (const Rect& panel : panels)
+      if (panel.Holds(r, c)) in = &panel;
+    if (in) {
+      a = PanelText(id, p, *in, r, c);
+      continue;
+    }
+    a = ground == Ground::kGrey ? Attr(4, 7) : Attr(8, 0);
+    if (ground != Ground::kGrey) continue;
+    // Fields on the grey frame: between ╡ and ╞ on row 1.
+    if (r == 1) {
+      int k = c - 1;
+      while (k >= 1 && p.At(1, k) != 181 && p.At(1, k) != 198) --k;
+      if (k >= 1 && p.At(1, k) == 181 && ch != 198) a = Attr(0, 7);
+    }
+    // The status line of the last row, from its first ║ to its last.
+    if (r == lastRow && r == 25) {
+      int first = 0, last = 0;
+      for (int k = 2; k <= 79; ++k)
+        if (p.At(r, k) == 186) (first ? last : first) = k;
+      if (first && last && c >= first && c <= last) a = Attr(14, 1);
+    }
+  }
+  return out;
+}
+
+std::string AttrText(uint8_t a) {
+  return std::to_string(a & 15) + (a & 128 ? "+16" : "") + " on " + std::to_string((a >> 4) & 7);
+}
+
+TEST(Images, EveryCellHasTheColourOfItsElement) {
+  struct Case {
+    ImageId id;
+    Ground ground;
+  };
+  static constexpr Case kGrounds[] = {
+      {ImageId::kMainScreen, Ground::kGrey},
+      {ImageId::kItemPanel, Ground::kGrey},
+      {ImageId::kItemList, Ground::kGrey},
+      {ImageId::kPacketList, Ground::kGrey},
+      {ImageId::kDestList, Ground::kGrey},
+      {ImageId::kNodeList, Ground::kGrey},
+      {ImageId::kNodeData, Ground::kGrey},
+      {ImageId::kPackScanInfo, Ground::kGrey},
+      {ImageId::kLinkerInfo, Ground::kGrey},
+      {ImageId::kFlinkInfo, Ground::kGrey},
+      {ImageId::kSubInfo, Ground::kGrey},
+      {ImageId::kNetUpInfo, Ground::kBlue},
+      {ImageId::kItemNotShown, Ground::kBlack},
+      {ImageId::kDisplayError, Ground::kBlack},
+      {ImageId::kNoticeLowMem, Ground::kNotice},
+      {ImageId::kNoticeNoHi, Ground::kNotice},
+      {ImageId::kNoticeNoHighRes, Ground::kReverse},
+      {ImageId::kNoticeHelpMissing, Ground::kNotice},
+      {ImageId::kBlankerBox, Ground::kBlack},
+      {ImageId::kKeyHelp, Ground::kGrey},
+      {ImageId::kHelpPage, Ground::kBlue},
+      {ImageId::kSearchForm, Ground::kBlue},
+  };
+  static_assert(std::size(kGrounds) == std::size(kLayouts));
+  for (const LayoutCase& c : kLayouts) {
+    Ground ground{};
+    for (const Case& g : kGrounds)
+      if (g.id == c.id) ground = g.ground;
+    const Screen screen = Drawn(c.id, c.row, c.col);
+    int wrong = 0;
+    for (const auto& [pos, want] : ExpectedColours(c.id, ground, c.layout)) {
+      const uint8_t have = screen.At(pos.first, pos.second).attr;
+      if (have != want && ++wrong <= 80)
+        ADD_FAILURE() << GetImage(c.id).name << " at " << pos.first << "," << pos.second << " '"
+                      << common::ToUtf8(
+                             std::string(1, static_cast<char>(screen.At(pos.first, pos.second).ch)))
+                      << "': want " << AttrText(want) << ", have " << AttrText(have);
+    }
+    EXPECT_EQ(wrong, 0) << GetImage(c.id).name;
+  }
+}
+
+// The rule above must see the panels the layouts show, or it would check little.
+TEST(Images, PanelsAreFoundFromTheirShadows) {
+  struct Case {
+    std::string_view layout;
+    size_t panels;
+  };
+  static constexpr Case kCases[] = {
+      {kMainScreenLayout, 2}, {kItemPanelLayout, 1},    {kNodeListLayout, 2},
+      {kKeyHelpLayout, 7},    {kItemNotShownLayout, 1}, {kBlankerBoxLayout, 1},
+  };
+  for (const Case& c : kCases) {
+    std::vector<Rect> panels;
+    std::set<Pos> shadow;
+    FindPanels(ReadPicture(c.layout), panels, shadow);
+    EXPECT_EQ(panels.size(), c.panels) << c.layout.substr(0, 200);
+  }
+  std::vector<Rect> panels;
+  std::set<Pos> shadow;
+  FindPanels(ReadPicture(kItemPanelLayout), panels, shadow);
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].top, 6);
+  EXPECT_EQ(panels[0].left, 6);
+  EXPECT_EQ(panels[0].bottom, 18);
+  EXPECT_EQ(panels[0].right, 73);
 }
 
 TEST(Images, SizesAndPlacesOfTheCatalogue) {
