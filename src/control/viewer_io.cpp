@@ -37,6 +37,9 @@ void ViewerIo::Message(int line, std::string_view text, bool centre) {
     return;
   }
   ui_.Message(line, text, centre);
+  // Shown at once: these report work in progress (a scan's recovery, a rewrite), which
+  // may never reach a key wait before the next message replaces them.
+  ui_.terminal().Present(ui_.screen());
 }
 
 void ViewerIo::ConsoleWrite(std::string_view text) {

@@ -136,6 +136,12 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 3); });
   EXPECT_EQ(t.Run(), 0);
+  // The recovery's lines were on screen while the scan ran.
+  const auto& shown = t.terminal.messages;
+  for (const char* line : {"Item #1 appears to be invalid - Recovering",
+                           "Recovery successful @140 [100 bytes skipped]."})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end())
+        << line << "\n" << testing::PrintToString(shown);
   const std::string bytes = t.PacketBytes("P1.NET");
   const auto items = packet::ParsePacket(std::string_view(bytes).substr(10));
   ASSERT_EQ(items.size(), 3u);

@@ -40,7 +40,10 @@ class ScriptTerminal final : public screen::Terminal {
   void Until(std::function<bool()> ready) { steps_.push_back({{}, {}, std::move(ready)}); }
   bool Done() const { return steps_.empty(); }
 
-  void Present(const screen::Screen&) override {}
+  // Records each new text of the message lines, so messages that a later one replaces
+  // before any key wait can still be checked.
+  void Present(const screen::Screen& screen) override;
+  std::vector<std::string> messages;
   std::string ReadKey(double seconds) override;
   int Rows() const override { return rows; }
   int rows = 25;
@@ -54,6 +57,7 @@ class ScriptTerminal final : public screen::Terminal {
     std::function<bool()> ready;
   };
   int waits_ = 0;
+  std::string lastShown_[2];
   double idle_ = 0;
   common::Clock& clock_;
   std::deque<Step> steps_;
