@@ -88,7 +88,9 @@ void MainScreen::ShowStat() {
     const std::string& dir = viewer_.networkDir;
     const bool dos = dir.size() >= 2 && dir[1] == ':';
     const char drive = dos ? dir[0] : '/';
-    const uint64_t free = files_.DFree(dos ? std::string_view(dir).substr(0, 1) : dir);
+    // The file system that holds the network directory is what "that drive" means here,
+    // also for a DOS path, which the resolver maps like every other.
+    const uint64_t free = files_.DFree(dir);
     screen.SetColor(0, 7);
     screen.Put(1, 4, static_cast<uint8_t>(drive), screen.attr());
     screen.PutText(1, 14, FreeSpaceText(free), screen.attr());

@@ -70,6 +70,24 @@ TEST(ShowStat, DriveFreeSpaceAndOptionMarks) {
   EXPECT_EQ(f.Text(25, 55, 1), " ");
 }
 
+TEST(ShowStat, FreeSpaceIsThatOfTheNetworkDirectory) {
+  for (const char* dir : {"NET/", "C:\\WWIV\\NET\\"}) {
+    ScreenFixture f;
+    f.board.Write("NET/BBSDATA.NET", "");
+    std::string asked;
+    f.files.SetFsQuery([&](const std::string& host, packet::FsFigures& figures) {
+      asked = host;
+      figures.clusterSize = 512;
+      figures.freeClusters = 2048;
+      return true;
+    });
+    f.viewer.networkDir = dir;
+    f.main.ShowStat();
+    EXPECT_NE(asked.find("/NET"), std::string::npos) << dir << ": " << asked;
+    EXPECT_EQ(f.Text(1, 14, 9), "   1.0 MB") << dir;
+  }
+}
+
 TEST(ShowStat, FreeSpaceAlwaysFitsItsField) {
   struct Case {
     uint64_t bytes;
