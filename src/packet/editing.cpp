@@ -280,6 +280,10 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     discard_work();
     result.outcome = RewriteOutcome::Failed;
     io.ReportError(7, "Rewrite");
+  } catch (...) {
+    // An abort (the program ending) leaves no half-written work file behind.
+    if (files.IsOpen(work)) discard_work();
+    throw;
   }
   return result;
 }

@@ -5,6 +5,7 @@
  */
 #include "batch_io.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "common/cp437.h"
@@ -26,6 +27,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 constexpr std::string_view kOpening = "Opening ";
 
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  interrupted = 1;
+}
+
 }  // namespace
 
 void BatchIo::Message(int, std::string_view text, bool) {
@@ -43,6 +50,18 @@ void BatchIo::Message(int, std::string_view text, bool) {
 void BatchIo::ConsoleWrite(std::string_view text) {
   const std::string line = Visible(text);
   if (!line.empty()) Echo(line);
+}
+
+void BatchIo::CatchInterrupts() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+
+void BatchIo::Tick() {
+  if (!interrupted) return;
+  interrupted = 0;
+  std::cerr << "torva-pkt: interrupted\n";
+  throw common::ProgramExit(130);
 }
 
 void BatchIo::Delay(double seconds, bool keyEnds) {

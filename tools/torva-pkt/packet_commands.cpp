@@ -76,6 +76,7 @@ struct Session {
   explicit Session(bool yes, bool echo, int maxRetry)
       : io(yes, echo), files(io, clock, resolver, {true, maxRetry}), packet(files, io, clock) {
     io.SetClock(&clock);
+    BatchIo::CatchInterrupts();
   }
   BatchIo io;
   common::RealClock clock;
@@ -316,12 +317,15 @@ Range ParseRange(const std::string& text) {
   }
 }
 
-// Ascending item numbers as "2, 5-9, 12".
+// Ascending item numbers as "2, 5-9, 12"; a long list ends after kShownRanges runs.
 std::string RangesText(const std::vector<int32_t>& items) {
+  constexpr int kShownRanges = 20;
   std::string out;
-  for (size_t i = 0; i < items.size();) {
+  int runs = 0;
+  for (size_t i = 0; i < items.size(); ++runs) {
     size_t j = i;
     while (j + 1 < items.size() && items[j + 1] == items[j] + 1) ++j;
+    if (runs == kShownRanges) return out + ", ... (" + std::to_string(items.size() - i) + " more)";
     if (!out.empty()) out += ", ";
     out += std::to_string(items[i]);
     if (j > i) out += "-" + std::to_string(items[j]);
