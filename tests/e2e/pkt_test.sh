@@ -64,6 +64,8 @@ cp "$work/net/P1.NET" "$work/clean"
 { cat "$work/clean"; printf 'ABCDE'; } >"$work/net/P2.NET"
 cp "$work/net/P2.NET" "$work/damaged"
 head -c 23 "$work/clean" >"$work/net/P3.NET"
+{ header 0 0 1 1 65535 0 3 4; printf '%b' "$(le 2 4)$(le 2 5)$(le 2 6)"; printf 'gone'; } \
+  >"$work/net/P4.NET"
 
 # 1. check: 0 clean, 1 damaged, 2 unreadable; it changes nothing.
 status "check clean" 0 "$bin" check "$work/net/P1.NET"
@@ -73,6 +75,9 @@ expect "check damaged" "Truncating here [24 bytes skipped]" "$work/out"
 expect "check damaged" "Item size exceeds end of packet" "$work/out"
 expect "check damaged" "grow by 19 bytes" "$work/out"
 same "check damaged" "$work/net/P2.NET" "$work/damaged"
+status "check fold" 1 "$bin" check "$work/net/P4.NET"
+expect "check fold" "would write the header at byte 1 (destination list folded into the text)" \
+  "$work/out"
 status "check both" 1 "$bin" check "$work/net/P1.NET" "$work/net/P2.NET"
 status "check missing" 2 "$bin" check "$work/net/P1.NET" "$work/net/NONE.NET"
 expect "check missing" "NONE.NET: no such packet file" "$work/err"

@@ -219,6 +219,14 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
   return 0;
 }
 
+// A fold changes a deleted item's list length and length and nothing else.
+bool IsFold(const packet::OverlayWrite& w) {
+  packet::ItemHeader folded = w.before;
+  folded.length += 2 * static_cast<uint16_t>(w.before.listLength);
+  folded.listLength = 0;
+  return w.before.Deleted() && w.before.listLength != 0 && folded == w.after;
+}
+
 // 0 clean, 1 damaged, 2 unreadable.
 int CheckOne(const std::string& file) {
   try {
@@ -236,10 +244,9 @@ int CheckOne(const std::string& file) {
     for (const auto& m : notices) std::cout << "  recovery: " << m << "\n";
     for (const auto& w : writes)
       std::cout << "  would write the header at byte " << w.position
-                << (w.after.Deleted() && w.after.listLength == 0 && w.before.Deleted()
-                        ? " (destination list folded into the text)"
-                        : " (deleted placeholder of " + std::to_string(w.after.length) +
-                              " text bytes)")
+                << (IsFold(w) ? " (destination list folded into the text)"
+                              : " (deleted placeholder of " + std::to_string(w.after.length) +
+                                    " text bytes)")
                 << "\n";
     const int64_t grown = s.packet.FileSize() - fs::file_size(file);
     if (grown > 0) std::cout << "  the file would grow by " << grown << " bytes\n";
