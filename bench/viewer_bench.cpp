@@ -1,0 +1,108 @@
+/*
+ * Stepping in the viewer: one stepping key through the browse loop's key table (the
+ * item display with its reads, the age cache, the item name and the status line) on
+ * packets of 10 and 1,000,000 items, at random items.  The packet is loaded the way the
+ * sysop loads it (title, picker, scan) on a board written into TORVA_BENCH_DIR
+ * (default /tmp/torva-bench-viewer); the screen is the in-memory one, so the figure is
+ * the program's own work without the terminal's drawing.
+ */
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "common/clock.h"
+#include "control/app.h"
+#include "control/browse_loop.h"
+#include "packet/board_builder.h"
+#include "packet/packet_builder.h"
+#include "screen/keys.h"
+#include "screen/sound.h"
+
+namespace {
+
+using namespace torva;
+namespace fs = std::filesystem;
+
+// Keys from a queue; once they are used up it runs the measurement and then breaks.
+class QueueTerminal final : public screen::Terminal {
+ public:
+  std::deque<std::string> keys;
+  std::function<void()> whenIdle;
+  void Present(const screen::Screen&) override {}
+  int Rows() const override { return 25; }
+  std::string ReadKey(double) override {
+    if (!keys.empty()) {
+      std::string k = keys.front();
+      keys.pop_front();
+      return k;
+    }
+    if (whenIdle) std::exchange(whenIdle, nullptr)();
+    return screen::keys::kCtrlBreak;
+  }
+};
+
+class Full final : public control::FullScreen {
+ public:
+  explicit Full(screen::Terminal& t) : t_(t) {}
+  screen::Terminal& Start() override { return t_; }
+
+ private:
+  screen::Terminal& t_;
+};
+
+std::string Board(int items) {
+  const char* root = std::getenv("TORVA_BENCH_DIR");
+  const fs::path dir = fs::path(root ? root : "/tmp/torva-bench-viewer") / std::to_string(items);
+  if (fs::exists(dir / "CONFIG.DAT")) return dir.string();
+  packet::BoardBuilder builder;
+  builder.options().upperCaseFiles = true;
+  packet::BoardNetwork& net = builder.AddNetwork("WWIVnet", 1, "WWIVNET");
+  net.nodes = {packet::MakeNode(1, "555-555-0001", "Home Board"),
+               packet::MakeNode(2, "555-555-0002", "Second Board"),
+               packet::MakeNode(3, "555-555-0003", "Third Board")};
+  packet::PacketBuilder p;
+  for (int i = 0; i < items; ++i) {
+    packet::ItemHeader h = packet::PacketBuilder::Header(2);
+    h.fromSystem = 2;
+    h.toSystem = 3;
+    p.AddItem(h, "0123456789");
+  }
+  net.AddPacket("P1.NET", p);
+  builder.Write(dir.string());
+  std::ofstream(dir / "TORVA.INI") << "[TORVA]\r\n";
+  return dir.string();
+}
+
+void BM_StepToRandomItem(benchmark::State& st) {
+  const int count = static_cast<int>(st.range(0));
+  const std::string dir = Board(count);
+  common::RealClock clock;
+  screen::NullSound sound;
+  control::MemoryConsole console;
+  QueueTerminal terminal;
+  Full full(terminal);
+  control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
+  terminal.keys = {"x", "\r"};
+  terminal.whenIdle = [&] {
+    control::BrowseLoop loop(app);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> pick(1, count);
+    for (auto _ : st) {
+      app.state.itemNumber = pick(random);
+      loop.Dispatch(screen::keys::kUp);
+    }
+  };
+  app.Run();
+  st.counters["items"] = count;
+}
+BENCHMARK(BM_StepToRandomItem)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
