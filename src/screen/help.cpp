@@ -58,13 +58,21 @@ std::string Trim(std::string_view text) {
 // Keys listed on the key help screen, by topic.
 std::string ExtendedTopic(int code) {
   switch (code) {
-    case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81:
+    case 71:
+    case 72:
+    case 73:
+    case 75:
+    case 77:
+    case 79:
+    case 80:
+    case 81:
       return "CPAD";
     case 59:
       return "F1";
     case 68:
       return "F10";
-    case 115: case 116:
+    case 115:
+    case 116:
       return "^ARROW";
     default:
       break;
@@ -166,6 +174,13 @@ void HelpScreens::ExtHelp(std::string_view topic) {
   try {
     ui_.HiTone();
     found = ShowTopic(file, topic);
+  } catch (const Unreadable&) {
+    // A help file that opens but cannot be read counts as missing: the sysop learns
+    // the help is not available, and nothing is reported as a program error.
+    files_.FClose(file);
+    notices_.Disabled(ImageId::kNoticeHelpMissing, topic != "SF");
+    if (!IsScreenTopic(topic)) DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+    return;
   } catch (const common::RunError& e) {
     files_.FClose(file);
     if (!ui_.onError) throw;
@@ -177,11 +192,19 @@ void HelpScreens::ExtHelp(std::string_view topic) {
   if (!IsScreenTopic(topic)) DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
 }
 
+bool HelpScreens::ReadLine(int file, std::string& line) {
+  try {
+    return files_.ReadLine(file, line);
+  } catch (const common::RunError&) {
+    throw Unreadable{};
+  }
+}
+
 HelpScreens::Found HelpScreens::ShowTopic(int file, std::string_view topic) {
   const std::string marker =
       std::string(1, kMarkStart) + std::string(topic == "SF" ? "F10" : topic) + kMarkEnd;
   std::string line;
-  while (files_.ReadLine(file, line)) {
+  while (ReadLine(file, line)) {
     if (!StartsWithNoCase(line, marker)) continue;
     Screen& screen = ui_.screen();
     viewer_.mainScreenShown = false;
@@ -202,7 +225,7 @@ void HelpScreens::ShowLines(int file) {
   Screen& screen = ui_.screen();
   int row = kTextRow;
   std::string line;
-  while (files_.ReadLine(file, line) && (line.empty() || line[0] != kMarkStart)) {
+  while (ReadLine(file, line) && (line.empty() || line[0] != kMarkStart)) {
     if (row > kLastTextRow) {
       ui_.GetKey(Blank(), false);
       for (int r = kTextRow; r <= kLastTextRow; ++r)

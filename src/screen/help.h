@@ -34,6 +34,8 @@ class HelpScreens {
 
  private:
   enum class Found { No, Yes };
+  struct Unreadable {};  // a read of the help file failed
+  bool ReadLine(int file, std::string& line);
   Found ShowTopic(int file, std::string_view topic);
   void ShowLines(int file);
   void NotFound(std::string_view topic);

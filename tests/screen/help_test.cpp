@@ -288,6 +288,23 @@ TEST(ExtHelp, MissingHelpFileShowsTheNoticeAndTheKeyHelpStays) {
   EXPECT_EQ(f.sound.Heard(kHiHz), 1);  // the key that ended the notice
 }
 
+// A file that opens but fails every read (reading the start of /proc/self/mem gives EIO).
+TEST(ExtHelp, UnreadableHelpFileCountsAsMissing) {
+  HelpFixture f;
+  screen::HelpScreens help{f.ui, f.viewer, f.files, f.notices, {}, "/proc/self/mem"};
+  std::vector<int> reported;
+  f.ui.onError = [&](int number, std::string_view) { reported.push_back(number); };
+  DrawImage(f.screen, f.viewer, ImageId::kKeyHelp, 1, 1);
+  f.term.Push("k");
+  help.ExtHelp("@K");
+  ASSERT_EQ(f.term.atKeys.size(), 1u);
+  EXPECT_EQ(ScreenFixture::TextOf(f.AtKey(0), 12, 23, 34), "Error: TORVA.HLP is not available!");
+  EXPECT_TRUE(reported.empty());
+  EXPECT_TRUE(f.io.errors.empty());
+  EXPECT_TRUE(HelpFixture::IsKeyHelp(f.screen));
+  EXPECT_EQ(f.files.NextFree(), 1);  // closed again
+}
+
 TEST(Help, RefusesUnlistedKeysAndLeavesOnEsc) {
   HelpFixture f;
   f.WriteHelp({Marker("F1", "x")});
