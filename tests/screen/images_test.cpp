@@ -802,8 +802,13 @@ TEST(Images, EmblemsAreBlockPicturesInPanelColours) {
   const Screen box = Drawn(ImageId::kBlankerBox, 1, 1);
   int boxBlocks = 0;
   for (int r = 1; r <= 7; ++r)
-    for (int c = 1; c <= 54; ++c) boxBlocks += box.At(r, c).ch == 219 || box.At(r, c).ch == 223;
+    for (int c = 1; c <= 54; ++c) {
+      boxBlocks += box.At(r, c).ch == 219 || box.At(r, c).ch == 223;
+      EXPECT_EQ(box.At(r, c).attr >> 4, 1) << "blanker emblem on the panel at " << r << "," << c;
+    }
   EXPECT_GT(boxBlocks, 10);
+  for (int r = 2; r <= 7; ++r) EXPECT_EQ(box.At(r, 55), (Cell{219, Attr(8, 0)})) << r;
+  EXPECT_EQ(box.At(1, 55), (Cell{220, Attr(8, 0)}));
 }
 
 TEST(Images, FinalEmblemClosesTheFrame) {
