@@ -92,17 +92,13 @@ size=$(stat -c %s "$work/damaged")
 expect "scan dry" "\"size\": $((size + 19))" "$work/out"
 expect "scan dry" '"Unable to recover!  Truncating here [24 bytes skipped]."' "$work/out"
 expect "scan dry" "\"[P2.NET] Byte $((size - 4)) - Item size exceeds end of packet\"" "$work/out"
-expect "scan dry" '"destinations": [
-        4,
-        5,
-        6
-      ]' "$work/out"
-grep -qF '"destinations": [' "$work/out" || fail "scan dry: no destinations"
-for field in number position length mainType minorType method fromSystem fromUser toSystem \
-    toUser listLength destination date age deleted name; do
-  expect "scan dry fields" "\"$field\": " "$work/out"
-done
-expect "scan dry" '"name": "<<< Deleted >>>"' "$work/out"
+item='{"number":2,"position":42,"length":4,"mainType":3,"minorType":1,"method":0,'
+item+='"fromSystem":1,"fromUser":1,"toSystem":0,"toUser":0,"listLength":3,"destination":3,'
+item+="\"destinations\":[4,5,6],\"date\":$now,\"age\":0,\"deleted\":false,"
+item+='"name":"Post [SubType 1]"}'
+expect "scan dry item 2" "$item" "$work/out"
+expect "scan dry placeholder" '"mainType":65535,"minorType":0,"method":0,"fromSystem":7,' "$work/out"
+expect "scan dry placeholder" '"name":"<<< Deleted >>>"' "$work/out"
 no_leftovers "scan dry"
 
 # 3. scan without --dry-run repairs the file; the next check finds it clean.
@@ -117,7 +113,7 @@ expect "dump" "=== item 3 of 3 ===" "$work/out"
 expect "dump" "Hello ♥3world♥0" "$work/out"
 expect "dump" 'name: "Post [SubType 1]"' "$work/out"
 status "dump json" 0 "$bin" dump --json "$work/net/P1.NET"
-expect "dump json" '"text": "third item"' "$work/out"
+expect "dump json" '"text":"third item"' "$work/out"
 status "show" 0 "$bin" show "$work/net/P1.NET" 1
 expect "show" "Hello world" "$work/out"
 status "show raw" 0 "$bin" show "$work/net/P1.NET" 1 --raw

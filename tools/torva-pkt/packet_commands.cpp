@@ -201,6 +201,33 @@ std::string PickerLine(LoadedPacket& p, int32_t n) {
   return line + NameOf(p);
 }
 
+// One JSON object whose "items" array is written as it is made, one item to a line, so
+// that a packet of any size prints in constant memory.  The other fields go one to a
+// line before and after the items.
+class ItemStream {
+ public:
+  ItemStream(std::ostream& out, const nlohmann::ordered_json& head) : out_(out) {
+    out_ << "{";
+    for (auto it = head.begin(); it != head.end(); ++it)
+      out_ << "\n  " << nlohmann::json(it.key()).dump() << ": " << it.value().dump() << ",";
+    out_ << "\n  \"items\": [";
+  }
+  void Add(const nlohmann::ordered_json& item) {
+    out_ << (first_ ? "\n    " : ",\n    ") << item.dump();
+    first_ = false;
+  }
+  void Finish(const nlohmann::ordered_json& tail) {
+    out_ << (first_ ? "]" : "\n  ]");
+    for (auto it = tail.begin(); it != tail.end(); ++it)
+      out_ << ",\n  " << nlohmann::json(it.key()).dump() << ": " << it.value().dump();
+    out_ << "\n}\n";
+  }
+
+ private:
+  std::ostream& out_;
+  bool first_ = true;
+};
+
 int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
   const Target t = Locate(file);
   Session s(yes, !json, 5);
@@ -210,12 +237,9 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
       std::cout << PickerLine(s.packet, n) << "\n";
     return 0;
   }
-  nlohmann::ordered_json out = {{"packet", t.name}, {"size", s.packet.FileSize()}};
-  out["items"] = nlohmann::ordered_json::array();
-  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) out["items"].push_back(ItemJson(s.packet, n));
-  out["log"] = s.io.log();
-  out["messages"] = s.io.Notices();
-  std::cout << out.dump(2) << "\n";
+  ItemStream out(std::cout, {{"packet", t.name}, {"size", s.packet.FileSize()}});
+  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) out.Add(ItemJson(s.packet, n));
+  out.Finish({{"log", s.io.log()}, {"messages", s.io.Notices()}});
   return 0;
 }
 
@@ -267,13 +291,14 @@ int RunDump(const std::string& file, bool json, bool yes) {
   const Target t = Locate(file);
   Session s(yes, false, 5);
   s.Load(t, true, 0);
-  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  std::optional<ItemStream> stream;
+  if (json) stream.emplace(std::cout, nlohmann::ordered_json{{"packet", t.name}});
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
     nlohmann::ordered_json item = ItemJson(s.packet, n);
     const std::string text = ReadText(s.packet);
     if (json) {
       item["text"] = Text(text);
-      items.push_back(std::move(item));
+      stream->Add(item);
       continue;
     }
     std::cout << "=== item " << n << " of " << s.packet.itemCount() << " ===\n";
@@ -281,8 +306,7 @@ int RunDump(const std::string& file, bool json, bool yes) {
       std::cout << it.key() << ": " << it.value().dump() << "\n";
     std::cout << "--- text (" << text.size() << " bytes) ---\n" << Visible(text) << "\n";
   }
-  if (json)
-    std::cout << nlohmann::ordered_json{{"packet", t.name}, {"items", items}}.dump(2) << "\n";
+  if (json) stream->Finish({});
   return 0;
 }
 
