@@ -141,7 +141,8 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   for (const char* line : {"Item #1 appears to be invalid - Recovering",
                            "Recovery successful @140 [100 bytes skipped]."})
     EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end())
-        << line << "\n" << testing::PrintToString(shown);
+        << line << "\n"
+        << testing::PrintToString(shown);
   const std::string bytes = t.PacketBytes("P1.NET");
   const auto items = packet::ParsePacket(std::string_view(bytes).substr(10));
   ASSERT_EQ(items.size(), 3u);
