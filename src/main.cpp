@@ -16,6 +16,7 @@
 #include "control/console.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/sound_player.h"
+#include "screen/text_output.h"
 #ifdef TORVA_HAVE_ALSA
 #include "screen/alsa_sink.h"
 #endif
@@ -67,7 +68,7 @@ void PrintAfterword(control::App& app, NcursesScreen& full) {
   full.terminal()->Leave();
   const int rows = app.reporter.afterword().rows;
   if (rows <= 0) return;
-  const std::string text = screen::RowsToAnsi(app.screen, 1, rows, true);
+  const std::string text = screen::RowsToAnsi(app.screen, 1, rows, true, screen::LocaleIsUtf8());
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
