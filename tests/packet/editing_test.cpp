@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/errors.h"
+#include "file_size_limit.h"
 #include "packet/packet_builder.h"
 #include "packet/packet_format.h"
 #include "support/packet_fixture.h"
@@ -283,6 +284,27 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   DeleteItem(loaded, 1, 1);
   ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
+}
+
+TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
+  PacketBuilder b;
+  for (int i = 0; i < 100; ++i) b.AddItem(Mail(), std::string(20000, 'x'));
+  Write(b);
+  ASSERT_TRUE(Load());
+  DeleteItem(loaded, 1, 1);
+  const std::string before = FileBytes();
+  RewriteResult r;
+  {
+    test::FileSizeLimit full(1 << 20);  // the new packet needs about 2 MB
+    r = Rewrite(loaded);
+  }
+  EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_FALSE(WorkFileExists());
+  EXPECT_FALSE(loaded.loaded());
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+  EXPECT_EQ(io.loTones, 1);
 }
 
 TEST_F(EditingTest, AWorkFileThatCannotBeMadeLeavesThePacketLoaded) {

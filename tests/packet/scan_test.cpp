@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "file_size_limit.h"
 #include "packet/item_index.h"
 #include "packet/packet_builder.h"
 #include "packet/packet_format.h"
@@ -425,6 +426,23 @@ TEST_F(PacketTest, CloseRemovesTheIndexFile) {
   loaded.Close();
   EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
   EXPECT_FALSE(loaded.loaded());
+}
+
+TEST_F(PacketTest, NoRoomForTheIndexRefusesTheLoadAndRemovesTheIndex) {
+  PacketBuilder b;
+  for (int i = 0; i < 10000; ++i) b.AddItem(Mail(), "x");
+  Write(b);
+  {
+    test::FileSizeLimit full(100000);  // the index needs 180,000 bytes
+    EXPECT_FALSE(Load());
+  }
+  EXPECT_FALSE(loaded.loaded());
+  EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't load packet [No room for index file!]"));
+  EXPECT_TRUE(io.Saw("2c|Press any key..."));
+  EXPECT_EQ(io.loTones, 1);
+  EXPECT_EQ(io.delays, std::vector<double>{15});
+  EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
+  EXPECT_EQ(FileBytes(), b.bytes());
 }
 
 TEST_F(PacketTest, AnIndexLargerThanOneBlockIsWrittenWhole) {
