@@ -73,6 +73,8 @@ bool Notices::WaitOnBox() {
 void Notices::Blanker() {
   Guarded("Blanker", [&] {
     ui_.Bleep();
+    // The box covers whatever was shown, so the caller's DrawMainScreen must repaint.
+    viewer_.mainScreenShown = false;
     Screen& screen = ui_.screen();
     const int rows = BlankerRows();
     viewer_.linesInEffect = rows;

@@ -62,6 +62,18 @@ INSTANTIATE_TEST_SUITE_P(Displays, BlankerRows,
                                            RowsCase{true, {25, 30, 43, 50, 60}, 50},
                                            RowsCase{true, {25, 0, 43, 0, 0}, 43}));
 
+// The browse loop repaints with DrawMainScreen after the blanker; that must not be
+// skipped as if the main screen were still intact.
+TEST(Blanker, LeavesTheMainScreenToBeRepainted) {
+  ScreenFixture f;
+  f.main.DrawMainScreen();
+  f.term.Push("q");
+  f.notices.Blanker();
+  EXPECT_FALSE(f.viewer.mainScreenShown);
+  f.main.DrawMainScreen();
+  EXPECT_EQ(f.screen.RowUtf8(25).substr(0, 3), "╚");
+}
+
 TEST(Blanker, BleepsFirstAndAcknowledgesTheKey) {
   ScreenFixture f;
   f.term.Push("q");
