@@ -47,6 +47,10 @@ for text in '"dataDir": "data/"' '"systemNode": 0' '"directory": "wwivnet/"' \
     '"name": "p0-40-1.net"' '"node": 40050'; do
   expect "board w5" "$text" "$work/w5.json"
 done
+# Keys in their documented order, the board's fields before its tables.
+keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -9 | tr -d '":\n')
+[ "$keys" = "dataDirgfilesDirsystemNodenetworksnumbernamedirectorynodenumber" ] ||
+  fail "board w5: JSON keys out of order: $keys"
 
 # 4. Node lists with regions, from the board and from a file.
 "$bin" nodes --board "$work/w5" --network 2 --json >"$work/nodes.json" 2>"$work/nodes.err" ||

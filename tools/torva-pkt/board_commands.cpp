@@ -25,7 +25,8 @@ namespace torva::pkt {
 
 namespace {
 
-using nlohmann::json;
+// Keys in the order the listing documents them, as the packet commands print theirs.
+using json = nlohmann::ordered_json;
 
 std::string U(std::string_view cp437) {
   return common::ToUtf8(cp437, true);
