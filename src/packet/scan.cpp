@@ -10,6 +10,8 @@
  */
 #include "packet/scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -102,6 +104,13 @@ Validity Reject(common::UserIo* log, std::string_view name, int64_t position,
 
 uint16_t U16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+bool IsSameFile(const std::string& hostPath, int fd) {
+  struct stat a {
+  }, b{};
+  return fd >= 0 && ::stat(hostPath.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string Plural(int64_t n, std::string_view word) {
@@ -283,7 +292,12 @@ bool LoadedPacket::RunScan() {
     return Refuse("Error: Packet is too large to load!");
   const std::string& indexDir =
       options_.indexDirectory.empty() ? directory_ : options_.indexDirectory;
-  indexName_ = Index(indexDir, name_);
+  const std::string indexName = Index(indexDir, name_);
+  // A file named like its own index (P1.TRV, ____TEMP.TRV) would be deleted to make room
+  // for the index, and the index deleted again when the packet is closed.
+  if (IsSameFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
+    return Refuse("Error: " + name_ + " has the name of its own index file.  Can't load!");
+  indexName_ = indexName;
   files_.FKill(indexName_);
   const int index = files_.NextFree();
   if (!files_.FOpen(index, 'R', indexName_, kItemIndexSize, false)) {

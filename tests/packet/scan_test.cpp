@@ -224,6 +224,22 @@ TEST_F(PacketTest, TooSmallAndCompressedPacketsAreRefusedUntouched) {
   }
 }
 
+// The batch tool loads any file it is given; one named like its own index must not be
+// deleted to make room for the index.
+TEST_F(PacketTest, AFileNamedLikeItsOwnIndexIsRefusedAndKept) {
+  PacketBuilder b;
+  b.AddItem(Mail(), "hello");
+  for (const char* own : {"P1.TRV", "p1.trv", "____TEMP.TRV"}) {
+    name = own;
+    Write(b);
+    EXPECT_FALSE(Load()) << own;
+    EXPECT_TRUE(io.Saw("1c|Error: " + name + " has the name of its own index file.  Can't load!"));
+    ASSERT_TRUE(std::filesystem::exists(PacketPath())) << own;
+    EXPECT_EQ(FileBytes(), b.bytes()) << own;
+    std::filesystem::remove(PacketPath());
+  }
+}
+
 TEST_F(PacketTest, TwentyFourBytesOfAnEmptyItemLoad) {
   PacketBuilder b;
   b.AddItem(Mail());
