@@ -286,6 +286,37 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
 }
 
+// Another rewrite in the same directory deletes the work file and starts its own; this
+// one must neither rename the other's half-written file over its packet nor delete it.
+TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
+  class Stranger : public RewriteHooks {
+   public:
+    explicit Stranger(std::string path) : path_(std::move(path)) {}
+    void BeforeRename() override {
+      std::filesystem::remove(path_);
+      PacketBuilder other;
+      other.AddFill(10);
+      other.WriteTo(path_);
+    }
+
+   private:
+    std::string path_;
+  };
+  Standard(3);
+  ASSERT_TRUE(Load());
+  DeleteItem(loaded, 1, 1);
+  const std::string before = FileBytes();
+  Stranger stranger(dir.path() + kWorkFileName);
+  RewriteOptions options;
+  options.hooks = &stranger;
+  const RewriteResult r = Rewrite(loaded, options);
+  EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
+  EXPECT_EQ(io.errors.back(), std::make_pair(55, std::string("Rewrite")));
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_TRUE(loaded.loaded());
+  EXPECT_EQ(ReadWholeFile(dir.path() + kWorkFileName), std::string(10, '\xAA'));
+}
+
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
   PacketBuilder b;
   for (int i = 0; i < 100; ++i) b.AddItem(Mail(), std::string(20000, 'x'));
