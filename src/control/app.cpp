@@ -134,6 +134,10 @@ void App::Main() {
     BrowseLoop(*this).Run();
   } catch (const common::RunError& e) {
     reporter.ReportError(e.number(), "Main");
+  } catch (const std::exception& e) {
+    // Allocation and library failures too: through the reporter they end with its
+    // message and clean-up instead of a crash that leaves the terminal raw.
+    reporter.ReportError(common::ErrorNumberOf(e), "Main");
   }
 }
 

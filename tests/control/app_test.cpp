@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "control/startup.h"
 #include "screen/keys.h"
@@ -173,6 +176,30 @@ TEST(Exit, NoIndexOrWorkFileIsLeftAfterAltXOrCtrlBreak) {
     EXPECT_FALSE(t.FileExists("____TEMP.TRV"));
     EXPECT_NE(t.Row(2).find("TORVA 2.00ß"), std::string::npos) << t.Row(2);  // final screen
     EXPECT_EQ(t.app->reporter.afterword().rows, 4);
+  }
+}
+
+// A failure that is no run-time error (allocation, a library's own) must still end
+// through the reporter: message, clean-up, no work file, no crash with the terminal raw.
+TEST(Exit, ForeignFailureInTheLoopIsReportedAsFatal) {
+  struct Case {
+    std::function<void()> fail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "Error: Insufficient memory to process!"},
+      {[] { throw std::out_of_range("at"); }, "Error: RTL runtime error #51"},
+  };
+  for (const Case& c : cases) {
+    ControlApp t;
+    t.AddPacket("P1.NET", MailPacket(3));
+    t.terminal.Keys({"x", "\r"});
+    t.terminal.Then([&] { EXPECT_TRUE(t.FileExists("P1.TRV")); });
+    t.terminal.Then(c.fail);
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_FALSE(t.FileExists("P1.TRV"));
+    EXPECT_EQ(t.Row(1).substr(0, std::string(c.text).size()), c.text) << t.Row(1);
+    EXPECT_EQ(t.Row(2).substr(0, 18), "Error Source: Main");
   }
 }
 
