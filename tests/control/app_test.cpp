@@ -114,6 +114,29 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
+  using packet::PacketCursor;
+  using M = packet::PacketMove;
+  struct Case {
+    PacketCursor from;
+    M move;
+    int count;
+    PacketCursor to;
+  };
+  const Case cases[] = {
+      {{1, 9}, M::End, 5, {1, 13}},     {{1, 9}, M::PgDn, 5, {1, 13}},
+      {{1, 13}, M::Down, 5, {1, 13}},   {{1, 9}, M::Up, 5, {1, 9}},
+      {{1, 9}, M::End, 30, {22, 17}},   {{22, 17}, M::Down, 30, {22, 17}},
+      {{1, 12}, M::PgDn, 30, {10, 12}}, {{22, 12}, M::PgDn, 30, {22, 17}},
+      {{5, 9}, M::Up, 30, {4, 9}},      {{1, 14}, M::PgUp, 30, {1, 9}},
+      {{12, 14}, M::PgUp, 30, {3, 14}}, {{9, 17}, M::Home, 30, {1, 9}},
+  };
+  for (const Case& c : cases) {
+    const PacketCursor got = packet::MovePacketCursor(c.from, c.move, c.count);
+    EXPECT_EQ(got, c.to) << c.from.top << "/" << c.from.row << " -> " << got.top << "/" << got.row;
+  }
+}
+
 TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   ControlApp t;
   packet::PacketBuilder p;
