@@ -32,7 +32,9 @@ const std::array<KeyMove, 6>& MoveKeys() {
 
 bool IsLoaded(const Board& board, const PacketEntry& p, const control::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
-  return board.Network(p.network).name == state.networkName && p.name == state.packetName;
+  // The loop keeps networkName trimmed, the table keeps the name as stored.
+  return FieldText(board.Network(p.network).name) == FieldText(state.networkName) &&
+         p.name == state.packetName;
 }
 
 class Picker {

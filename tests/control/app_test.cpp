@@ -114,6 +114,25 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+// The arrow marks the packet left last, also when its network's name is stored with
+// blanks before the NUL (the loop keeps the name trimmed).
+TEST(PacketPicker, ArrowMarksThePacketLeftLast) {
+  ControlApp t;
+  packet::BoardNetwork& net = t.builder.AddNetwork("FILEnet  ", 1, "FILENET");
+  net.nodes = t.Net().nodes;
+  net.AddPacket("LOCAL.NET", MailPacket(2));
+  t.AddPacket("P1.NET", MailPacket(2));
+  t.terminal.Keys({"x", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->screen.At(9, 35).ch, 26) << t.Row(9);
+    EXPECT_EQ(t.app->screen.At(10, 35).ch, ' ') << t.Row(10);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
   using packet::PacketCursor;
   using M = packet::PacketMove;
