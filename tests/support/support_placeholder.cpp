@@ -1,4 +1,0 @@
-// Keeps the support library non-empty; the shared fixtures sit beside it.
-namespace torva::test {
-int SupportPlaceholder() { return 0; }
-}  // namespace torva::test
