@@ -1,6 +1,6 @@
-// Sound fixtures: a sink that keeps the samples in memory, a Sound that records the
-// tones it is given, a WAV reader, and the analysis the tests measure sound with
-// (splitting samples into sounded stretches and counting zero crossings).
+// Sound fixtures: a sink that keeps the samples in memory, the recording Sound, a WAV
+// reader, and the analysis the tests measure sound with (splitting samples into
+// sounded stretches and counting zero crossings).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "screen/sound.h"
 #include "screen/sound_player.h"
 #include "support/files_temp_dir.h"
+#include "support/recording_sound.h"
 
 namespace torva::test {
 
@@ -34,17 +35,6 @@ class MemorySampleSink final : public screen::SampleSink {
   int rate_;
   mutable std::mutex mu_;
   std::vector<int16_t> samples_;
-};
-
-struct RecordedTone {
-  double hz;
-  double ticks;
-};
-
-class RecordingSound final : public screen::Sound {
- public:
-  void Tone(double hz, double ticks) override { tones.push_back({hz, ticks}); }
-  std::vector<RecordedTone> tones;
 };
 
 struct WavData {

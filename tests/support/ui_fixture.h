@@ -3,9 +3,7 @@
 // term.PushPause; a wait with no key queued advances the clock by the whole slice.
 #pragma once
 
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "common/clock.h"
 #include "control/settings.h"
@@ -13,26 +11,9 @@
 #include "screen/sound.h"
 #include "screen/terminal.h"
 #include "screen/ui.h"
+#include "support/recording_sound.h"
 
 namespace torva::test {
-
-struct RecordedTone {
-  double hz;
-  double ticks;
-  friend bool operator==(const RecordedTone&, const RecordedTone&) = default;
-};
-
-class RecordingSound final : public screen::Sound {
- public:
-  std::vector<RecordedTone> tones;
-  void Tone(double hz, double ticks) override { tones.push_back({hz, ticks}); }
-  // Tones of this frequency that would be heard (a duration above 0).
-  int Heard(double hz) const {
-    int n = 0;
-    for (const auto& t : tones) n += (t.hz == hz && t.ticks > 0) ? 1 : 0;
-    return n;
-  }
-};
 
 struct UiFixture {
   common::FakeClock clock;
