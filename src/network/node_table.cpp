@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/bytes.h"
 #include "common/errors.h"
 #include "packet/board.h"
 
@@ -14,22 +15,12 @@ namespace torva::network {
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+using common::GetLe16;
+using common::PutField;
+using common::PutLe16;
 
 std::string Field(const uint8_t* p, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), width);
-}
-
-void PutField(uint8_t* p, const std::string& text, size_t width) {
-  std::fill(p, p + width, uint8_t{0});
-  std::copy_n(text.begin(), std::min(width, text.size()), p);
 }
 
 void ReadNetError(common::UserIo& io, std::string_view text) {
@@ -65,27 +56,27 @@ void LoadRecords(packet::FileAccess& files, common::UserIo& io, int file, uint32
 
 NodeRecord NodeRecord::Decode(const uint8_t* p) {
   NodeRecord r;
-  r.number = Le16(p);
+  r.number = GetLe16(p);
   r.phone = Field(p + 2, 13);
   r.name = Field(p + 15, 40);
   r.group = p[55];
-  r.speed = Le16(p + 56);
-  r.flags = Le16(p + 58);
-  r.next = Le16(p + 60);
-  r.hops = Le16(p + 62);
+  r.speed = GetLe16(p + 56);
+  r.flags = GetLe16(p + 58);
+  r.next = GetLe16(p + 60);
+  r.hops = GetLe16(p + 62);
   std::copy_n(p + 64, 4, r.rest.begin());
   return r;
 }
 
 void NodeRecord::Encode(uint8_t* p) const {
-  Put16(p, number);
+  PutLe16(p, number);
   PutField(p + 2, phone, 13);
   PutField(p + 15, name, 40);
   p[55] = group;
-  Put16(p + 56, speed);
-  Put16(p + 58, flags);
-  Put16(p + 60, next);
-  Put16(p + 62, hops);
+  PutLe16(p + 56, speed);
+  PutLe16(p + 58, flags);
+  PutLe16(p + 60, next);
+  PutLe16(p + 62, hops);
   std::copy(rest.begin(), rest.end(), p + 64);
 }
 
@@ -149,8 +140,8 @@ bool ReadNodeRecord(packet::FileAccess& files, std::string_view directory, uint3
   return ReadNodeRecordFrom(files, std::string(directory) + "BBSDATA.NET", record, out);
 }
 
-bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName,
-                        uint32_t record, NodeRecord& out) {
+bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName, uint32_t record,
+                        NodeRecord& out) {
   const int file = files.NextFree();
   if (record == 0 || !files.FOpen(file, 'R', fileName, kNodeRecordSize, true)) return false;
   uint8_t bytes[kNodeRecordSize];

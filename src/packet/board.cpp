@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/bytes.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
@@ -20,17 +21,8 @@ namespace {
 constexpr size_t kGfilesOffset = 123, kDataOffset = 204, kDirWidth = 81, kNodeOffset = 954;
 constexpr size_t kSortNameWidth = 64;  // wider than any name, so right-aligning ranks by length
 
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 std::string Raw(const uint8_t* p, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), width);
-}
-
-void PutField(uint8_t* p, std::string_view text, size_t width) {
-  std::fill(p, p + width, uint8_t{0});
-  std::copy_n(text.begin(), std::min(width, text.size()), p);
 }
 
 bool HasDrive(std::string_view dir) {
@@ -212,7 +204,7 @@ ConfigOutcome ReadConfig(FileAccess& files, common::UserIo& io, std::string_view
   }
   config.gfilesDir = NormaliseDir(FieldText(Raw(&bytes[kGfilesOffset], kDirWidth)), currentDir);
   config.dataDir = NormaliseDir(FieldText(Raw(&bytes[kDataOffset], kDirWidth)), currentDir);
-  config.systemNode = Le16(&bytes[kNodeOffset]);
+  config.systemNode = common::GetLe16(&bytes[kNodeOffset]);
   return ConfigOutcome::Read;
 }
 
@@ -223,17 +215,16 @@ NetworkEntry NetworkEntry::Decode(const uint8_t* p) {
   const std::string name = Raw(p + 1, 16);
   e.name = name.substr(0, name.find('\0'));
   e.directory = WithSeparator(FieldText(Raw(p + 17, 69)));
-  e.node = Le16(p + 86);
+  e.node = common::GetLe16(p + 86);
   return e;
 }
 
 void NetworkEntry::Encode(uint8_t* p) const {
   std::fill(p, p + kNetworkRecordSize, uint8_t{0});
   p[0] = type;
-  PutField(p + 1, name, 16);
-  PutField(p + 17, directory, 69);
-  p[86] = static_cast<uint8_t>(node & 0xFF);
-  p[87] = static_cast<uint8_t>(node >> 8);
+  common::PutField(p + 1, name, 16);
+  common::PutField(p + 17, directory, 69);
+  common::PutLe16(p + 86, node);
 }
 
 NetworkEntry NetworkEntry::Make(std::string_view name, std::string_view directory, uint16_t node,

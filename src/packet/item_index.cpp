@@ -3,48 +3,35 @@
  */
 #include "packet/item_index.h"
 
+#include "common/bytes.h"
+
 namespace torva::packet {
-namespace {
 
-uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
+using common::GetLe16;
+using common::GetLe32;
+using common::PutLe16;
+using common::PutLe32;
 
 ItemIndex ItemIndex::Decode(const uint8_t* b) {
   ItemIndex e;
-  e.position = I32(b);
-  e.length = I32(b + 4);
-  e.mainType = U16(b + 8);
-  e.minorType = U16(b + 10);
-  e.fromSystem = U16(b + 12);
-  e.destination = U16(b + 14);
-  e.age = U16(b + 16);
+  e.position = static_cast<int32_t>(GetLe32(b));
+  e.length = static_cast<int32_t>(GetLe32(b + 4));
+  e.mainType = GetLe16(b + 8);
+  e.minorType = GetLe16(b + 10);
+  e.fromSystem = GetLe16(b + 12);
+  e.destination = GetLe16(b + 14);
+  e.age = GetLe16(b + 16);
   return e;
 }
 
 void ItemIndex::Encode(uint8_t* b) const {
-  Put32(b, position);
-  Put32(b + 4, length);
-  Put16(b + 8, mainType);
-  Put16(b + 10, minorType);
-  Put16(b + 12, fromSystem);
-  Put16(b + 14, destination);
-  Put16(b + 16, age);
+  PutLe32(b, static_cast<uint32_t>(position));
+  PutLe32(b + 4, static_cast<uint32_t>(length));
+  PutLe16(b + 8, mainType);
+  PutLe16(b + 10, minorType);
+  PutLe16(b + 12, fromSystem);
+  PutLe16(b + 14, destination);
+  PutLe16(b + 16, age);
 }
 
 std::array<uint8_t, kItemIndexSize> ItemIndex::Bytes() const {
