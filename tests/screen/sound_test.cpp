@@ -1,11 +1,9 @@
 // The tone queue measured from its samples: frequencies by zero crossings, lengths by
 // the sounded stretches, the WAV file by its header and data.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 
 #include "common/clock.h"
@@ -14,6 +12,7 @@
 #include "screen/sound_player.h"
 #include "screen/terminal.h"
 #include "screen/ui.h"
+#include "support/files_temp_dir.h"
 #include "support/sound_capture.h"
 
 namespace torva::screen {
@@ -163,22 +162,9 @@ TEST(SoundQueue, QueueIsBoundedAndIgnoresEmptyTones) {
   EXPECT_EQ(sink->samples().size(), 500u);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "torva-sound-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(SoundWav, ChosenByEnvironmentAndReadableAfterDestruction) {
-  TempDir dir;
-  const std::string path = dir.File("tones.wav");
+  test::FilesTempDir dir;
+  const std::string path = dir / "tones.wav";
   common::FakeClock clock;
   {
     auto sound = MakeSound({"", path}, nullptr, clock, {});
@@ -201,8 +187,8 @@ TEST(SoundWav, ChosenByEnvironmentAndReadableAfterDestruction) {
 }
 
 TEST(SoundWav, HeaderIsCurrentWheneverTheQueueRunsEmpty) {
-  TempDir dir;
-  const std::string path = dir.File("live.wav");
+  test::FilesTempDir dir;
+  const std::string path = dir / "live.wav";
   common::FakeClock clock;
   auto sound = MakeSound({"wav", path}, nullptr, clock, {});
   sound->Tone(1000, 1);
@@ -224,7 +210,7 @@ class BellTerminal final : public Terminal {
 };
 
 TEST(SoundChoice, EnvironmentPicksTheSink) {
-  TempDir dir;
+  test::FilesTempDir dir;
   common::FakeClock clock;
   BellTerminal terminal;
   int opened = 0;
@@ -240,12 +226,12 @@ TEST(SoundChoice, EnvironmentPicksTheSink) {
   EXPECT_TRUE(is(MakeSound({"bell", ""}, nullptr, clock, device), (NullSound*)nullptr));
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(is(MakeSound({"", ""}, &terminal, clock, device), (SoundPlayer*)nullptr));
-  EXPECT_TRUE(is(MakeSound({"device", dir.File("x.wav")}, &terminal, clock, device),
-                 (SoundPlayer*)nullptr));
+  EXPECT_TRUE(
+      is(MakeSound({"device", dir / "x.wav"}, &terminal, clock, device), (SoundPlayer*)nullptr));
   EXPECT_EQ(opened, 2);
   // No audio device in the build, or a WAV file that cannot be made: silence, no error.
   EXPECT_TRUE(is(MakeSound({"", ""}, &terminal, clock, {}), (NullSound*)nullptr));
-  EXPECT_TRUE(is(MakeSound({"wav", dir.File("no/such/dir.wav")}, &terminal, clock, device),
+  EXPECT_TRUE(is(MakeSound({"wav", dir / "no/such/dir.wav"}, &terminal, clock, device),
                  (NullSound*)nullptr));
 }
 
