@@ -59,12 +59,6 @@ size_t PipeCodeLength(std::string_view at) {
   return inRange ? 1 + code.size() : 0;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // 8.3 form of a name without directory part.
 std::string AdjustBaseName(std::string_view name) {
   const size_t firstDot = name.find('.');
@@ -111,8 +105,14 @@ std::string NoTabs(std::string_view line) {
   return out;
 }
 
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 bool IsNum(std::string_view text) {
-  const std::string_view t = TrimBlanks(text);
+  const std::string_view t = Trim(text);
   if (t.empty()) return false;
   const bool onlyDigitsAndDots =
       std::all_of(t.begin(), t.end(), [](char c) { return IsDigit(c) || c == '.'; });

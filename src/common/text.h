@@ -27,6 +27,9 @@ std::string NoColor(std::string_view line);
 // Every tab becomes exactly one blank.
 std::string NoTabs(std::string_view line);
 
+// The text without the blanks at both ends.
+std::string_view Trim(std::string_view text);
+
 // Digits with at most one "." once blanks at both ends are trimmed; "." alone counts.
 bool IsNum(std::string_view text);
 

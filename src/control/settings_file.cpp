@@ -24,6 +24,7 @@ namespace torva::control {
 
 namespace {
 
+using common::Trim;
 using PS = ProgramSettings;
 
 struct NumberRule {
@@ -63,12 +64,6 @@ std::string Upper(std::string_view text) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 // Tabs to blanks, the comment cut off, blanks trimmed.

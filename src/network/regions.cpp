@@ -15,14 +15,8 @@ namespace torva::network {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string CleanLine(std::string_view line) {
-  return Trim(common::NoTabs(common::NoColor(line)));
+  return std::string(common::Trim(common::NoTabs(common::NoColor(line))));
 }
 
 // The leading decimal number of a text (blanks skipped first), rounded half to even.
@@ -55,7 +49,7 @@ int16_t Low16(double value) {
 }  // namespace
 
 std::string RegionEntry::DescriptionText() const {
-  return Trim(description);
+  return std::string(common::Trim(description));
 }
 
 void RegionTable::Add(int16_t code, std::string_view description) {

@@ -1,6 +1,6 @@
 /*
- * Text helpers: fixed fields, 16-bit conversions, colour and tab removal, number test
- * and 8.3 names, each over a table of cases.
+ * Text helpers: fixed fields, 16-bit conversions, colour and tab removal, trimming,
+ * number test and 8.3 names, each over a table of cases.
  */
 #include "common/text.h"
 
@@ -102,6 +102,13 @@ TEST(Text, NoTabs) {
   EXPECT_EQ(NoTabs("one\ttwo"), "one two");
   EXPECT_EQ(NoTabs("\t\ta\t"), "  a ");
   EXPECT_EQ(NoTabs(""), "");
+}
+
+TEST(Text, Trim) {
+  const TextCase cases[] = {
+      {"  AB C  ", "AB C"}, {"    ", ""}, {"", ""}, {"\tX\t", "\tX\t"}, {"X", "X"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
 }
 
 TEST(Text, IsNum) {
