@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/errors.h"
 #include "screen/text_output.h"
 
 namespace torva::screen {
@@ -30,16 +29,6 @@ bool IsNotice(ImageId id) {
 
 Notices::Notices(Ui& ui, control::ViewerState& viewer, uint32_t seed, ConsoleOut console)
     : ui_(ui), viewer_(viewer), console_(std::move(console)), random_(seed) {}
-
-template <typename Fn>
-void Notices::Guarded(std::string_view name, Fn&& fn) {
-  try {
-    fn();
-  } catch (const common::RunError& e) {
-    if (!ui_.onError) throw;
-    ui_.onError(e.number(), name);
-  }
-}
 
 int Notices::BlankerRows() const {
   if (!viewer_.highResAvailable) return viewer_.screenLines;
@@ -71,7 +60,7 @@ bool Notices::WaitOnBox() {
 }
 
 void Notices::Blanker() {
-  Guarded("Blanker", [&] {
+  ui_.Guarded("Blanker", [&] {
     ui_.Bleep();
     // The box covers whatever was shown, so the caller's DrawMainScreen must repaint.
     viewer_.mainScreenShown = false;
@@ -98,7 +87,7 @@ void Notices::Blanker() {
 
 void Notices::Disabled(ImageId notice, bool clock) {
   if (!IsNotice(notice)) return;
-  Guarded("Disabled", [&] {
+  ui_.Guarded("Disabled", [&] {
     const Image& image = GetImage(notice);
     const int top = (26 - image.height) / 2;
     const int left = (81 - image.width) / 2;

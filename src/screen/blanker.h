@@ -36,8 +36,6 @@ class Notices {
   static constexpr int kMoveSeconds = 5;
 
  private:
-  template <typename Fn>
-  void Guarded(std::string_view name, Fn&& fn);
   int BlankerRows() const;
   int Random(int low, int high);
   bool WaitOnBox();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/errors.h"
 #include "screen/keys.h"
 
 namespace torva::screen {
@@ -84,13 +83,8 @@ std::string Build(Ui& ui, int row, int column, int width, std::string_view allow
   Screen& s = ui.screen();
   if (row == 0) row = s.cursorRow();
   if (column == 0) column = s.cursorCol();
-  try {
-    return Field(ui, row, column, width, allowed, initial).Edit();
-  } catch (const common::RunError& e) {
-    if (!ui.onError) throw;
-    ui.onError(e.number(), "Build");
-    return {};
-  }
+  return ui.Guarded("Build",
+                    [&] { return Field(ui, row, column, width, allowed, initial).Edit(); });
 }
 
 }  // namespace torva::screen

@@ -140,7 +140,7 @@ HelpScreens::HelpScreens(Ui& ui, control::ViewerState& viewer, packet::FileAcces
       helpFile_(std::move(helpFile)) {}
 
 void HelpScreens::Help() {
-  try {
+  ui_.Guarded("Help", [&] {
     viewer_.mainScreenShown = false;
     DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
     for (;;) {
@@ -158,10 +158,7 @@ void HelpScreens::Help() {
         ui_.LoTone();
       }
     }
-  } catch (const common::RunError& e) {
-    if (!ui_.onError) throw;
-    ui_.onError(e.number(), "Help");
-  }
+  });
 }
 
 void HelpScreens::ExtHelp(std::string_view topic) {

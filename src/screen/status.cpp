@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "common/cp437.h"
-#include "common/errors.h"
 #include "screen/sound.h"
 #include "screen/text_output.h"
 
@@ -47,16 +46,6 @@ MainScreen::MainScreen(Ui& ui, control::ViewerState& viewer, packet::FileAccess&
                        ConsoleOut console)
     : ui_(ui), viewer_(viewer), files_(files), console_(std::move(console)) {}
 
-template <typename Fn>
-void MainScreen::Guarded(std::string_view name, Fn&& fn) {
-  try {
-    fn();
-  } catch (const common::RunError& e) {
-    if (!ui_.onError) throw;
-    ui_.onError(e.number(), name);
-  }
-}
-
 void MainScreen::InstallClock() {
   ui_.showClock = [this](bool date) { ShowClock(date); };
 }
@@ -83,7 +72,7 @@ void MainScreen::DrawMainScreen() {
 }
 
 void MainScreen::ShowStat() {
-  Guarded("ShowStat", [&] {
+  ui_.Guarded("ShowStat", [&] {
     Screen& screen = ui_.screen();
     const std::string& dir = viewer_.networkDir;
     const bool dos = dir.size() >= 2 && dir[1] == ':';
@@ -109,7 +98,7 @@ void MainScreen::ShowStat() {
 }
 
 void MainScreen::ShowPct(int row, int col, int percentage, bool graphicsAware) {
-  Guarded("ShowPct", [&] {
+  ui_.Guarded("ShowPct", [&] {
     Screen& screen = ui_.screen();
     const int p = std::clamp(percentage, 0, 100);
     const int marks = p / 4;
@@ -130,7 +119,7 @@ void MainScreen::ShowPct(int row, int col, int percentage, bool graphicsAware) {
 }
 
 void MainScreen::ShowClock(bool date) {
-  Guarded("ShowClock", [&] {
+  ui_.Guarded("ShowClock", [&] {
     const common::LocalTime now = ui_.clock().Local();
     if (date) {
       char text[24];
@@ -158,7 +147,7 @@ void MainScreen::Chime(const common::LocalTime& now) {
 }
 
 void MainScreen::ShowLogo() {
-  Guarded("ShowLogo", [&] {
+  ui_.Guarded("ShowLogo", [&] {
     Screen& screen = ui_.screen();
     ScrReset(screen, viewer_);
     viewer_.mainScreenShown = false;

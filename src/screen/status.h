@@ -47,8 +47,6 @@ class MainScreen {
   const ConsoleOut& console() const { return console_; }
 
  private:
-  template <typename Fn>
-  void Guarded(std::string_view name, Fn&& fn);
   void Chime(const common::LocalTime& now);
 
   Ui& ui_;

@@ -29,17 +29,6 @@ Ui::Ui(Screen& screen, Terminal& terminal, common::Clock& clock, Sound& sound,
        control::ProgramSettings& settings)
     : screen_(screen), terminal_(terminal), clock_(clock), sound_(sound), settings_(settings) {}
 
-template <typename Fn>
-auto Ui::Guarded(std::string_view name, Fn&& fn) -> decltype(fn()) {
-  try {
-    return fn();
-  } catch (const common::RunError& e) {
-    if (!onError) throw;
-    onError(e.number(), name);
-    return decltype(fn())();
-  }
-}
-
 void Ui::ShowClock(bool clock) {
   if (showClock) showClock(clock);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "common/errors.h"
 #include "control/settings.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
@@ -49,6 +50,11 @@ class Ui {
   // One bounded wait for a key (presents the screen first); no break check.
   std::string PollKey(double seconds);
 
+  // Runs `fn` as the procedure `name`: a run-time failure inside goes to onError, and
+  // the procedure then returns a default value; without onError it propagates.
+  template <typename Fn>
+  auto Guarded(std::string_view name, Fn&& fn) -> decltype(fn());
+
   // Called between wait slices with the clock flag (ShowClock).
   std::function<void(bool)> showClock;
   // Called by CheckBreak; by default throws common::ProgramExit(0).
@@ -70,8 +76,17 @@ class Ui {
   void ShowClock(bool clock);
   // Seconds since `start` on the time-of-day clock, with the midnight rule.
   double Since(double start) const;
-  template <typename Fn>
-  auto Guarded(std::string_view name, Fn&& fn) -> decltype(fn());
 };
+
+template <typename Fn>
+auto Ui::Guarded(std::string_view name, Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (const common::RunError& e) {
+    if (!onError) throw;
+    onError(e.number(), name);
+    return decltype(fn())();
+  }
+}
 
 }  // namespace torva::screen
