@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text.h"
+
 namespace torva::packet {
 
 int64_t ItemSize(const ItemHeader& header) {
@@ -72,10 +74,7 @@ Subtype ReadSubtype(uint16_t mainType, uint16_t minorType, std::span<const uint8
   if (out.source == SubtypeSource::MinorType) {
     out.name = std::to_string(minorType);
   } else if (out.source == SubtypeSource::Named) {
-    const auto field = text.first(std::min(text.size(), kSubtypeFieldSize));
-    const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
-    out.name.assign(field.begin(), nul);
-    while (!out.name.empty() && out.name.back() == ' ') out.name.pop_back();
+    out.name = common::CFix(text.first(std::min(text.size(), kSubtypeFieldSize)));
     out.textStart = std::min(out.name.size() + 1, text.size());
   }
   return out;
