@@ -46,7 +46,7 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       parts(ui, state, settings, files, seed,
             [this](std::string_view text) { console.Write(text); }),
       packet(files, io, clock),
-      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}, {}} {
+      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}} {
   terminal.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
@@ -87,7 +87,6 @@ void App::WireHooks() {
     return k >= 1 && k <= static_cast<int>(board.packets.size()) ? board.packets[k - 1].size : 0u;
   };
   itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
-  itemScreen.showStat = [this] { parts.ShowStat(); };
   itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
   itemScreen.findAge = [this](uint32_t date) { return items::FindAge(date, clock); };
   itemScreen.nameItem = [this](packet::CurrentItem& item) {

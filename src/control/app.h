@@ -89,8 +89,10 @@ class App {
   items::PickerHooks itemPickerHooks;
   packet::PacketPickerHooks packetPickerHooks;
 
-  // The refresh step's item display.
-  void ShowItem(int32_t n, bool lookup) { items::ShowItem(itemScreen, n, lookup); }
+  // The item display and the status line after it.
+  void ShowItem(int32_t n, bool lookup) {
+    if (items::ShowItem(itemScreen, n, lookup)) parts.ShowStat();
+  }
   // Copies the loaded packet's counts into the state.
   void SyncCounts();
   // ExitProg with the final screen.

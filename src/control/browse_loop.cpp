@@ -248,7 +248,7 @@ void BrowseLoop::LeadingJunk() {
 
 void BrowseLoop::Refresh() {
   App& a = app_;
-  a.ShowItem(a.state.itemNumber, true);
+  items::ShowItem(a.itemScreen, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
   a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
@@ -295,7 +295,9 @@ void BrowseLoop::StepKey(Step step) {
   }
   a.ui.HiTone();
   a.state.itemNumber = *next;
-  a.ShowItem(a.state.itemNumber, true);
+  // Nothing the status line shows moves with the item, and refreshing it would ask the
+  // file system for the free space on every step.
+  items::ShowItem(a.itemScreen, a.state.itemNumber, true);
 }
 
 }  // namespace torva::control

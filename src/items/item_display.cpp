@@ -135,8 +135,8 @@ void WritePacketRow(screen::Screen& screen, const std::string& networkName,
   screen.PutText(7, 52, GroupedNumber(size) + " Bytes", kPanel);
 }
 
-void ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
-  if (!v.packet.GetItem(n)) return;
+bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
+  if (!v.packet.GetItem(n)) return false;
   // ItemName may correct the working values (Net FeedBack); the rows show the result.
   packet::CurrentItem item = v.packet.current();
   Shown shown;
@@ -150,7 +150,7 @@ void ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
   DetailRows(v, item, shown, naming, age, lookupNames);
   NetUpBox(v, naming);
-  if (v.showStat) v.showStat();
+  return true;
 }
 
 }  // namespace torva::items

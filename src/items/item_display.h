@@ -8,8 +8,9 @@
  * 65535 above), which the item picker reads, and makes a one-destination item's list
  * entry its to-system.
  *
- * Screen pieces owned elsewhere (the images, the percentage bar, the status line, type
- * names) are reached through ItemScreen's hooks, which the program fills.
+ * Screen pieces owned elsewhere (the images, the percentage bar, type names) are reached
+ * through ItemScreen's hooks, which the program fills.  The status line is the caller's:
+ * a step through the packet changes nothing it shows.
  */
 #pragma once
 
@@ -42,15 +43,15 @@ struct ItemScreen {
   const network::NodeTable& nodes;
   const common::Clock& clock;
 
-  std::function<uint32_t()> packetSize;         // size in the packet list entry
+  std::function<uint32_t()> packetSize;                      // size in the packet list entry
   std::function<ItemNaming(packet::CurrentItem&)> nameItem;  // ItemName of the item
   std::function<void(int row, int col, int percent)> showPct;
-  std::function<void()> showStat;
   std::function<void()> drawNetUpBox;             // at row 13, column 45
   std::function<int32_t(uint32_t date)> findAge;  // FindAge, in hours
 };
 
-void ShowItem(ItemScreen& view, int32_t n, bool lookupNames);
+// False when item n could not be read (nothing is drawn).
+bool ShowItem(ItemScreen& view, int32_t n, bool lookupNames);
 
 // Row 7 of the panel: network, packet name, packet size.
 void WritePacketRow(screen::Screen& screen, const std::string& networkName,

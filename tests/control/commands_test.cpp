@@ -69,6 +69,35 @@ TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(BrowseKeys, StepsLeaveTheFreeSpaceAloneAndAnEditReadsItAgain) {
+  ControlApp t;
+  Loaded(t, 5);
+  int queries = 0;
+  uint64_t freeMb = 100;
+  t.terminal.Then([&] {
+    t.app->files.SetFsQuery([&](const std::string&, packet::FsFigures& f) {
+      ++queries;
+      f.clusterSize = 4096;
+      f.freeClusters = freeMb * 256;
+      return true;
+    });
+  });
+  t.terminal.Keys({k::Alt('P'), k::Alt('P')});  // a status refresh with nothing changed
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(1).find("100.0 MB"), std::string::npos) << t.Row(1);
+    queries = 0;
+    freeMb = 200;
+  });
+  t.terminal.Keys({k::kUp, "8", k::kEnd, k::kHome});
+  t.terminal.Then([&] {
+    EXPECT_EQ(queries, 0);
+    EXPECT_NE(t.Row(9).find("1 of 5"), std::string::npos) << t.Row(9);
+  });
+  t.terminal.Key(k::Alt('D'));
+  t.terminal.Then([&] { EXPECT_NE(t.Row(1).find("200.0 MB"), std::string::npos) << t.Row(1); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
   ControlApp t;
   Loaded(t, 8);
