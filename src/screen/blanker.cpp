@@ -1,7 +1,6 @@
 /*
- * The blanker and the notices.  Times are seconds since midnight on the run's clock;
- * a reading below the start means midnight has passed and counts 86400 more, as in
- * every other wait.  The blanker prefers the tallest text mode the display offers
+ * The blanker and the notices.  Waits count time as every other wait does (Ui::Since,
+ * midnight included).  The blanker prefers the tallest text mode the display offers
  * (50 rows, else 43), so the box has room to wander; without high line counts it uses
  * the line count of the full-screen displays.
  */
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int kBoxWidth = 55;
 constexpr int kBoxHeight = 13;
-constexpr double kSecondsPerDay = 86400;
 constexpr double kNoticeSeconds = 15;
 
 }  // namespace
@@ -42,13 +40,10 @@ int Notices::Random(int low, int high) {
 
 // Up to 5 seconds with the box on screen; true when a key ended the blanker.
 bool Notices::WaitOnBox() {
-  common::Clock& clock = ui_.clock();
-  const double start = clock.SecondsSinceMidnight();
+  const double start = ui_.clock().SecondsSinceMidnight();
   for (;;) {
-    if (ui_.showClock) ui_.showClock(false);
-    double now = clock.SecondsSinceMidnight();
-    if (now < start) now += kSecondsPerDay;
-    const double left = kMoveSeconds - (now - start);
+    ui_.ShowClock(false);
+    const double left = kMoveSeconds - ui_.Since(start);
     if (left <= 0) return false;
     const std::string key = ui_.PollKey(left);
     if (!key.empty()) {

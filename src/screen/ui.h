@@ -49,6 +49,10 @@ class Ui {
 
   // One bounded wait for a key (presents the screen first); no break check.
   std::string PollKey(double seconds);
+  // The clock hook, when one is installed.
+  void ShowClock(bool clock);
+  // Seconds since `start` on the time-of-day clock, with the midnight rule.
+  double Since(double start) const;
 
   // Runs `fn` as the procedure `name`: a run-time failure inside goes to onError, and
   // the procedure then returns a default value; without onError it propagates.
@@ -72,10 +76,6 @@ class Ui {
   common::Clock& clock_;
   Sound& sound_;
   control::ProgramSettings& settings_;
-
-  void ShowClock(bool clock);
-  // Seconds since `start` on the time-of-day clock, with the midnight rule.
-  double Since(double start) const;
 };
 
 template <typename Fn>
