@@ -11,10 +11,6 @@
 
 namespace torva::packet {
 
-int64_t ItemSize(const ItemHeader& header) {
-  return header.ItemSize();
-}
-
 ItemHeader MarkDeleted(ItemHeader header) {
   // Only a real list is folded; a negative stored count has no bytes to fold.
   if (header.listLength > 0) {

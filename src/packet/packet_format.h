@@ -1,8 +1,8 @@
 /*
- * The packet format beyond the bare header: item sizes, how an item is marked deleted,
- * the placeholder that recovery writes, compressed packets, which file names are
- * packets, and the WWIV conventions at the start of an item's text (subtype name,
- * recipient name, title/author/date head).  Everything here is a pure function over
+ * The packet format beyond the bare header: how an item is marked deleted, the
+ * placeholder that recovery writes, compressed packets, which file names are packets,
+ * and the WWIV conventions at the start of an item's text (subtype name, recipient
+ * name, title/author/date head).  Everything here is a pure function over
  * header values and byte spans; nothing reads files.
  *
  * Text offsets returned here are 0-based offsets into the item's text (the bytes after
@@ -24,9 +24,6 @@ namespace torva::packet {
 // The magic of a compressed packet: to-system 65534 and to-user 65534.
 inline constexpr std::array<uint8_t, 4> kCompressedMagic = {0xFE, 0xFF, 0xFE, 0xFF};
 inline constexpr size_t kSubtypeFieldSize = 8;
-
-// 24 + 2 x list length + length, the list length and length taken as signed.
-int64_t ItemSize(const ItemHeader& header);
 
 // The header of the same item once deleted: main type 65535, minor 0, and a
 // destination list folded into the text so the item keeps its size.

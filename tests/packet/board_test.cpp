@@ -357,7 +357,7 @@ TEST_F(DemoBoardTest, PacketsAreValidExceptTheDamagedAndCompressedOnes) {
           Validate(item.header, item.position, static_cast<int64_t>(bytes.size()), p.name, nullptr)
               .valid)
           << p.name << " @" << item.position;
-      end = item.position + ItemSize(item.header);
+      end = item.position + item.header.ItemSize();
       ++items;
     }
     EXPECT_EQ(end, static_cast<int64_t>(bytes.size()) + 1) << p.name;

@@ -52,7 +52,7 @@ TEST(PacketFormat, ItemSizeCountsHeaderListAndText) {
   ItemHeader h;
   h.listLength = 3;
   h.length = 100;
-  EXPECT_EQ(ItemSize(h), 130);
+  EXPECT_EQ(h.ItemSize(), 130);
 }
 
 TEST(PacketFormat, DeletingFoldsTheListAndKeepsTheSize) {
@@ -70,8 +70,8 @@ TEST(PacketFormat, DeletingFoldsTheListAndKeepsTheSize) {
   EXPECT_EQ(d.minorType, 0);
   EXPECT_EQ(d.listLength, 0);
   EXPECT_EQ(d.length, 54);
-  EXPECT_EQ(ItemSize(d), 78);
-  EXPECT_EQ(ItemSize(d), ItemSize(h));
+  EXPECT_EQ(d.ItemSize(), 78);
+  EXPECT_EQ(d.ItemSize(), h.ItemSize());
   EXPECT_EQ(d.fromSystem, 7);
   EXPECT_EQ(d.date, 1234u);
   // Deleting again changes nothing.
@@ -90,7 +90,7 @@ TEST(PacketFormat, PlaceholderIsADeletedItemOfThisSystem) {
   EXPECT_EQ(h.date, 999u);
   EXPECT_EQ(h.length, 300);
   EXPECT_EQ(h.method, 0);
-  EXPECT_EQ(ItemSize(h), 324);
+  EXPECT_EQ(h.ItemSize(), 324);
 }
 
 TEST(PacketFormat, CompressedMagic) {
