@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "common/errors.h"
 #include "packet/mapped_reader.h"
@@ -279,20 +278,17 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     files.FClose(work);
     packet.Close();
     result.outcome = RewriteOutcome::Rewritten;
-  } catch (const common::RunError& e) {
+  } catch (const std::exception& e) {
     discard_work();
-    if (e.number() == 61) {
+    const int number = common::ErrorNumberOf(e);
+    if (number == 61) {
       packet.Close();
       ShowDiskFull(io);
       result.outcome = RewriteOutcome::DiskFull;
     } else {
       result.outcome = RewriteOutcome::Failed;
-      io.ReportError(e.number(), "Rewrite");
+      io.ReportError(number, "Rewrite");
     }
-  } catch (const std::bad_alloc&) {
-    discard_work();
-    result.outcome = RewriteOutcome::Failed;
-    io.ReportError(7, "Rewrite");
   } catch (...) {
     // An abort (the program ending) leaves no half-written work file behind.
     if (files.IsOpen(work)) discard_work();

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <span>
 
 #include "common/cp437.h"
@@ -232,16 +231,14 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   current_ = {};
   try {
     return RunScan();
-  } catch (const common::RunError& e) {
-    if (e.number() == 61) {
+  } catch (const std::exception& e) {
+    const int number = common::ErrorNumberOf(e);
+    if (number == 61) {
       FailDiskFull();
       return false;
     }
     CloseAfterFailure(true);
-    io_.ReportError(e.number(), "Scan");
-  } catch (const std::bad_alloc&) {
-    CloseAfterFailure(true);
-    io_.ReportError(7, "Scan");
+    io_.ReportError(number, "Scan");
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <set>
 
 #include "common/errors.h"
@@ -222,12 +223,13 @@ struct SimulatedKill {};
 
 class FailingHooks : public RewriteHooks {
  public:
-  enum class Mode { FailedWrite, DiskFull, KillBeforeRename };
+  enum class Mode { FailedWrite, DiskFull, OutOfMemory, KillBeforeRename };
   explicit FailingHooks(Mode mode, int64_t afterBytes = 0) : mode_(mode), after_(afterBytes) {}
   void BeforeWrite(int64_t offset, size_t) override {
     if (offset < after_) return;
     if (mode_ == Mode::FailedWrite) throw common::RunError(57);
     if (mode_ == Mode::DiskFull) throw common::RunError(61);
+    if (mode_ == Mode::OutOfMemory) throw std::bad_alloc();
   }
   void BeforeRename() override {
     if (mode_ == Mode::KillBeforeRename) throw SimulatedKill{};
@@ -247,7 +249,7 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   using Mode = FailingHooks::Mode;
   const std::pair<Mode, int64_t> cases[] = {
       {Mode::FailedWrite, 0},    {Mode::FailedWrite, 1 << 20}, {Mode::DiskFull, 0},
-      {Mode::DiskFull, 2 << 20}, {Mode::KillBeforeRename, 0},
+      {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforeRename, 0},
   };
   for (const auto& [mode, after] : cases) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -273,7 +275,8 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       } else {
         EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
         EXPECT_TRUE(loaded.loaded());
-        EXPECT_EQ(io.errors.back(), std::make_pair(57, std::string("Rewrite")));
+        const int number = mode == Mode::OutOfMemory ? 7 : 57;
+        EXPECT_EQ(io.errors.back(), std::make_pair(number, std::string("Rewrite")));
       }
     }
     loaded.Close();
