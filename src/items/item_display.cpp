@@ -89,30 +89,20 @@ void DetailRows(ItemScreen& v, packet::CurrentItem& item, const Shown& shown,
       shown.deleted ? "" : ToText(v, item, lookup),
   };
   for (int i = 0; i < 7; ++i)
-    v.screen.PutText(11 + i, kValueCol, Field(rows[i], kValueWidth), kValue);
+    v.screen.PutText(11 + i, kValueCol, packet::PadField(rows[i], kValueWidth), kValue);
 }
 
 void NetUpBox(ItemScreen& v, const ItemNaming& naming) {
   if (!naming.netUp) return;
   if (v.drawNetUpBox) v.drawNetUpBox();
-  v.screen.PutText(15, 53, Field(naming.netUpKind, 18), kValue);
-  v.screen.PutText(16, 53, Field(naming.netUpName, 18), kValue);
+  v.screen.PutText(15, 53, packet::PadField(naming.netUpKind, 18), kValue);
+  v.screen.PutText(16, 53, packet::PadField(naming.netUpName, 18), kValue);
 }
 
 }  // namespace
 
-std::string GroupedNumber(uint64_t value) {
-  return packet::GroupedNumber(value);
-}
-
 std::string Counted(int64_t count, const std::string& unit) {
   return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
-}
-
-std::string Field(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
 }
 
 std::string RightField(const std::string& text, size_t width) {
@@ -128,13 +118,6 @@ std::string NodeNamePart(const network::NodeTable& nodes, bool lowMemory, bool l
   return " [" + nodes[found].NameText() + "]";
 }
 
-void WritePacketRow(screen::Screen& screen, const std::string& networkName,
-                    const std::string& packetName, uint32_t size) {
-  screen.PutText(7, kValueCol, Field(networkName, 16), kPanel);
-  screen.PutText(7, 37, Field(packetName, 12), kPanel);
-  screen.PutText(7, 52, GroupedNumber(size) + " Bytes", kPanel);
-}
-
 bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   if (!v.packet.GetItem(n)) return false;
   // ItemName may correct the working values (Net FeedBack); the rows show the result.
@@ -144,8 +127,8 @@ bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   shown.deleted = item.mainType == packet::kDeletedType;
   shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
   const int32_t age = UpdateAgeCache(v, n, shown.entry, item.date);
-  WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
-                 v.packetSize ? v.packetSize() : 0);
+  packet::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
+                         v.packetSize ? v.packetSize() : 0);
   ItemRow(v, n);
   const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
   DetailRows(v, item, shown, naming, age, lookupNames);

@@ -53,16 +53,8 @@ struct ItemScreen {
 // False when item n could not be read (nothing is drawn).
 bool ShowItem(ItemScreen& view, int32_t n, bool lookupNames);
 
-// Row 7 of the panel: network, packet name, packet size.
-void WritePacketRow(screen::Screen& screen, const std::string& networkName,
-                    const std::string& packetName, uint32_t size);
-
-// "#,###,###,###": 13 columns, right-aligned, thousands separated.
-std::string GroupedNumber(uint64_t value);
 // count + " " + unit, with "s" unless count is 1 ("1 Hour", "0 Hours").
 std::string Counted(int64_t count, const std::string& unit);
-// text left-aligned in a field of `width`, cut or padded with blanks.
-std::string Field(const std::string& text, size_t width);
 // text right-aligned in a field of `width`; longer text is kept whole.
 std::string RightField(const std::string& text, size_t width);
 

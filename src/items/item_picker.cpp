@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "packet/item_index.h"
+#include "packet/packet_picker.h"
 #include "screen/keys.h"
 
 namespace torva::items {
@@ -110,7 +111,7 @@ std::array<std::string, 6> ListFields(ItemScreen& v, int32_t k, bool shownOnMain
   type += deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
   std::array<std::string, 6> f;
   f[0] = " " + PaddedNumber(k, 8) + " ";
-  f[1] = Field(type, 10);
+  f[1] = packet::PadField(type, 10);
   if (!deleted) {
     f[2] = "@" + std::to_string(e.fromSystem) + " ";
     f[3] = (item.listLength > 1 ? std::to_string(item.listLength) + " Nodes"
@@ -278,7 +279,7 @@ class Picker {
     v_.packet.GetItem(c_.Highlighted());
     packet::CurrentItem item = v_.packet.current();
     const ItemNaming naming = v_.nameItem ? v_.nameItem(item) : ItemNaming{};
-    v_.screen.PutText(17, 9, Field(naming.name, 63), kList);
+    v_.screen.PutText(17, 9, packet::PadField(naming.name, 63), kList);
   }
 
   ItemScreen& v_;

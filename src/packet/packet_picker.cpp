@@ -11,6 +11,7 @@ namespace torva::packet {
 namespace {
 
 constexpr uint8_t kList = screen::Attr(15, 1);
+constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr char kArrow = 26;
 
 struct KeyMove {
@@ -193,8 +194,15 @@ std::string PacketLine(const Board& board, int k, const control::ViewerState& st
   return line;
 }
 
+void WritePacketRow(screen::Screen& screen, const std::string& networkName,
+                    const std::string& packetName, uint32_t size) {
+  screen.PutText(7, 18, PadField(networkName, 16), kPanel);
+  screen.PutText(7, 37, PadField(packetName, 12), kPanel);
+  screen.PutText(7, 52, GroupedNumber(size) + " Bytes", kPanel);
+}
+
 void WritePacketSize(screen::Screen& screen, uint32_t size) {
-  screen.PutText(7, 51, " " + GroupedNumber(size) + " Bytes", screen::Attr(14, 1));
+  screen.PutText(7, 51, " " + GroupedNumber(size) + " Bytes", kPanel);
 }
 
 int SelectPacket(PacketPickerView& view) {
@@ -216,10 +224,7 @@ int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) 
   s.packetName = entry.name;
   s.ownNode = network.node;
   if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
-  screen::Screen& screen = view.ui.screen();
-  screen.PutText(7, 18, PadField(s.networkName, 16), screen::Attr(14, 1));
-  screen.PutText(7, 37, PadField(s.packetName, 12), screen::Attr(14, 1));
-  screen.PutText(7, 52, GroupedNumber(entry.size) + " Bytes", screen::Attr(14, 1));
+  WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
   ScanOptions options;
   options.ownNode = network.node;
   if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;

@@ -66,6 +66,9 @@ std::string GroupedNumber(uint64_t value);
 // text left-aligned in a field of `width`, cut or padded with blanks.
 std::string PadField(const std::string& text, size_t width);
 
+// Row 7 of the item panel: network, packet name, packet size.
+void WritePacketRow(screen::Screen& screen, const std::string& networkName,
+                    const std::string& packetName, uint32_t size);
 // The size field of the packet row: " " + "#,###,###,###" + " Bytes" at column 51.
 void WritePacketSize(screen::Screen& screen, uint32_t size);
 
