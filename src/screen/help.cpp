@@ -142,13 +142,13 @@ HelpScreens::HelpScreens(Ui& ui, control::ViewerState& viewer, packet::FileAcces
 void HelpScreens::Help() {
   ui_.Guarded("Help", [&] {
     viewer_.mainScreenShown = false;
-    DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+    DrawKeyHelp();
     for (;;) {
       const std::string key = ui_.GetKey(Blank(), true);
       if (key.empty()) {
         if (Blank() > 0) {
           notices_.Blanker();
-          DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+          DrawKeyHelp();
         }
       } else if (key == keys::kEsc) {
         return;
@@ -161,6 +161,10 @@ void HelpScreens::Help() {
   });
 }
 
+void HelpScreens::DrawKeyHelp() {
+  DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+}
+
 void HelpScreens::ExtHelp(std::string_view topic) {
   const int file = files_.NextFree();
   if (!files_.FOpen(file, 'I', helpFile_, 0, true)) {
@@ -168,16 +172,14 @@ void HelpScreens::ExtHelp(std::string_view topic) {
     return;
   }
   Found found = Found::No;
+  bool unreadable = false;
   try {
     ui_.HiTone();
     found = ShowTopic(file, topic);
   } catch (const Unreadable&) {
     // A help file that opens but cannot be read counts as missing: the sysop learns
     // the help is not available, and nothing is reported as a program error.
-    files_.FClose(file);
-    notices_.Disabled(ImageId::kNoticeHelpMissing, topic != "SF");
-    if (!IsScreenTopic(topic)) DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
-    return;
+    unreadable = true;
   } catch (const common::RunError& e) {
     files_.FClose(file);
     if (!ui_.onError) throw;
@@ -185,8 +187,12 @@ void HelpScreens::ExtHelp(std::string_view topic) {
     return;
   }
   files_.FClose(file);
-  if (found == Found::No) NotFound(topic);
-  if (!IsScreenTopic(topic)) DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+  if (unreadable) {
+    notices_.Disabled(ImageId::kNoticeHelpMissing, topic != "SF");
+  } else if (found == Found::No) {
+    NotFound(topic);
+  }
+  if (!IsScreenTopic(topic)) DrawKeyHelp();
 }
 
 bool HelpScreens::ReadLine(int file, std::string& line) {

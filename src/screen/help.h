@@ -39,6 +39,7 @@ class HelpScreens {
   Found ShowTopic(int file, std::string_view topic);
   void ShowLines(int file);
   void NotFound(std::string_view topic);
+  void DrawKeyHelp();
   int Blank() const { return ui_.settings().BLANK_TIME; }
 
   Ui& ui_;
