@@ -27,6 +27,9 @@ std::string NoColor(std::string_view line);
 // Every tab becomes exactly one blank.
 std::string NoTabs(std::string_view line);
 
+// The text with a..z made upper case; every other byte, CP437 letters too, unchanged.
+std::string Upper(std::string_view text);
+
 // The text without the blanks at both ends.
 std::string_view Trim(std::string_view text);
 

@@ -25,6 +25,7 @@ namespace torva::control {
 namespace {
 
 using common::Trim;
+using common::Upper;
 using PS = ProgramSettings;
 
 struct NumberRule {
@@ -58,13 +59,6 @@ constexpr SwitchRule kSwitches[] = {
 constexpr const char* kYesWords[] = {"Y", "YES", "1", "ON", "TRUE"};
 constexpr const char* kNoWords[] = {"N", "NO", "0", "OFF", "FALSE"};
 constexpr const char* kVidModes[] = {"25", "30", "43", "50", "60"};
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 // Tabs to blanks, the comment cut off, blanks trimmed.
 std::string CleanLine(std::string_view raw) {

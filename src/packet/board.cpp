@@ -125,9 +125,7 @@ std::vector<PacketEntry> ListPackets(const FileAccess& files, const Board& board
 std::string SortKey(const Board& board, const PacketEntry& p) {
   const auto& field = board.Network(p.network).nameField;
   std::string key(field.begin(), field.end());
-  std::string name = p.name;
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string name = common::Upper(p.name);
   if (name.size() < kSortNameWidth) key.append(kSortNameWidth - name.size(), ' ');
   return key + name;
 }

@@ -1,6 +1,6 @@
 /*
- * Text helpers: fixed fields, 16-bit conversions, colour and tab removal, trimming,
- * number test and 8.3 names, each over a table of cases.
+ * Text helpers: fixed fields, 16-bit conversions, colour and tab removal, upper case,
+ * trimming, number test and 8.3 names, each over a table of cases.
  */
 #include "common/text.h"
 
@@ -102,6 +102,16 @@ TEST(Text, NoTabs) {
   EXPECT_EQ(NoTabs("one\ttwo"), "one two");
   EXPECT_EQ(NoTabs("\t\ta\t"), "  a ");
   EXPECT_EQ(NoTabs(""), "");
+}
+
+TEST(Text, Upper) {
+  const TextCase cases[] = {
+      {"torva.ini", "TORVA.INI"},
+      {"MiXeD 1_z", "MIXED 1_Z"},
+      {"", ""},
+      {"\x87\x81", "\x87\x81"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Upper(c.in), c.out) << c.in;
 }
 
 TEST(Text, Trim) {
