@@ -10,35 +10,11 @@ bin=${TORVA_BIN_DIR:?}
 torva=$bin/torva
 pkt=$bin/torva-pkt
 [ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
-server=torva-program-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$server" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tmux_setup program
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-tm() { tmux -L "$server" -f /dev/null "$@"; }
-capture() { tm capture-pane -p -t "$1"; }
 row() { capture "$1" | sed -n "$2p"; }
-
-fail() {
-  echo "FAIL [$1]: $2"
-  echo "--- screen of $1:"
-  capture "$1" 2>/dev/null || true
-  exit 1
-}
-
-# Polls the pane until the fixed text appears (tries in twentieths of a second).
-wait_for() {
-  local session=$1 text=$2 tries=${3:-200}
-  for ((i = 0; i < tries; i++)); do
-    capture "$session" | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "$session" "did not show: $text"
-}
 
 # Polls until screen row n shows the text.
 wait_row() {
