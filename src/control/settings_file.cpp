@@ -8,12 +8,10 @@
  */
 #include "control/settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "common/cp437.h"
@@ -177,16 +175,6 @@ void KeepMode(const std::string& target, int fd) {
     ::fchmod(fd, old.st_mode & 07777);
 }
 
-// Makes the rename itself durable; nothing can be undone if this fails.
-void SyncDirectoryOf(const std::string& hostFile) {
-  const size_t slash = hostFile.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : hostFile.substr(0, slash + 1);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 void PressAnyKey(common::UserIo& io, std::string_view text) {
   io.Message(1, text, true);
   io.Message(2, "Press any key...", true);
@@ -295,7 +283,7 @@ void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& 
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
     return;
   }
-  SyncDirectoryOf(target);
+  packet::SyncDirectoryOf(target);
   where.io.Message(1, "TORVA.INI written.  Press any key...", true);
   where.io.Message(2, "", false);
   where.io.WaitForKey(5);

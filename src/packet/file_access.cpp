@@ -143,6 +143,15 @@ void WriteAll(int fd, const char* data, size_t count) {
 
 }  // namespace
 
+void SyncDirectoryOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 FileAccess::FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
                        FileAccessOptions options)
     : io_(io), clock_(clock), resolver_(resolver), options_(options), fsQuery_(StatvfsQuery) {}

@@ -41,6 +41,10 @@ struct FileAccessOptions {
   int maxRetry = 5;         // MAX_RETRY
 };
 
+// Makes a rename into the directory of a host path durable.  A failure goes unreported:
+// the rename is done and nothing could undo it.
+void SyncDirectoryOf(const std::string& hostPath);
+
 class FileAccess {
  public:
   FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
