@@ -10,7 +10,6 @@
 #include <random>
 
 #include "common/clock.h"
-#include "common/errors.h"
 #include "control/app.h"
 #include "control/command_line.h"
 #include "control/console.h"

@@ -4,10 +4,8 @@
 #include <functional>
 
 #include "common/cp437.h"
-#include "common/errors.h"
 #include "control/app.h"
 #include "control/commands.h"
-#include "packet/editing.h"
 #include "screen/keys.h"
 
 namespace torva::control {

@@ -8,7 +8,6 @@
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
-#include "screen/keys.h"
 
 namespace torva::control {
 

@@ -1,7 +1,5 @@
 #include "control/viewer_io.h"
 
-#include <cmath>
-
 #include "common/cp437.h"
 
 namespace torva::control {

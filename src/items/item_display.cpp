@@ -1,6 +1,5 @@
 #include "items/item_display.h"
 
-#include "common/errors.h"
 #include "packet/item_index.h"
 #include "packet/packet_picker.h"
 
