@@ -210,10 +210,6 @@ void LoadedPacket::Close() {
   if (packetFile_) files_.FClose(packetFile_);
   if (indexFile_) files_.FClose(indexFile_);
   if (!indexName_.empty()) files_.FKill(indexName_);
-  Release();
-}
-
-void LoadedPacket::Release() {
   packetFile_ = indexFile_ = 0;
   indexName_.clear();
   overlay_.clear();
@@ -237,7 +233,7 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
       FailDiskFull();
       return false;
     }
-    CloseAfterFailure(true);
+    Close();
     io_.ReportError(number, "Scan");
   }
   return false;
@@ -261,20 +257,13 @@ bool LoadedPacket::Refuse(std::string_view text) {
   io_.Message(1, text, true);
   io_.Message(2, kPressAnyKey, true);
   io_.WaitForKey(15);
-  CloseAfterFailure(true);
+  Close();
   return false;
-}
-
-void LoadedPacket::CloseAfterFailure(bool removeIndex) {
-  if (packetFile_) files_.FClose(packetFile_);
-  if (indexFile_) files_.FClose(indexFile_);
-  if (removeIndex && !indexName_.empty()) files_.FKill(indexName_);
-  Release();
 }
 
 void LoadedPacket::FailDiskFull() {
   io_.LoTone();
-  CloseAfterFailure(true);
+  Close();
   io_.Message(1, "Error: Disk is full!  Can't load packet [No room for index file!]", true);
   io_.Message(2, kPressAnyKey, true);
   io_.Delay(15, true);
@@ -298,7 +287,8 @@ bool LoadedPacket::RunScan() {
   files_.FKill(indexName_);
   const int index = files_.NextFree();
   if (!files_.FOpen(index, 'R', indexName_, kItemIndexSize, false)) {
-    CloseAfterFailure(false);
+    indexName_.clear();  // an index that cannot be opened may be another program's
+    Close();
     return false;
   }
   indexFile_ = index;
@@ -365,7 +355,7 @@ bool LoadedPacket::RunScan() {
       io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!", false);
       io_.Message(2, "Do you want to load it anyway?", false);
       if (!io_.YesOrNo()) {
-        CloseAfterFailure(true);
+        Close();
         return false;
       }
       io_.Message(1, "Pre-scanning " + name_, true);

@@ -116,15 +116,11 @@ class LoadedPacket {
   common::UserIo& io() { return io_; }
   const common::Clock& clock() const { return clock_; }
 
-  // Forgets the open files without closing them (after Rewrite closed them itself).
-  void Release();
-
  private:
   char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
   bool RunScan();
   bool Refuse(std::string_view text);
-  void CloseAfterFailure(bool removeIndex);
   void FailDiskFull();
   bool ReopenPacket();
   void ReadItem(int32_t n);
