@@ -154,8 +154,7 @@ std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour, b
       if (!utf8) {
         out += AsciiFallback(c.ch);
       } else {
-        out += c.ch == 0 ? std::string(" ")
-                         : common::ToUtf8(std::string(1, static_cast<char>(c.ch)), true);
+        out += common::EncodeUtf8(common::Cp437ToUnicode(c.ch == 0 ? ' ' : c.ch));
       }
     }
     if (colour && end > 0) out += "\x1b[0m";

@@ -442,23 +442,16 @@ bool PassesThrough(uint8_t b) {
 
 void CPrint(std::ostream& out, std::string_view cp437, bool utf8) {
   std::string text;
-  std::string run;  // bytes still to convert as glyphs
-  auto flush = [&] {
-    if (!run.empty()) text += common::ToUtf8(run, true);
-    run.clear();
-  };
   for (char ch : cp437) {
     const auto b = static_cast<uint8_t>(ch);
     if (PassesThrough(b)) {
-      flush();
       text.push_back(ch);
     } else if (!utf8) {
       text.push_back(AsciiFallback(b));
     } else {
-      run.push_back(b == 0 ? ' ' : ch);
+      text += common::EncodeUtf8(common::Cp437ToUnicode(b == 0 ? ' ' : b));
     }
   }
-  flush();
   out << text;
   out.flush();
 }

@@ -77,6 +77,9 @@ TEST(Screen, RowsToAnsiKeepsTheFinalScreenReadable) {
   // A row of blue blanks is kept, since its colour is what it shows.
   s.Fill(2, 1, 3, ' ', Attr(7, 1));
   EXPECT_EQ(RowsToAnsi(s, 2, 2, false), "   \n");
+  // A NUL cell is a blank.
+  s.Put(2, 2, 0, Attr(7, 1));
+  EXPECT_EQ(RowsToAnsi(s, 2, 2, false), "   \n");
   // Without UTF-8 only ASCII reaches the terminal.
   EXPECT_EQ(RowsToAnsi(s, 1, 1, false, false), "+-*?[2J?\n");
   EXPECT_EQ(RowsToAnsi(s, 1, 1, true, false), "\x1b[0;37;44;1m+-*\x1b[0;31;40m?[2J?\x1b[0m\n");

@@ -470,7 +470,10 @@ TEST(TextOutputConsole, CPrintConvertsAndKeepsControlBytesAway) {
   for (const std::string& out : {utf8.str(), ascii.str()}) {
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos);
-  }
+  }  // A NUL byte is a blank, never a NUL on the console.
+  std::ostringstream nul;
+  CPrint(nul, std::string("a\0b", 3), true);
+  EXPECT_EQ(nul.str(), "a b");
 }
 
 }  // namespace
