@@ -282,11 +282,7 @@ TEST(Commands, LineModeKeysShowTheirNotices) {
   ControlApp t;
   Loaded(t, 2);
   t.terminal.Key(k::Ctrl('V'));
-  t.terminal.Then([&] {
-    bool seen = false;
-    for (int r = 1; r <= 25; ++r) seen = seen || t.Row(r).find("/NOHI used") != std::string::npos;
-    EXPECT_TRUE(seen);
-  });
+  t.terminal.Then([&] { EXPECT_TRUE(t.Shows("/NOHI used")); });
   t.terminal.Key("x");
   EXPECT_EQ(t.Run("/NOHI"), 0);
 }

@@ -185,12 +185,7 @@ TEST(ItemPicker, NodeKeysShowTheLowMemoryNotice) {
   Open(t, MailPacket(2));
   for (const std::string& key : {k::Alt('F'), k::Alt('N')}) {
     t.terminal.Keys({k::Alt('I'), key});
-    t.terminal.Then([&] {
-      bool shown = false;
-      for (int row = 1; row <= 25; ++row)
-        shown = shown || t.Row(row).find("/LOMEM used - feature disabled!") != std::string::npos;
-      EXPECT_TRUE(shown);
-    });
+    t.terminal.Then([&] { EXPECT_TRUE(t.Shows("/LOMEM used - feature disabled!")); });
     t.terminal.Keys({"x", k::kEsc});
   }
   EXPECT_EQ(t.Run("/LOMEM"), 0);

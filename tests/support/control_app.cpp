@@ -111,6 +111,12 @@ std::string ControlApp::Row(int row) const {
   return app->screen.RowUtf8(row);
 }
 
+bool ControlApp::Shows(const std::string& text) const {
+  for (int row = 1; row <= app->screen.rows(); ++row)
+    if (Row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 std::string ControlApp::NetworkPath(const std::string& file) const {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     std::string name = entry.path().filename().string();

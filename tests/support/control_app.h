@@ -93,6 +93,8 @@ class ControlApp {
   std::string Row(int row) const;
   std::string Line1() const { return Row(21); }
   std::string Line2() const { return Row(22); }
+  // Some row of the screen shows `text`.
+  bool Shows(const std::string& text) const;
   // Script step: wait until a screen row shows `text`.
   void WaitFor(int row, const std::string& text);
   std::string NetworkPath(const std::string& file) const;
