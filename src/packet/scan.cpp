@@ -325,9 +325,11 @@ bool LoadedPacket::RunScan() {
     index_out.Put(itemCount_, e);
     lastEntry = e;
   };
-  auto placeholder_entry = [&](int64_t start, int32_t length) {
+  // Writes a deleted placeholder of `length` text bytes over the header at `at`.
+  auto placeholder = [&](int64_t at, int32_t length) {
+    WriteHeader(at, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
     ItemIndex e;
-    e.position = static_cast<int32_t>(start);
+    e.position = static_cast<int32_t>(at);
     e.length = length;
     e.mainType = kDeletedType;
     e.fromSystem = e.destination = options_.ownNode;
@@ -387,10 +389,9 @@ bool LoadedPacket::RunScan() {
                       Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].",
                   true);
       const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
-      WriteHeader(start, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       ++itemCount_;
       ++deletedFound_;
-      index_out.Put(itemCount_, placeholder_entry(start, length));
+      index_out.Put(itemCount_, placeholder(start, length));
       progress(size);
       break;
     }
@@ -401,11 +402,9 @@ bool LoadedPacket::RunScan() {
         "    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") + " skipped].",
         true);
     if (gap >= kItemHeaderSize) {
-      const auto length = static_cast<int32_t>(gap - kItemHeaderSize);
-      WriteHeader(start, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       ++itemCount_;
       ++deletedFound_;
-      lastEntry = placeholder_entry(start, length);
+      lastEntry = placeholder(start, static_cast<int32_t>(gap - kItemHeaderSize));
       index_out.Put(itemCount_, lastEntry);
       prev = start;
     } else if (itemCount_ > 0) {
@@ -413,10 +412,8 @@ bool LoadedPacket::RunScan() {
                   "    Notice: Item #" + std::to_string(itemCount_) +
                       " has been deleted by error recovery!",
                   true);
-      const auto length = static_cast<int32_t>(p - prev - kItemHeaderSize);
-      WriteHeader(prev, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
       if (lastEntry.mainType != kDeletedType) ++deletedFound_;
-      lastEntry = placeholder_entry(prev, length);
+      lastEntry = placeholder(prev, static_cast<int32_t>(p - prev - kItemHeaderSize));
       index_out.Put(itemCount_, lastEntry);
     } else {
       prev = p;
