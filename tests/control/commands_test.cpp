@@ -23,13 +23,6 @@ std::vector<uint16_t> Types(const std::string& bytes) {
 
 constexpr uint16_t D = packet::kDeletedType;
 
-// A board with one packet of `items` mail items, loaded; the script goes on from there.
-void Loaded(ControlApp& t, int items, const packet::PacketBuilder* custom = nullptr) {
-  t.AddPacket("P1.NET", custom ? *custom : MailPacket(items));
-  t.terminal.Keys({"x", "\r"});
-  t.WaitFor(21, "Use cursor keys");
-}
-
 TEST(Stepping, KeysMoveByTheirRulesAndRefuseAtTheEnds) {
   struct Case {
     Step step;
@@ -56,7 +49,7 @@ TEST(Stepping, CtrlVCyclesTheUsableLineCounts) {
 
 TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
   ControlApp t;
-  Loaded(t, 250);
+  t.LoadPacket(MailPacket(250));
   t.terminal.Then([&] { t.tones.Clear(); });
   t.terminal.Keys({"9", "6", "3", "8", "2", k::kEnd, k::kUp, k::kDown, "5", "z"});
   t.terminal.Then([&] {
@@ -71,7 +64,7 @@ TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
 
 TEST(BrowseKeys, StepsLeaveTheFreeSpaceAloneAndAnEditReadsItAgain) {
   ControlApp t;
-  Loaded(t, 5);
+  t.LoadPacket(MailPacket(5));
   int queries = 0;
   uint64_t freeMb = 100;
   t.terminal.Then([&] {
@@ -100,7 +93,7 @@ TEST(BrowseKeys, StepsLeaveTheFreeSpaceAloneAndAnEditReadsItAgain) {
 
 TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
   ControlApp t;
-  Loaded(t, 8);
+  t.LoadPacket(MailPacket(8));
   t.terminal.Keys({k::Ctrl('D')});
   t.terminal.Then(
       [&] { EXPECT_NE(t.Line1().find("Perform mass-delete? [y/n]"), std::string::npos); });
@@ -133,7 +126,7 @@ TEST(Commands, MassRestoreRightAfterLoadingHasNothingToRecover) {
   packet::ItemHeader h = packet::PacketBuilder::Header(D);
   p.AddItem(h, "gone");
   ControlApp t;
-  Loaded(t, 0, &p);
+  t.LoadPacket(p);
   t.terminal.Key(k::Ctrl('R'));
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("Error: There are no deleted items to recover!"), std::string::npos);
@@ -146,7 +139,7 @@ TEST(Commands, SingleDeleteAndRestoreFollowTheItemsState) {
   packet::PacketBuilder p = MailPacket(1);
   p.AddItem(packet::PacketBuilder::Header(D), "gone");
   ControlApp t;
-  Loaded(t, 0, &p);
+  t.LoadPacket(p);
   t.terminal.Keys({k::kUp});
   t.terminal.Then([&] { t.tones.Clear(); });
   t.terminal.Keys({k::Alt('D'), k::Alt('R')});  // deleted before loading: both refused
@@ -169,7 +162,7 @@ TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
   EXPECT_EQ(PermanentlyDeletedText(1), "1 item will be PERMANENTLY deleted!");
   EXPECT_EQ(PermanentlyDeletedText(3), "3 items will be PERMANENTLY deleted!");
   ControlApp t;
-  Loaded(t, 4);
+  t.LoadPacket(MailPacket(4));
   t.terminal.Keys({k::kUp, k::Alt('T')});
   t.terminal.Then(
       [&] { EXPECT_NE(t.Line1().find("Truncate packet here? [y/n]"), std::string::npos); });
@@ -199,7 +192,7 @@ TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
 
 TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
   ControlApp t;
-  Loaded(t, 3);
+  t.LoadPacket(MailPacket(3));
   t.terminal.Then([&] { t.tones.Clear(); });
   t.terminal.Key(k::kEsc);
   t.terminal.Then([&] {
@@ -212,7 +205,7 @@ TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
 
 TEST(Commands, EscWithDeletionsAsksRewritesAndReturnsToThePicker) {
   ControlApp t;
-  Loaded(t, 3);
+  t.LoadPacket(MailPacket(3));
   t.terminal.Keys({k::Alt('D'), k::kEsc});
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("1 item will be PERMANENTLY deleted!"), std::string::npos);
@@ -229,7 +222,7 @@ TEST(Commands, EscWithDeletionsAsksRewritesAndReturnsToThePicker) {
 
 TEST(Commands, AltXWithDeletionsAsksOnLineTwoAndRewrites) {
   ControlApp t;
-  Loaded(t, 3);
+  t.LoadPacket(MailPacket(3));
   t.terminal.Keys({k::Alt('D'), k::Alt('X')});
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("1 item will be PERMANENTLY deleted!"), std::string::npos);
@@ -243,7 +236,7 @@ TEST(Commands, AltXWithDeletionsAsksOnLineTwoAndRewrites) {
 
 TEST(Commands, GoToItemAcceptsOnlyTheItemRange) {
   ControlApp t;
-  Loaded(t, 250);
+  t.LoadPacket(MailPacket(250));
   t.terminal.Keys({k::Alt('G')});
   t.terminal.Then([&] { EXPECT_NE(t.Line1().find("Go To Item [1-250]: "), std::string::npos); });
   t.terminal.Keys({"2", "5", "1", "\r"});
@@ -260,7 +253,7 @@ TEST(Commands, GoToItemAcceptsOnlyTheItemRange) {
 
 TEST(Commands, OptionalLineLevelAndSettingsFile) {
   ControlApp t;
-  Loaded(t, 2);
+  t.LoadPacket(MailPacket(2));
   t.terminal.Keys({k::Ctrl('O')});
   t.terminal.Then(
       [&] { EXPECT_NE(t.Line1().find("OptLines Value [0=All]: "), std::string::npos); });
@@ -280,7 +273,7 @@ TEST(Commands, OptionalLineLevelAndSettingsFile) {
 
 TEST(Commands, LineModeKeysShowTheirNotices) {
   ControlApp t;
-  Loaded(t, 2);
+  t.LoadPacket(MailPacket(2));
   t.terminal.Key(k::Ctrl('V'));
   t.terminal.Then([&] { EXPECT_TRUE(t.Shows("/NOHI used")); });
   t.terminal.Key("x");

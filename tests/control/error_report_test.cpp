@@ -17,12 +17,6 @@ namespace k = screen::keys;
 using test::ControlApp;
 using test::MailPacket;
 
-void Loaded(ControlApp& t) {
-  t.AddPacket("P1.NET", MailPacket(3));
-  t.terminal.Keys({"x", "\r"});
-  t.WaitFor(21, "Use cursor keys");
-}
-
 std::string WorkFile(const ControlApp& t) {
   return (std::filesystem::path(t.NetworkPath("P1.NET")).parent_path() / "____TEMP.TRV").string();
 }
@@ -51,7 +45,7 @@ TEST(ErrorLog, ReporterLineLayout) {
 TEST(ErrorLog, PassedOverErrorIsLoggedOnlyWithLogAndTheRunGoesOn) {
   for (const bool log : {true, false}) {
     ControlApp t;
-    Loaded(t);
+    t.LoadPacket(MailPacket(3));
     t.terminal.Then([&] { t.app->io.ReportError(53, "FOpen"); });
     t.terminal.Key(k::kUp);
     t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 2); });
@@ -76,7 +70,7 @@ TEST(ErrorReport, FatalErrorWhileBrowsingShowsItsLinesAndCleansUp) {
   };
   for (const Case& c : cases) {
     ControlApp t;
-    Loaded(t);
+    t.LoadPacket(MailPacket(3));
     t.terminal.Then([&] {
       std::ofstream(WorkFile(t)) << "half written";
       t.app->io.ReportError(c.number, "ShowText");
@@ -110,7 +104,7 @@ TEST(ErrorReport, FatalErrorDuringStartUpGoesToTheConsole) {
 // A failure inside the reporter ends the program at once instead of recursing.
 TEST(ErrorReport, FailureWhileReportingEndsTheRun) {
   ControlApp t;
-  Loaded(t);
+  t.LoadPacket(MailPacket(3));
   t.terminal.Then([&] {
     t.app->state.mainScreenShown = false;
     t.app->reporter.hooks.paintMainScreen = [&] { t.app->io.ReportError(53, "ShowItem"); };

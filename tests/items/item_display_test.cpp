@@ -33,12 +33,6 @@ packet::ItemHeader Mail(uint32_t date) {
   return h;
 }
 
-void Open(ControlApp& t, const packet::PacketBuilder& p) {
-  t.AddPacket("P1.NET", p);
-  t.terminal.Keys({"x", "\r"});
-  t.WaitFor(21, "Use cursor keys");
-}
-
 TEST(ShowItem, RowsNameEveryHeaderField) {
   ControlApp t;
   const uint32_t now = Stamp(t.clock);
@@ -58,7 +52,7 @@ TEST(ShowItem, RowsNameEveryHeaderField) {
   packet::ItemHeader unknown = Mail(now);
   unknown.fromSystem = 77;
   p.AddItem(unknown, "");
-  Open(t, p);
+  t.LoadPacket(p);
   t.terminal.Then([&] {
     EXPECT_NE(t.Row(7).find("WWIVnet          │ P1.NET"), std::string::npos) << t.Row(7);
     EXPECT_NE(t.Row(9).find("1 of 5"), std::string::npos);
@@ -92,7 +86,7 @@ TEST(ShowItem, RowsNameEveryHeaderField) {
 
 TEST(ShowItem, LowMemoryShowsNoNodeNames) {
   ControlApp t;
-  Open(t, MailPacket(1));  // the /LOMEM message of the load times out on its own
+  t.LoadPacket(MailPacket(1));  // the /LOMEM message of the load times out on its own
   t.terminal.Then([&] {
     EXPECT_EQ(Value(t, 16), "#1 @2");
     EXPECT_EQ(Value(t, 17), "#1 @3");
@@ -139,7 +133,7 @@ TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
   packet::ItemHeader gone = Mail(now);
   gone.mainType = packet::kDeletedType;  // deleted before loading, too long for a live item
   p.AddItem(gone, std::string(100000, 'x'));
-  Open(t, p);
+  t.LoadPacket(p);
   t.terminal.Keys({k::kUp, k::Alt('I')});
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos);
@@ -182,7 +176,7 @@ TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
 
 TEST(ItemPicker, NodeKeysShowTheLowMemoryNotice) {
   ControlApp t;
-  Open(t, MailPacket(2));
+  t.LoadPacket(MailPacket(2));
   for (const std::string& key : {k::Alt('F'), k::Alt('N')}) {
     t.terminal.Keys({k::Alt('I'), key});
     t.terminal.Then([&] { EXPECT_TRUE(t.Shows("/LOMEM used - feature disabled!")); });

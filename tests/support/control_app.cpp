@@ -103,6 +103,12 @@ int ControlApp::Run(const std::string& commandLine) {
   return app->Run();
 }
 
+void ControlApp::LoadPacket(const packet::PacketBuilder& p) {
+  AddPacket("P1.NET", p);
+  terminal.Keys({"x", "\r"});
+  WaitFor(21, "Use cursor keys");
+}
+
 void ControlApp::WaitFor(int row, const std::string& text) {
   terminal.Until([this, row, text] { return Row(row).find(text) != std::string::npos; });
 }

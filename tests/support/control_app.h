@@ -88,8 +88,9 @@ class ControlApp {
   // fixture adds CTRL+BREAK so that a test never hangs.
   int Run(const std::string& commandLine = "");
 
-  // Keys that open the first packet of the picker from the title screen.
-  void OpenFirstPacket() { terminal.Keys({"\r"}); }
+  // Adds the packet as P1.NET; the script passes the title, opens it and waits for the
+  // browse loop.
+  void LoadPacket(const packet::PacketBuilder& p);
   std::string Row(int row) const;
   std::string Line1() const { return Row(21); }
   std::string Line2() const { return Row(22); }
