@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 
 namespace torva::common {

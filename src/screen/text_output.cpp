@@ -120,7 +120,6 @@ void ScrReset(Screen& screen, control::ViewerState& viewer) {
   screen.SetRows(25);
   screen.SetColor(15, 0);
   screen.Clear(Attr(15, 0));
-  screen.MoveCursor(1, 1);
 }
 
 struct TextOutput::Line {
