@@ -116,7 +116,6 @@ class WorkWriter {
 };
 
 struct Copier {
-  LoadedPacket& packet;
   const RewriteOptions& options;
   MappedReader& reader;
   WorkWriter& out;
@@ -174,7 +173,7 @@ struct Copier {
 void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
              RewriteResult& result) {
   MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
-  Copier copier{packet, options, reader, out, result};
+  Copier copier{options, reader, out, result};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
