@@ -1,23 +1,9 @@
-// Temporary directories and the packet test fixture.
+// The packet test fixture.
 #include "packet_fixture.h"
-
-#include <cstdlib>
-#include <stdexcept>
 
 #include "packet/item_index.h"
 
 namespace torva::test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "torva-packet-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 PacketTest::PacketTest() {
   files.options().maxRetry = 1;

@@ -12,20 +12,18 @@
 #include "packet/path_resolver.h"
 #include "packet/scan.h"
 #include "recording_io.h"
+#include "support/files_temp_dir.h"
 
 namespace torva::test {
 
-// A unique empty directory, removed with everything in it at the end.
+// A scratch directory whose path ends with '/', the form the packet layer takes.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }  // ends with '/'
+  const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  FilesTempDir dir_;
+  std::string path_ = dir_.path() + "/";
 };
 
 class PacketTest : public ::testing::Test {
