@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ class MemoryTerminal final : public Terminal {
   void Push(std::string_view key) { keys_.emplace_back(key); }
   // A pause in the script: the next key arrives only after this many seconds.
   void PushPause(double seconds) {
-    keys_.emplace_back(std::string("\xff\xff", 2) + std::to_string(seconds));
+    keys_.emplace_back(std::string(kPauseMark) + std::to_string(seconds));
   }
   size_t pending() const { return keys_.size(); }
   int presents() const { return presents_; }
@@ -52,13 +53,12 @@ class MemoryTerminal final : public Terminal {
 
   void Present(const Screen&) override { ++presents_; }
   std::string ReadKey(double seconds) override {
-    if (!keys_.empty() && keys_.front().rfind(std::string("\xff\xff", 2), 0) == 0) {
-      double& left = pause_;
-      if (left <= 0) left = std::stod(keys_.front().substr(2));
-      const double step = std::min(left, seconds);
+    if (!keys_.empty() && keys_.front().starts_with(kPauseMark)) {
+      if (pause_ <= 0) pause_ = std::stod(keys_.front().substr(kPauseMark.size()));
+      const double step = std::min(pause_, seconds);
       clock_.Sleep(step);
-      left -= step;
-      if (left > 0) return {};
+      pause_ -= step;
+      if (pause_ > 0) return {};
       keys_.pop_front();
       pause_ = 0;
       return ReadKey(0);
@@ -75,6 +75,9 @@ class MemoryTerminal final : public Terminal {
   void Leave() override { ++leaves_; }
 
  private:
+  // Opens a queued pause; no key text starts with these bytes.
+  static constexpr std::string_view kPauseMark{"\xff\xff", 2};
+
   common::Clock& clock_;
   int rows_;
   std::deque<std::string> keys_;
