@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cstring>
-
-#include "packet/packet_format.h"
 
 namespace torva::items {
 namespace {

@@ -18,7 +18,6 @@
 #include <limits>
 #include <span>
 
-#include "common/cp437.h"
 #include "common/errors.h"
 #include "items/dates.h"
 #include "packet/mapped_reader.h"
