@@ -4,8 +4,6 @@
  */
 #include "control/startup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "common/cp437.h"
@@ -18,24 +16,20 @@ namespace torva::control {
 
 namespace {
 
-std::string CurrentDir() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
 void ConsoleLine(App& app, const std::string& text) {
   app.console.Write(common::Cp("■ ") + text + "\r\n");
 }
 
 void ReadBoard(App& app) {
-  const std::string cwd = CurrentDir();
-  app.files.DFree(cwd);
+  // Only for the block size of the board's file system, which sizes the file buffers.
+  app.files.DFree("");
   app.state.bufferSize = app.files.bufferSize();
   app.state.shareLoaded = app.files.CheckShare();
   app.files.options().shareLoaded = app.state.shareLoaded;
   ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
                                          : "File sharing/locking NOT detected");
-  if (packet::ReadConfig(app.files, app.io, cwd, app.config) != packet::ConfigOutcome::Read) {
+  if (packet::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
+      packet::ConfigOutcome::Read) {
     app.console.Close();
     throw common::ProgramExit(1);
   }
