@@ -131,9 +131,7 @@ void MassRestore(App& app) {
 void Truncate(App& app) {
   if (app.state.deletedPending == app.state.itemCount)
     return ErrorPause(app, "Error: All items are already deleted!");
-  if (!Ask(app, "Truncate packet here?")) return;
-  app.ui.Message(1, "ARE YOU SURE?", false);
-  if (!app.ui.YesOrNo(true)) return;
+  if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
   packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
   app.SyncCounts();
 }
