@@ -97,7 +97,7 @@ class App {
   void SyncCounts();
   // ExitProg with the final screen.
   [[noreturn]] void Exit() { reporter.ExitProg(true); }
-  // Starts the full screen (start-up step 10).
+  // Starts the full screen: from here on the terminal, not the console, shows the run.
   void EnterFullScreen();
 
  private:

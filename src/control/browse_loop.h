@@ -32,7 +32,8 @@ class BrowseLoop {
   explicit BrowseLoop(App& app) : app_(app) {}
   void Run();
 
-  // Load steps 2..9; Leave when no packet is left, CycleStart after failed network data.
+  // The packet picker, the scan, the node list and the notices of a fresh load, then the
+  // refresh step; Leave when no packet is left, CycleStart after failed network data.
   Flow Load();
   Flow CycleStart();
   // One key through the table.

@@ -61,7 +61,8 @@ void ItemRow(ItemScreen& v, int32_t n) {
   if (v.showPct) v.showPct(9, 41, static_cast<int>(percent));
 }
 
-// Steps 3 and 8 together: the cache ends up as the age up to 999 and 65535 above.
+// The index entry's age cache: the age up to 999, 65535 above; written back only when it
+// changes.
 int32_t UpdateAgeCache(ItemScreen& v, int32_t n, packet::ItemIndex& entry, uint32_t date) {
   const int32_t age = v.findAge ? v.findAge(date) : 0;
   uint16_t wanted = entry.age;
