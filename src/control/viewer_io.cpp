@@ -8,20 +8,16 @@ namespace {
 
 constexpr double kPollInterval = 0.1;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 std::string ConsoleLine(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos || text == "Press any key...") return {};
   const std::string_view body = text.substr(first);
-  if (StartsWith(body, "Error") || StartsWith(body, "WARNING"))
+  if (body.starts_with("Error") || body.starts_with("WARNING"))
     return "\r\n" + std::string(body) + "\r\n";
   const std::string mark = common::Cp("■ ");
-  if (StartsWith(body, mark)) return std::string(body) + "\r\n";
+  if (body.starts_with(mark)) return std::string(body) + "\r\n";
   return mark + std::string(body) + "\r\n";
 }
 
