@@ -202,10 +202,7 @@ class Picker {
       h_.showNode(from, c_.Highlighted());
       Frame();
     } else {
-      ui_.LoTone();
-      ui_.Message(1, "Originating node @" + std::to_string(from) + " does not exist!", true);
-      ui_.Message(2, "Press any key...", true);
-      ui_.Delay(15, true, true);
+      ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
     }
     Redraw();
   }
@@ -220,12 +217,17 @@ class Picker {
       h_.showSub(c_.Highlighted(), v_.packet.current().subtype);
       Frame();
     } else {
-      ui_.LoTone();
-      ui_.Message(1, "Error: This item does not belong to a sub!", true);
-      ui_.Message(2, "Press any key...", true);
-      ui_.Delay(15, true, true);
+      ErrorPause("Error: This item does not belong to a sub!");
     }
     Restart();
+  }
+
+  // The low tone, then the text until a key (at most 15 seconds).
+  void ErrorPause(const std::string& text) {
+    ui_.LoTone();
+    ui_.Message(1, text, true);
+    ui_.Message(2, "Press any key...", true);
+    ui_.Delay(15, true, true);
   }
 
   void Blank() {
