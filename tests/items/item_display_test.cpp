@@ -18,10 +18,15 @@ namespace k = screen::keys;
 using test::ControlApp;
 using test::MailPacket;
 
+// Cells of a screen row from `col` on, CP437 as stored.
+std::string Cells(const ControlApp& t, int row, int col, int width) {
+  return t.app->screen.RowText(row).substr(static_cast<size_t>(col - 1),
+                                           static_cast<size_t>(width));
+}
+
 // The value field of a detail row (columns 18..71), without trailing blanks.
 std::string Value(const ControlApp& t, int row) {
-  std::string cells;
-  for (int c = 18; c < 18 + 54; ++c) cells += static_cast<char>(t.app->screen.At(row, c).ch);
+  std::string cells = Cells(t, row, 18, 54);
   cells.erase(cells.find_last_not_of(' ') + 1);
   return cells;
 }
@@ -111,13 +116,6 @@ TEST(ItemPicker, CursorPlacementAndMovesKeepTheBarOnItems) {
   EXPECT_EQ(MoveCursor({94, 12}, ListMove::PgDn, 100), (ListCursor{94, 15}));
   EXPECT_EQ(MoveCursor({1, 10}, ListMove::PgDn, 3), (ListCursor{1, 11}));
   EXPECT_EQ(MoveCursor({5, 9}, ListMove::Up, 100), (ListCursor{4, 9}));
-}
-
-// Field cells of a list row, read back column by column.
-std::string Cells(const ControlApp& t, int row, int col, int width) {
-  std::string s;
-  for (int c = col; c < col + width; ++c) s += static_cast<char>(t.app->screen.At(row, c).ch);
-  return s;
 }
 
 TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
