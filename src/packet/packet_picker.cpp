@@ -187,11 +187,9 @@ std::string PacketLine(const Board& board, int k, const control::ViewerState& st
   const PacketEntry& p = board.packets[k - 1];
   const std::string network =
       p.network >= 1 && p.network <= board.networks.size() ? board.Network(p.network).name : "";
-  std::string line = " " + PadField(network, 17) + " ";
-  line += std::string(1, IsLoaded(board, p, state) ? kArrow : ' ');
-  line += PadField(p.name, 12) + " ";
-  line += " " + GroupedNumber(p.size) + " ";
-  return line;
+  // Three fields of 18, 14 and 15 columns, one column apart (the frame's separators).
+  const std::string name = (IsLoaded(board, p, state) ? kArrow : ' ') + PadField(p.name, 12) + " ";
+  return " " + PadField(network, 17) + " " + name + " " + " " + GroupedNumber(p.size) + " ";
 }
 
 void WritePacketRow(screen::Screen& screen, const std::string& networkName,

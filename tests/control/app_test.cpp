@@ -104,6 +104,17 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
     for (auto [col, width] : {std::pair{16, 18}, {35, 14}, {50, 15}}) {
       for (int c = col; c < col + width; ++c) EXPECT_EQ(t.app->screen.At(13, c).ch, ' ') << c;
     }
+    // The bar fills the three fields whole; the size has a blank on either side.
+    const auto& settings = t.app->settings;
+    for (auto [col, width] : {std::pair{16, 18}, {35, 14}, {50, 15}}) {
+      for (int c = col; c < col + width; ++c)
+        EXPECT_EQ(t.app->screen.At(9, c).attr, screen::Attr(settings.CBAR_FORE, settings.CBAR_BACK))
+            << c;
+    }
+    const std::string size = t.app->screen.RowText(9).substr(49, 15);
+    EXPECT_EQ(size.front(), ' ') << size;
+    EXPECT_NE(size[13], ' ') << size;
+    EXPECT_EQ(size.back(), ' ') << size;
   });
   t.terminal.Keys({k::kDown, k::kDown, "\r", "x"});
   t.terminal.Then([&] {
