@@ -9,6 +9,8 @@
 #include <bit>
 #include <cctype>
 
+#include "common/bytes.h"
+
 namespace torva::items {
 namespace {
 
@@ -201,7 +203,7 @@ std::string PlainName(const packet::CurrentItem& item, bool& netFeedBack) {
 
 NetUpRecord NetUpRecord::Decode(std::span<const uint8_t, kNetUpRecordSize> b) {
   NetUpRecord r;
-  r.kind = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  r.kind = common::GetLe16(b.data());
   r.number = b[2];
   r.key = b[3];
   std::copy(b.begin() + 4, b.begin() + 12, r.code.begin());

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/bytes.h"
 #include "common/errors.h"
 #include "packet/mapped_reader.h"
 #include "packet/packet_format.h"
@@ -148,10 +149,7 @@ struct Copier {
     out.Append(raw.data(), raw.size());
     if (kept.size() > 1) {
       uint8_t* p = out.Extend(2 * kept.size());
-      for (size_t i = 0; i < kept.size(); ++i) {
-        p[2 * i] = static_cast<uint8_t>(kept[i]);
-        p[2 * i + 1] = static_cast<uint8_t>(kept[i] >> 8);
-      }
+      for (size_t i = 0; i < kept.size(); ++i) common::PutLe16(p + 2 * i, kept[i]);
     }
     const int64_t text = position + kItemHeaderSize + 2 * int64_t{listCount};
     if (h.length > 0) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bytes.h"
+
 namespace torva::packet {
 namespace {
 constexpr int64_t kWindowBytes = int64_t{8} << 20;
@@ -49,7 +51,7 @@ ItemHeader MappedReader::Header(int64_t position) {
 uint16_t MappedReader::Word(int64_t position) {
   std::array<uint8_t, 2> raw{};
   Bytes(position, raw.data(), raw.size());
-  return static_cast<uint16_t>(raw[0] | (raw[1] << 8));
+  return common::GetLe16(raw.data());
 }
 
 const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {

@@ -8,18 +8,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/bytes.h"
 #include "common/errors.h"
 
 namespace torva::packet {
 namespace {
 
 void PutU16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-uint16_t GetU16(const char* p) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
+  uint8_t raw[2];
+  common::PutLe16(raw, v);
+  out.append(reinterpret_cast<const char*>(raw), sizeof raw);
 }
 
 }  // namespace
@@ -84,7 +82,8 @@ std::vector<ParsedItem> ParsePacket(std::string_view bytes) {
         kItemHeaderSize + 2 * static_cast<size_t>(listCount) + static_cast<size_t>(length);
     if (need > bytes.size() - at) break;
     const char* p = bytes.data() + at + kItemHeaderSize;
-    for (int64_t i = 0; i < listCount; ++i) item.list.push_back(GetU16(p + 2 * i));
+    for (int64_t i = 0; i < listCount; ++i)
+      item.list.push_back(common::GetLe16(reinterpret_cast<const uint8_t*>(p + 2 * i)));
     item.text.assign(p + 2 * listCount, static_cast<size_t>(length));
     items.push_back(std::move(item));
     at += need;

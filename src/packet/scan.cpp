@@ -18,6 +18,7 @@
 #include <limits>
 #include <span>
 
+#include "common/bytes.h"
 #include "common/errors.h"
 #include "items/dates.h"
 #include "packet/mapped_reader.h"
@@ -98,10 +99,6 @@ Validity Reject(common::UserIo* log, std::string_view name, int64_t position,
     log->ErrLog("[" + std::string(name) + "] Byte " + std::to_string(position) + " - " +
                 std::string(reason));
   return {};
-}
-
-uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 bool IsSameFile(const std::string& hostPath, int fd) {
@@ -531,10 +528,11 @@ void LoadedPacket::ReadItem(int32_t n) {
   }
   if (h.mainType != kDeletedType) {
     if (c.listLength <= 1) {
-      if (c.listLength == 1) c.toSystem = U16(c.listBytes.data());
+      if (c.listLength == 1) c.toSystem = common::GetLe16(c.listBytes.data());
       c.nodes.push_back(c.toSystem);
     } else {
-      for (size_t i = 0; i < c.listLength; ++i) c.nodes.push_back(U16(&c.listBytes[2 * i]));
+      for (size_t i = 0; i < c.listLength; ++i)
+        c.nodes.push_back(common::GetLe16(&c.listBytes[2 * i]));
     }
   }
   current_ = std::move(c);
