@@ -21,10 +21,6 @@ std::string Visible(std::string_view cp437) {
   return common::ToUtf8(cp437, true);
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 constexpr std::string_view kOpening = "Opening ";
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -37,13 +33,12 @@ extern "C" void OnInterrupt(int) {
 
 void BatchIo::Message(int, std::string_view text, bool) {
   // One line per item deleted or restored would flood a batch run over a big range.
-  if (text.empty() || StartsWith(text, "Deleting item #") || StartsWith(text, "Restoring item #"))
+  if (text.empty() || text.starts_with("Deleting item #") || text.starts_with("Restoring item #"))
     return;
   std::string line = Visible(text);
-  // Leading blanks only centre the line on the screen.
-  if (StartsWith(line, "Error: ")) lastError_ = line;
+  if (line.starts_with("Error: ")) lastError_ = line;
   // Waiting for a file that another program holds is worth telling even when quiet.
-  if (echo_ || StartsWith(line, kOpening)) std::cerr << line << "\n";
+  if (echo_ || line.starts_with(kOpening)) std::cerr << line << "\n";
   messages_.push_back(std::move(line));
 }
 
@@ -92,7 +87,7 @@ void BatchIo::ReportError(int number, std::string_view source) {
 std::vector<std::string> BatchIo::Notices() const {
   std::vector<std::string> out;
   for (const auto& m : messages_)
-    if (!StartsWith(m, "Pre-scanning ") && !StartsWith(m, kOpening) && m != "Press any key...")
+    if (!m.starts_with("Pre-scanning ") && !m.starts_with(kOpening) && m != "Press any key...")
       out.push_back(m);
   return out;
 }

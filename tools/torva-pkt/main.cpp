@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "commands.h"
-#include "common/errors.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
@@ -24,9 +23,6 @@ int main(int argc, char** argv) {
   try {
     for (auto& c : commands)
       if (c.sub->parsed()) return c.run();
-  } catch (const torva::common::RunError& e) {
-    std::cerr << "torva-pkt: " << e.what() << "\n";
-    return 2;
   } catch (const std::exception& e) {
     std::cerr << "torva-pkt: " << e.what() << "\n";
     return 2;
