@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "common/errors.h"
+#include "packet/editing.h"
+#include "packet/item_index.h"
 
 namespace torva::control {
 
@@ -36,10 +38,6 @@ std::string ReporterLine(const common::LocalTime& now, std::string_view packetNa
   std::string line = date + packet + error + std::string(source);
   if (itemNumber > 0) line += " [Item #" + std::to_string(itemNumber) + "]";
   return line;
-}
-
-std::string IndexFileName(std::string_view directory, std::string_view packetName) {
-  return std::string(directory) + std::string(packetName.substr(0, packetName.find('.'))) + ".TRV";
 }
 
 ErrorReporter::ErrorReporter(ViewerState& state, packet::FileAccess& files, common::Clock& clock,
@@ -128,10 +126,10 @@ void ErrorReporter::CleanUp() {
     if (files_.IsOpen(n)) files_.FClose(n);
   state_.packetFile = state_.indexFile = 0;
   if (!state_.packetName.empty()) {
-    const std::string index = IndexFileName(state_.networkDir, state_.packetName);
+    const std::string index = packet::Index(state_.networkDir, state_.packetName);
     if (files_.Exists(index)) files_.FKill(index);
   }
-  const std::string work = state_.networkDir + kWorkFileName;
+  const std::string work = state_.networkDir + packet::kWorkFileName;
   if (files_.Exists(work)) files_.FKill(work);
 }
 

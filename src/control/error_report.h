@@ -74,10 +74,6 @@ class ErrorReporter {
 std::string ReporterLine(const common::LocalTime& now, std::string_view packetName, int number,
                          std::string_view source, int32_t itemNumber);
 
-// The item index file beside a packet: the name up to its first "." with ".TRV".
-std::string IndexFileName(std::string_view directory, std::string_view packetName);
-
-inline constexpr const char* kWorkFileName = "____TEMP.TRV";
 inline constexpr const char* kErrorLogName = "ERRLOG.TRV";
 inline constexpr const char* kContactLine =
     "Please contact the author and inform him of this error code";
