@@ -6,7 +6,6 @@
  */
 #include "packet/editing.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,15 +46,6 @@ int32_t ForRange(LoadedPacket& packet, int32_t from, int32_t to, const char* ope
     io.ReportError(e.number(), operation);
   }
   return changed;
-}
-
-void SyncDirectory(const std::string& hostFile) {
-  const auto slash = hostFile.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : hostFile.substr(0, slash + 1);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is done; a failure here cannot be undone
-  ::close(fd);
 }
 
 // The new packet takes the old one's place, so it takes its permissions and, as far as
@@ -270,7 +260,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
       throw common::RunError(55, "work file taken by another program");
     if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
       throw common::RunError(common::ErrnoToError(errno), "rename");
-    SyncDirectory(packetHost);
+    SyncDirectoryOf(packetHost);
     files.FClose(work);
     packet.Close();
     result.outcome = RewriteOutcome::Rewritten;
