@@ -7,6 +7,7 @@
 #include <array>
 
 #include "common/cp437.h"
+#include "common/text.h"
 
 namespace torva::control {
 
@@ -33,14 +34,6 @@ bool Has(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
-std::string Upper(std::string_view raw) {
-  const size_t first = raw.find_first_not_of(' ');
-  std::string text(first == std::string_view::npos ? "" : raw.substr(first));
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
 std::string JoinArguments(int argc, const char* const* argv) {
@@ -54,7 +47,8 @@ std::string JoinArguments(int argc, const char* const* argv) {
 
 CommandLine ParseCommandLine(std::string_view raw) {
   CommandLine line;
-  line.text = Upper(raw);
+  const size_t first = raw.find_first_not_of(' ');
+  line.text = common::Upper(first == std::string_view::npos ? "" : raw.substr(first));
   const std::string& t = line.text;
   line.logErrors = Has(t, "/LOG");
   line.lowMemory = Has(t, "/LOMEM");

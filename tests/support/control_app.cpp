@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/cp437.h"
+#include "common/text.h"
 #include "screen/keys.h"
 
 namespace torva::test {
@@ -50,12 +51,8 @@ std::string ScriptTerminal::ReadKey(double seconds) {
 
 void ScriptTerminal::Present(const screen::Screen& screen) {
   for (int row : {21, 22}) {
-    std::string text;  // columns 6 to 74, the message field
-    for (int col = 6; col <= 74; ++col) text += static_cast<char>(screen.At(row, col).ch);
-    const size_t first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? ""
-                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    text = common::ToUtf8(text, false);
+    const std::string field = screen.RowText(row).substr(5, 69);  // columns 6 to 74
+    const std::string text = common::ToUtf8(common::Trim(field), false);
     if (!text.empty() && lastShown_[row - 21] != text) messages.push_back(text);
     lastShown_[row - 21] = text;
   }
