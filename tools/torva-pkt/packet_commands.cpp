@@ -73,8 +73,8 @@ Target Locate(const std::string& arg) {
 
 // The services one packet command needs, owned together.
 struct Session {
-  explicit Session(bool yes, bool echo, int maxRetry)
-      : io(yes, echo), files(io, clock, resolver, {true, maxRetry}), packet(files, io, clock) {
+  Session(bool yes, bool echo)
+      : io(yes, echo), files(io, clock, resolver), packet(files, io, clock) {
     io.SetClock(&clock);
     BatchIo::CatchInterrupts();
   }
@@ -230,7 +230,7 @@ class ItemStream {
 
 int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
   const Target t = Locate(file);
-  Session s(yes, !json, 5);
+  Session s(yes, !json);
   s.Load(t, dryRun, node);
   if (!json) {
     for (int32_t n = 1; n <= s.packet.itemCount(); ++n)
@@ -255,7 +255,7 @@ bool IsFold(const packet::OverlayWrite& w) {
 int CheckOne(const std::string& file) {
   try {
     const Target t = Locate(file);
-    Session s(true, false, 5);
+    Session s(true, false);
     s.Load(t, true, 0);
     const auto notices = s.io.Notices();
     const auto& writes = s.packet.overlayWrites();
@@ -289,7 +289,7 @@ int RunCheck(const std::vector<std::string>& files) {
 
 int RunDump(const std::string& file, bool json, bool yes) {
   const Target t = Locate(file);
-  Session s(yes, false, 5);
+  Session s(yes, false);
   s.Load(t, true, 0);
   std::optional<ItemStream> stream;
   if (json) stream.emplace(std::cout, nlohmann::ordered_json{{"packet", t.name}});
@@ -312,7 +312,7 @@ int RunDump(const std::string& file, bool json, bool yes) {
 
 int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
   const Target t = Locate(file);
-  Session s(yes, false, 5);
+  Session s(yes, false);
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
@@ -373,7 +373,7 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
   if (!ranges.empty()) {
     // A range beyond the packet must fail before the scan repairs anything, so the item
     // count comes from a dry run (the real scan finds the same items).
-    Session probe(yes, false, 5);
+    Session probe(yes, false);
     probe.Load(t, true, node);
     for (const Range& r : ranges)
       if (std::max(r.from, r.to) > probe.packet.itemCount())
@@ -381,7 +381,7 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
                              " is beyond the packet's " + std::to_string(probe.packet.itemCount()) +
                              " items; nothing changed");
   }
-  Session s(yes, true, 5);
+  Session s(yes, true);
   s.Load(t, false, node);
   for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
   const packet::RewriteResult result = packet::Rewrite(s.packet);
