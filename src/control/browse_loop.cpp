@@ -193,8 +193,8 @@ bool BrowseLoop::NetworkData() {
   // Giving the packet up without a rewrite: with no node list a rewrite would drop
   // every destination, and the user asked for nothing.
   a.packet.Close();
-  a.state.deletedPending = a.state.deletedFound = 0;
   a.SyncCounts();
+  a.state.deletedPending = a.state.deletedFound = 0;
   a.ui.Message(1, "Error: Unable to read " + a.state.networkName + " network data!", true);
   a.ui.Message(2, "Press any key...", true);
   a.ui.Delay(15, true, true);
