@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "common/user_io.h"
 #include "packet/file_access.h"
 #include "packet/item_index.h"
+#include "packet/packet_builder.h"
 #include "packet/path_resolver.h"
 #include "packet/scan.h"
 
@@ -69,11 +69,6 @@ const std::string& WorkDir() {
   return dir;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -99,7 +94,7 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   r.loaded = loaded.Scan(dir, "P1.NET", options);
   if (!r.loaded) return r;
   r.size = loaded.FileSize();
-  const std::string raw = ReadAll(loaded.indexName());
+  const std::string raw = packet::ReadWholeFile(loaded.indexName());
   Require(raw.size() == static_cast<size_t>(loaded.itemCount()) * packet::kItemIndexSize,
           "index file holds one record per item");
   for (size_t at = 0; at < raw.size(); at += packet::kItemIndexSize)
@@ -138,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WriteAll(path, data, size);
   const ScanResult dry = ScanOnce(dir, true, indexDir);
-  Require(ReadAll(path) == original, "a dry run writes nothing");
+  Require(packet::ReadWholeFile(path) == original, "a dry run writes nothing");
 
   const ScanResult first = ScanOnce(dir, false, "");
-  const std::string repaired = ReadAll(path);
+  const std::string repaired = packet::ReadWholeFile(path);
   Require(!std::filesystem::exists(packet::Index(dir, "P1.NET")), "index removed on close");
   Require(dry.loaded == first.loaded, "dry run loads as the real scan does");
   if (!first.loaded) {
@@ -154,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (first.entries.front().position != 1) return 0;
   const ScanResult second = ScanOnce(dir, false, "");
-  Require(ReadAll(path) == repaired, "a second scan writes nothing");
+  Require(packet::ReadWholeFile(path) == repaired, "a second scan writes nothing");
   Require(second.entries == first.entries, "a second scan finds the same items");
   return 0;
 }
