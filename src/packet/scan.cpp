@@ -517,13 +517,14 @@ void LoadedPacket::ReadItem(int32_t n) {
   c.length = h.length;
   c.date = h.date;
   c.textPosition = c.textProperPosition = pos;
-  if (SubtypeSourceOf(h.mainType, h.minorType) == SubtypeSource::Named) {
+  const SubtypeSource source = SubtypeSourceOf(h.mainType, h.minorType);
+  if (source == SubtypeSource::Named) {
     std::array<uint8_t, kSubtypeFieldSize> raw{};
     const size_t got = ReadBytes(pos, raw.data(), raw.size());
     const Subtype sub = ReadSubtype(h.mainType, h.minorType, std::span(raw.data(), got));
     c.subtype = sub.name;
     c.textProperPosition = pos + static_cast<int64_t>(sub.textStart);
-  } else if (SubtypeSourceOf(h.mainType, h.minorType) == SubtypeSource::MinorType) {
+  } else if (source == SubtypeSource::MinorType) {
     c.subtype = std::to_string(h.minorType);
   }
   if (h.mainType != kDeletedType) {
