@@ -15,7 +15,6 @@
 #include "control/console.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/sound_player.h"
-#include "screen/text_output.h"
 #ifdef TORVA_HAVE_ALSA
 #include "screen/alsa_sink.h"
 #endif
@@ -62,12 +61,12 @@ std::unique_ptr<screen::Sound> OpenSound(screen::Terminal& bell, common::Clock& 
   return screen::MakeSound(screen::SoundChoiceFromEnvironment(), &bell, clock, device);
 }
 
-void PrintAfterword(control::App& app, NcursesScreen& full) {
+void PrintAfterword(control::App& app, NcursesScreen& full, bool utf8) {
   if (!full.terminal()) return;
   full.terminal()->Leave();
   const int rows = app.reporter.afterword().rows;
   if (rows <= 0) return;
-  const std::string text = screen::RowsToAnsi(app.screen, 1, rows, true, screen::LocaleIsUtf8());
+  const std::string text = screen::RowsToAnsi(app.screen, 1, rows, true, utf8);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
     control::App app(clock, *sound, console, full, line, ".", std::random_device{}());
     code = app.Run();
     sound->Drain();
-    PrintAfterword(app, full);
+    PrintAfterword(app, full, console.utf8());
   }
   return code;
 }

@@ -29,6 +29,8 @@ class StdoutConsole final : public Console {
   explicit StdoutConsole(std::FILE* out = stdout);
   void Write(std::string_view cp437) override;
   void Close() override;
+  // Whether the locale takes UTF-8; what else is printed on the normal screen follows it.
+  bool utf8() const { return utf8_; }
 
  private:
   std::FILE* out_;
