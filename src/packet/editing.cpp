@@ -61,16 +61,6 @@ void TakeOwnership(int fromFd, int toFd) {
   ::fchmod(toFd, st.st_mode & 07777);
 }
 
-// Whether the name still names the open file: another rewrite in the same directory
-// deletes and makes its own "____TEMP.TRV", and renaming that over the packet would put
-// a stranger's half-written file in its place.
-bool StillNamed(const std::string& hostPath, int fd) {
-  struct stat named {
-  }, open{};
-  return fd >= 0 && ::stat(hostPath.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 // The work file, written in large blocks.
 class WorkWriter {
  public:
@@ -238,7 +228,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   const std::string workHost = files.HostPath(work);
   const std::string packetHost = files.HostPath(packet.packetFile());
   auto discard_work = [&] {
-    const bool ours = StillNamed(workHost, files.Descriptor(work));
+    const bool ours = NamesOpenFile(workHost, files.Descriptor(work));
     files.FClose(work);
     if (ours) files.FKill(temp);
   };
@@ -256,7 +246,9 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
       result.outcome = RewriteOutcome::Removed;
       return result;
     }
-    if (!StillNamed(workHost, files.Descriptor(work)))
+    // Another rewrite in this directory may have deleted our "____TEMP.TRV" and made its
+    // own; renaming that over the packet would put a stranger's half-written file there.
+    if (!NamesOpenFile(workHost, files.Descriptor(work)))
       throw common::RunError(55, "work file taken by another program");
     if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
       throw common::RunError(common::ErrnoToError(errno), "rename");

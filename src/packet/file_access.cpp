@@ -84,12 +84,6 @@ bool SetOfdLock(int fd, short type) {
 constexpr int kReplaced = -1;
 constexpr int kMaxReplaced = 100;  // a name replaced again and again is not waited for
 
-bool StillNamed(const std::string& host, const struct stat& opened) {
-  struct stat now {};
-  return ::stat(host.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
-         now.st_ino == opened.st_ino;
-}
-
 enum class Outcome { Open, Replaced, Silent, Held, BadPath, Other };
 
 Outcome OutcomeOf(int error) {
@@ -143,6 +137,13 @@ void WriteAll(int fd, const char* data, size_t count) {
 
 }  // namespace
 
+bool NamesOpenFile(const std::string& hostPath, int fd) {
+  struct stat named {
+  }, open{};
+  return fd >= 0 && ::stat(hostPath.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 void SyncDirectoryOf(const std::string& hostPath) {
   const size_t slash = hostPath.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
@@ -192,7 +193,7 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   if (options_.shareLoaded) {
     if (::flock(fd, (mode == 'I' ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       file->flocked = true;
-      if (!StillNamed(host, st)) {
+      if (!NamesOpenFile(host, fd)) {
         ::close(fd);
         return kReplaced;
       }

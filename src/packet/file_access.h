@@ -45,6 +45,10 @@ struct FileAccessOptions {
 // the rename is done and nothing could undo it.
 void SyncDirectoryOf(const std::string& hostPath);
 
+// Whether a host path still names the file open on `fd`: a rename over the name (another
+// rewrite, another program) makes it name a different file.
+bool NamesOpenFile(const std::string& hostPath, int fd);
+
 class FileAccess {
  public:
   FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,

@@ -101,13 +101,6 @@ Validity Reject(common::UserIo* log, std::string_view name, int64_t position,
   return {};
 }
 
-bool IsSameFile(const std::string& hostPath, int fd) {
-  struct stat a {
-  }, b{};
-  return fd >= 0 && ::stat(hostPath.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::string Plural(int64_t n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
@@ -277,7 +270,7 @@ bool LoadedPacket::RunScan() {
   const std::string indexName = Index(indexDir, name_);
   // A file named like its own index (P1.TRV, ____TEMP.TRV) would be deleted to make room
   // for the index, and the index deleted again when the packet is closed.
-  if (IsSameFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
+  if (NamesOpenFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
     return Refuse("Error: " + name_ + " has the name of its own index file.  Can't load!");
   indexName_ = indexName;
   files_.FKill(indexName_);
