@@ -7,33 +7,8 @@
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}/tests/termcheck
 [ -x "$bin" ] || { echo "termcheck not built: $bin"; exit 1; }
-server=torva-term-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$server" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$server" -f /dev/null "$@"; }
-capture() { tm capture-pane -p -t "$1" "${@:2}"; }
-
-fail() {
-  echo "FAIL [$1]: $2"
-  echo "--- screen of $1:"
-  capture "$1" || true
-  exit 1
-}
-
-# Polls the pane until the fixed text appears (or the timeout in tenths of a second).
-wait_for() {
-  local session=$1 text=$2 tries=${3:-100}
-  for ((i = 0; i < tries; i++)); do
-    capture "$session" | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "$session" "did not show: $text"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tmux_setup term
 
 # Starts termcheck with the given environment in a 100 x 30 session.
 start() {
