@@ -26,9 +26,9 @@
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "packet/editing.h"
-#include "packet/file_access.h"
-#include "packet/packet_builder.h"
-#include "packet/path_resolver.h"
+#include "files/file_access.h"
+#include "demo/packet_builder.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 
 namespace {
@@ -64,16 +64,16 @@ void Generate(const std::string& path, int n) {
   std::mt19937 rng(20240601u + static_cast<unsigned>(n));
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) std::abort();
-  packet::PacketBuilder chunk;
+  demo::PacketBuilder chunk;
   for (int i = 0; i < n; ++i) {
     const int kind = static_cast<int>(rng() % 20);
     const size_t length = 100 + rng() % 1901;
     std::string text(length, static_cast<char>('a' + i % 26));
     packet::ItemHeader h =
-        packet::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
+        demo::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
     if (kind == 0) h.mainType = packet::kDeletedType;
     if (kind == 1 || kind == 2) {
-      h = packet::PacketBuilder::Header(3, 1, 946684800u);
+      h = demo::PacketBuilder::Header(3, 1, 946684800u);
       h.toSystem = 0;
       const uint16_t list[] = {1, 2, 3, 4, 5};
       chunk.AddItem(h, text, std::span(list, 2 + rng() % 4));
@@ -99,8 +99,8 @@ std::string PacketFile(int n) {
 struct Engine {
   NullIo io;
   common::RealClock clock;
-  packet::PathResolver resolver{"/"};
-  packet::FileAccess files{io, clock, resolver};
+  files::PathResolver resolver{"/"};
+  files::FileAccess files{io, clock, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 

@@ -19,8 +19,8 @@
 #include "common/clock.h"
 #include "control/app.h"
 #include "control/browse_loop.h"
-#include "packet/board_builder.h"
-#include "packet/packet_builder.h"
+#include "demo/board_builder.h"
+#include "demo/packet_builder.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
 
@@ -60,15 +60,15 @@ std::string Board(int items) {
   const char* root = std::getenv("TORVA_BENCH_DIR");
   const fs::path dir = fs::path(root ? root : "/tmp/torva-bench-viewer") / std::to_string(items);
   if (fs::exists(dir / "CONFIG.DAT")) return dir.string();
-  packet::BoardBuilder builder;
+  demo::BoardBuilder builder;
   builder.options().upperCaseFiles = true;
-  packet::BoardNetwork& net = builder.AddNetwork("WWIVnet", 1, "WWIVNET");
-  net.nodes = {packet::MakeNode(1, "555-555-0001", "Home Board"),
-               packet::MakeNode(2, "555-555-0002", "Second Board"),
-               packet::MakeNode(3, "555-555-0003", "Third Board")};
-  packet::PacketBuilder p;
+  demo::BoardNetwork& net = builder.AddNetwork("WWIVnet", 1, "WWIVNET");
+  net.nodes = {demo::MakeNode(1, "555-555-0001", "Home Board"),
+               demo::MakeNode(2, "555-555-0002", "Second Board"),
+               demo::MakeNode(3, "555-555-0003", "Third Board")};
+  demo::PacketBuilder p;
   for (int i = 0; i < items; ++i) {
-    packet::ItemHeader h = packet::PacketBuilder::Header(2);
+    packet::ItemHeader h = demo::PacketBuilder::Header(2);
     h.fromSystem = 2;
     h.toSystem = 3;
     p.AddItem(h, "0123456789");

@@ -4,7 +4,7 @@
  * the two message lines of the main screen later (errors then wait up to 15 seconds).
  * Nothing here ends the program; an outcome other than Found tells the caller to.
  */
-#include "packet/board.h"
+#include "board/board.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "common/text.h"
 #include "packet/packet_format.h"
 
-namespace torva::packet {
+namespace torva::board {
 
 namespace {
 
@@ -65,7 +65,7 @@ class Notifier {
   bool onScreen_;
 };
 
-FindPacksOutcome ReadNetworksDat(FileAccess& files, const Notifier& say, const std::string& name,
+FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say, const std::string& name,
                                  std::vector<NetworkEntry>& out) {
   const int file = files.NextFree();
   if (!files.FOpen(file, 'R', name, kNetworkRecordSize, true)) {
@@ -88,7 +88,7 @@ FindPacksOutcome ReadNetworksDat(FileAccess& files, const Notifier& say, const s
   return FindPacksOutcome::Found;
 }
 
-FindPacksOutcome ReadNetworkList(FileAccess& files, const Notifier& say, const BoardConfig& config,
+FindPacksOutcome ReadNetworkList(files::FileAccess& files, const Notifier& say, const BoardConfig& config,
                                  std::vector<NetworkEntry>& out) {
   out.clear();
   const std::string networksDat = config.dataDir + "NETWORKS.DAT";
@@ -109,14 +109,14 @@ FindPacksOutcome ReadNetworkList(FileAccess& files, const Notifier& say, const B
 }
 
 // Every packet file of every usable network, in network and name-table order.
-std::vector<PacketEntry> ListPackets(const FileAccess& files, const Board& board) {
+std::vector<PacketEntry> ListPackets(const files::FileAccess& files, const Board& board) {
   std::vector<PacketEntry> found;
   const size_t usable = std::min<size_t>(board.networks.size(), kMaxNetworks);
   for (size_t n = 0; n < usable; ++n) {
     const std::string& dir = board.networks[n].directory;
-    for (std::string_view pattern : kPacketNamePatterns)
+    for (std::string_view pattern : packet::kPacketNamePatterns)
       for (auto& name : files.resolver().List(dir, pattern))
-        if (PassesSNumberRule(name))
+        if (packet::PassesSNumberRule(name))
           found.push_back({static_cast<uint8_t>(n + 1), std::move(name), 0});
   }
   return found;
@@ -179,7 +179,7 @@ std::string NormaliseDir(std::string_view dir, std::string_view currentDir) {
   return out;
 }
 
-ConfigOutcome ReadConfig(FileAccess& files, common::UserIo& io, std::string_view currentDir,
+ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::string_view currentDir,
                          BoardConfig& config) {
   const int file = files.NextFree();
   if (!files.FOpen(file, 'B', "CONFIG.DAT", files.bufferSize(), true)) {
@@ -240,12 +240,12 @@ std::string Board::PacketPath(const PacketEntry& p) const {
   return Network(p.network).directory + p.name;
 }
 
-FindPacksOutcome ReadNetworks(FileAccess& files, const BoardConfig& config,
+FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
                               std::vector<NetworkEntry>& out) {
   return ReadNetworkList(files, Notifier(nullptr, false), config, out);
 }
 
-FindPacksOutcome FindPacks(FileAccess& files, common::UserIo& io, const BoardConfig& config,
+FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,
                            bool onScreen, Board& board) {
   const Notifier say(&io, onScreen);
   board.networks.clear();
@@ -276,7 +276,7 @@ FindPacksOutcome FindPacks(FileAccess& files, common::UserIo& io, const BoardCon
 }
 
 bool IsPacketName(std::string_view pattern, std::string_view name) {
-  return DosMatch(pattern, name) && PassesSNumberRule(name);
+  return files::DosMatch(pattern, name) && packet::PassesSNumberRule(name);
 }
 
-}  // namespace torva::packet
+}  // namespace torva::board

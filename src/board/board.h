@@ -5,7 +5,7 @@
  *
  * Paths stay in the form WWIV wrote them: DOS paths ("C:\WWIV\NET\") from a board copied
  * from DOS, relative or absolute POSIX paths ("data/", "/srv/bbs/net/") from a WWIV 5
- * board; every directory ends in its own separator, and PathResolver maps both onto
+ * board; every directory ends in its own separator, and files::PathResolver maps both onto
  * the host when a file is opened.  Network numbers are 1-based; the packet table is
  * in the order the picker offers it.
  */
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/user_io.h"
-#include "packet/file_access.h"
+#include "files/file_access.h"
 
-namespace torva::packet {
+namespace torva::board {
 
 inline constexpr uint32_t kConfigMinSize = 956;  // through the node number at 954
 inline constexpr int kNetworkRecordSize = 100;
@@ -56,7 +56,7 @@ enum class ConfigOutcome { Read, Missing, Corrupt };
 
 // Reads "CONFIG.DAT" in the board directory with its console lines.  Missing and
 // Corrupt have been reported on the console; start-up then ends with exit code 1.
-ConfigOutcome ReadConfig(FileAccess& files, common::UserIo& io, std::string_view currentDir,
+ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::string_view currentDir,
                          BoardConfig& config);
 
 // One record of NETWORKS.DAT.
@@ -103,16 +103,16 @@ enum class FindPacksOutcome {
 // Fills the board's network and packet tables.  Every outcome but Found has been told
 // to the user and means there is nothing to offer: the caller ends the program.
 // onScreen chooses the message lines over console lines.
-FindPacksOutcome FindPacks(FileAccess& files, common::UserIo& io, const BoardConfig& config,
+FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,
                            bool onScreen, Board& board);
 
 // The network list alone (NETWORKS.DAT or the implicit network), without messages;
 // for the batch tool.  Same outcomes as FindPacks but never NoPackets.
-FindPacksOutcome ReadNetworks(FileAccess& files, const BoardConfig& config,
+FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
                               std::vector<NetworkEntry>& out);
 
 // Whether a file name counts as a packet of the given pattern of the name table: the
 // pattern matches, and a name starting with "S" carries a node number 1..65535.
 bool IsPacketName(std::string_view pattern, std::string_view name);
 
-}  // namespace torva::packet
+}  // namespace torva::board

@@ -3,15 +3,15 @@
  * the table is sorted only when a record is found out of order, so that a list kept
  * sorted by the network software loads without the sorting message.
  */
-#include "network/node_table.h"
+#include "board/node_table.h"
 
 #include <algorithm>
 
 #include "common/bytes.h"
 #include "common/errors.h"
-#include "packet/board.h"
+#include "board/board.h"
 
-namespace torva::network {
+namespace torva::board {
 
 namespace {
 
@@ -31,7 +31,7 @@ void ReadNetError(common::UserIo& io, std::string_view text) {
 }
 
 // Decodes the whole node list into `table`, noting whether it was out of order.
-void LoadRecords(packet::FileAccess& files, common::UserIo& io, int file, uint32_t count,
+void LoadRecords(files::FileAccess& files, common::UserIo& io, int file, uint32_t count,
                  NodeTable& table, bool& unsorted) {
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * kNodeRecordSize);
   if (!bytes.empty() && files.Read(file, 1, bytes.data(), bytes.size()) < bytes.size())
@@ -87,21 +87,21 @@ std::array<uint8_t, kNodeRecordSize> NodeRecord::Bytes() const {
 }
 
 std::string NodeRecord::PhoneText() const {
-  return packet::FieldText(phone);
+  return board::FieldText(phone);
 }
 std::string NodeRecord::NameText() const {
-  return packet::FieldText(name);
+  return board::FieldText(name);
 }
 std::string NodeEntry::NameText() const {
-  return packet::FieldText(name);
+  return board::FieldText(name);
 }
 
-bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view directory,
+bool ReadNet(files::FileAccess& files, common::UserIo& io, std::string_view directory,
              NodeTable& table, const ReadNetHooks& hooks) {
   return ReadNodeFile(files, io, std::string(directory) + "BBSDATA.NET", table, hooks);
 }
 
-bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::string& name,
+bool ReadNodeFile(files::FileAccess& files, common::UserIo& io, const std::string& name,
                   NodeTable& table, const ReadNetHooks& hooks) {
   table.Clear();
   const int file = files.NextFree();
@@ -112,7 +112,7 @@ bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::stri
   bool unsorted = false;
   try {
     const auto count =
-        packet::RecordCount(static_cast<uint64_t>(files.Length(file)), kNodeRecordSize);
+        board::RecordCount(static_cast<uint64_t>(files.Length(file)), kNodeRecordSize);
     if (!count) {
       files.FClose(file);
       ReadNetError(io, "Error: BBSDATA.NET appears to be corrupt!");
@@ -135,12 +135,12 @@ bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::stri
   return true;
 }
 
-bool ReadNodeRecord(packet::FileAccess& files, std::string_view directory, uint32_t record,
+bool ReadNodeRecord(files::FileAccess& files, std::string_view directory, uint32_t record,
                     NodeRecord& out) {
   return ReadNodeRecordFrom(files, std::string(directory) + "BBSDATA.NET", record, out);
 }
 
-bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName, uint32_t record,
+bool ReadNodeRecordFrom(files::FileAccess& files, const std::string& fileName, uint32_t record,
                         NodeRecord& out) {
   const int file = files.NextFree();
   if (record == 0 || !files.FOpen(file, 'R', fileName, kNodeRecordSize, true)) return false;
@@ -164,4 +164,4 @@ int FindNode(const NodeTable& table, uint32_t number) {
       table.entries(), [](const NodeEntry& n) { return uint32_t{n.number}; }, number);
 }
 
-}  // namespace torva::network
+}  // namespace torva::board

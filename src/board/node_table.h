@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "common/user_io.h"
-#include "packet/file_access.h"
+#include "files/file_access.h"
 
-namespace torva::network {
+namespace torva::board {
 
 inline constexpr int kNodeRecordSize = 68;
 
@@ -100,18 +100,18 @@ struct ReadNetHooks {
 
 // Loads directory + "BBSDATA.NET" into `table`, replacing it whole; true on success.
 // On failure the user has been told and the table is left empty.
-bool ReadNet(packet::FileAccess& files, common::UserIo& io, std::string_view directory,
+bool ReadNet(files::FileAccess& files, common::UserIo& io, std::string_view directory,
              NodeTable& table, const ReadNetHooks& hooks = {});
 
 // The same for a node list under another name (the batch tool's BBSDATA.NET argument).
-bool ReadNodeFile(packet::FileAccess& files, common::UserIo& io, const std::string& fileName,
+bool ReadNodeFile(files::FileAccess& files, common::UserIo& io, const std::string& fileName,
                   NodeTable& table, const ReadNetHooks& hooks = {});
 
 // Record `record` (1-based) of directory + "BBSDATA.NET", for the node detail; false when
 // the file cannot be opened or holds no such record.  Read errors throw common::RunError.
-bool ReadNodeRecord(packet::FileAccess& files, std::string_view directory, uint32_t record,
+bool ReadNodeRecord(files::FileAccess& files, std::string_view directory, uint32_t record,
                     NodeRecord& out);
-bool ReadNodeRecordFrom(packet::FileAccess& files, const std::string& fileName,
+bool ReadNodeRecordFrom(files::FileAccess& files, const std::string& fileName,
                         uint32_t record, NodeRecord& out);
 
 // Index of node `number` in the table, 0 when not found (and always for 0).
@@ -151,4 +151,4 @@ int BinarySearch(const std::vector<Entry>& e, Key key, Value wanted) {
   return 0;
 }
 
-}  // namespace torva::network
+}  // namespace torva::board

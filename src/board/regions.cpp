@@ -2,16 +2,16 @@
  * REGIONS.DAT: cleaned lines (colour codes, tabs, outer blanks removed); a short number
  * is an area code of the region named by the last description line before it.
  */
-#include "network/regions.h"
+#include "board/regions.h"
 
 #include <cmath>
 
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "network/node_table.h"
+#include "board/node_table.h"
 
-namespace torva::network {
+namespace torva::board {
 
 namespace {
 
@@ -74,7 +74,7 @@ void ParseRegions(const std::vector<std::string>& lines, RegionTable& table) {
   ShellSort(table.entries(), [](const RegionEntry& r) { return r.code; });
 }
 
-void ReadRegions(packet::FileAccess& files, common::UserIo& io, std::string_view dataDir,
+void ReadRegions(files::FileAccess& files, common::UserIo& io, std::string_view dataDir,
                  RegionTable& table) {
   table.Clear();
   const int file = files.NextFree();
@@ -103,4 +103,4 @@ int FindRegion(const RegionTable& table, std::string_view areaCode) {
       table.entries(), [](const RegionEntry& r) { return r.code; }, Low16(value));
 }
 
-}  // namespace torva::network
+}  // namespace torva::board

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/user_io.h"
-#include "packet/file_access.h"
+#include "files/file_access.h"
 
-namespace torva::network {
+namespace torva::board {
 
 inline constexpr size_t kRegionDescriptionWidth = 48;
 
@@ -50,11 +50,11 @@ void ParseRegions(const std::vector<std::string>& lines, RegionTable& table);
 
 // Loads dataDir + "REGIONS.DAT", with its console lines; an unreadable file leaves the
 // table empty.
-void ReadRegions(packet::FileAccess& files, common::UserIo& io, std::string_view dataDir,
+void ReadRegions(files::FileAccess& files, common::UserIo& io, std::string_view dataDir,
                  RegionTable& table);
 
 // Index of the region of an area code given as text (the first characters of a phone
 // number), 0 when none.
 int FindRegion(const RegionTable& table, std::string_view areaCode);
 
-}  // namespace torva::network
+}  // namespace torva::board

@@ -6,7 +6,7 @@
  * Nothing in a settings file, however damaged, can do more than fail a rule.
  * Writing never leaves a half-written TORVA.INI: the new file replaces the old by rename.
  */
-#include "control/settings_file.h"
+#include "board/settings_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +18,13 @@
 #include "common/errors.h"
 #include "common/text.h"
 
-namespace torva::control {
+namespace torva::board {
 
 namespace {
 
 using common::Trim;
 using common::Upper;
-using PS = ProgramSettings;
+using PS = common::ProgramSettings;
 
 struct NumberRule {
   const char* key;
@@ -127,7 +127,7 @@ void ApplyPalette(std::string_view key, std::string_view value, PS& s) {
 }
 
 // Applies the section's lines up to the next "[" line; the first line is the section's.
-void ApplySection(packet::FileAccess& files, int number, bool ignore, PS& s) {
+void ApplySection(files::FileAccess& files, int number, bool ignore, PS& s) {
   for (std::string raw; files.ReadLine(number, raw);) {
     const std::string line = CleanLine(raw);
     if (!line.empty() && line.front() == '[') return;
@@ -139,7 +139,7 @@ void ApplySection(packet::FileAccess& files, int number, bool ignore, PS& s) {
 }
 
 // Searches for the section line and reads the section; false when there is none.
-bool ReadSection(packet::FileAccess& files, int number, bool ignore, PS& s) {
+bool ReadSection(files::FileAccess& files, int number, bool ignore, PS& s) {
   for (std::string raw; files.ReadLine(number, raw);) {
     if (Upper(CleanLine(common::NoColor(raw))).starts_with("[TORVA]")) {
       ApplySection(files, number, ignore, s);
@@ -183,7 +183,7 @@ void PressAnyKey(common::UserIo& io, std::string_view text) {
 
 }  // namespace
 
-void ApplyIniSetting(std::string_view key, std::string_view value, ProgramSettings& s) {
+void ApplyIniSetting(std::string_view key, std::string_view value, common::ProgramSettings& s) {
   for (const auto& rule : kNumbers) {
     long n = 0;
     if (key == rule.key && NumberIn(value.substr(0, rule.chars), rule.min, rule.max, n))
@@ -203,7 +203,7 @@ void ApplyIniSetting(std::string_view key, std::string_view value, ProgramSettin
   if (key.starts_with("PALETTE[")) ApplyPalette(key, value, s);
 }
 
-void ReadIni(std::string_view fileName, std::string_view commandLine, ProgramSettings& settings,
+void ReadIni(std::string_view fileName, std::string_view commandLine, common::ProgramSettings& settings,
              const IniFiles& where) {
   std::string file(fileName);
   const bool ignore = Upper(commandLine).find("/NOINI") != std::string::npos;
@@ -228,7 +228,7 @@ void ReadIni(std::string_view fileName, std::string_view commandLine, ProgramSet
   }
 }
 
-std::string IniText(const ProgramSettings& s, int screenLines) {
+std::string IniText(const common::ProgramSettings& s, int screenLines) {
   std::string out = "[TORVA]\r\n";
   out += Line("BLANK_TIME", Number(s.BLANK_TIME));
   out += Line("CBAR_BACK", Number(s.CBAR_BACK));
@@ -253,7 +253,7 @@ std::string IniText(const ProgramSettings& s, int screenLines) {
   return out;
 }
 
-void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& where) {
+void WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where) {
   // The new file is written beside the old one and renamed over it once it is on disk,
   // so a full disk or a crash midway leaves the old settings in place.
   auto& files = where.files;
@@ -283,10 +283,10 @@ void WriteIni(const ProgramSettings& settings, int screenLines, const IniFiles& 
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
     return;
   }
-  packet::SyncDirectoryOf(target);
+  files::SyncDirectoryOf(target);
   where.io.Message(1, "TORVA.INI written.  Press any key...", true);
   where.io.Message(2, "", false);
   where.io.WaitForKey(5);
 }
 
-}  // namespace torva::control
+}  // namespace torva::board

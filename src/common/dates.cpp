@@ -1,13 +1,13 @@
 /*
  * Calendar arithmetic of item dates, as WWIV counts them: local time, no time zones.
  */
-#include "items/dates.h"
+#include "common/dates.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace torva::items {
+namespace torva::common {
 namespace {
 
 constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,4 +54,4 @@ int32_t FindAge(uint32_t date, const common::Clock& clock) {
   return FindAge(date, Stamp(clock));
 }
 
-}  // namespace torva::items
+}  // namespace torva::common

@@ -12,7 +12,7 @@
 
 #include "common/clock.h"
 
-namespace torva::items {
+namespace torva::common {
 
 // Gregorian rule.
 bool IsLeapYear(int year);
@@ -29,4 +29,4 @@ uint32_t Stamp(const common::Clock& clock);
 int32_t FindAge(uint32_t date, uint32_t now);
 int32_t FindAge(uint32_t date, const common::Clock& clock);
 
-}  // namespace torva::items
+}  // namespace torva::common

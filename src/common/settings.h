@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace torva::control {
+namespace torva::common {
 
 struct PaletteEntry {
   uint8_t red = 0, green = 0, blue = 0;  // 0..63 each
@@ -39,4 +39,4 @@ struct ProgramSettings {
   friend bool operator==(const ProgramSettings&, const ProgramSettings&) = default;
 };
 
-}  // namespace torva::control
+}  // namespace torva::common

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace torva::control {
+namespace torva::common {
 
 struct ViewerState {
   // Command line.
@@ -49,4 +49,4 @@ struct ViewerState {
   int32_t TotalDeleted() const { return deletedFound + deletedPending; }
 };
 
-}  // namespace torva::control
+}  // namespace torva::common

@@ -3,7 +3,7 @@
 #include "common/errors.h"
 #include "control/browse_loop.h"
 #include "control/startup.h"
-#include "items/dates.h"
+#include "common/dates.h"
 #include "items/item_names.h"
 
 namespace torva::control {
@@ -88,10 +88,10 @@ void App::WireHooks() {
   };
   itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
   itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
-  itemScreen.findAge = [this](uint32_t date) { return items::FindAge(date, clock); };
+  itemScreen.findAge = [this](uint32_t date) { return common::FindAge(date, clock); };
   itemScreen.nameItem = [this](packet::CurrentItem& item) {
     const items::ItemNameResult r = items::ItemName(packet, item);
-    items::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
+    views::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
     if (naming.netUp) {
       naming.netUpKind = std::to_string(r.netUp->kind) + "." + std::to_string(r.netUp->number);
       naming.netUpName = items::ZEBname(r.netUp->kind, r.netUp->number);

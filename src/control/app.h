@@ -1,6 +1,6 @@
 /*
- * App: one run of the viewer.  It owns the state of the run (ViewerState,
- * ProgramSettings, the board's tables, the node list, the loaded packet) and the
+ * App: one run of the viewer.  It owns the state of the run (common::ViewerState,
+ * common::ProgramSettings, the board's tables, the node list, the loaded packet) and the
  * services every part uses (screen, Ui, file access, the error reporter), and wires the
  * hooks between layers.  Members are declared in construction order: each one only
  * refers to those above it.
@@ -15,17 +15,17 @@
 #include "control/console.h"
 #include "control/error_report.h"
 #include "control/screen_parts.h"
-#include "control/settings.h"
+#include "common/settings.h"
 #include "control/viewer_io.h"
-#include "control/viewer_state.h"
-#include "items/item_display.h"
-#include "items/item_picker.h"
-#include "network/node_table.h"
-#include "network/regions.h"
-#include "packet/board.h"
-#include "packet/file_access.h"
-#include "packet/packet_picker.h"
-#include "packet/path_resolver.h"
+#include "common/viewer_state.h"
+#include "views/item_display.h"
+#include "views/item_picker.h"
+#include "board/node_table.h"
+#include "board/regions.h"
+#include "board/board.h"
+#include "files/file_access.h"
+#include "views/packet_picker.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
@@ -70,28 +70,28 @@ class App {
   FullScreen& fullScreen;
   CommandLine commandLine;
 
-  ViewerState state;
-  ProgramSettings settings;
+  common::ViewerState state;
+  common::ProgramSettings settings;
   SwitchTerminal terminal;
   screen::Screen screen;
   screen::Ui ui;
   ViewerIo io;
-  packet::PathResolver resolver;
-  packet::FileAccess files;
+  files::PathResolver resolver;
+  files::FileAccess files;
   ErrorReporter reporter;
   ScreenParts parts;
-  packet::BoardConfig config;
-  packet::Board board;
-  network::NodeTable nodes;
-  network::RegionTable regions;
+  board::BoardConfig config;
+  board::Board board;
+  board::NodeTable nodes;
+  board::RegionTable regions;
   packet::LoadedPacket packet;
-  items::ItemScreen itemScreen;
-  items::PickerHooks itemPickerHooks;
-  packet::PacketPickerHooks packetPickerHooks;
+  views::ItemScreen itemScreen;
+  views::PickerHooks itemPickerHooks;
+  views::PacketPickerHooks packetPickerHooks;
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
-    if (items::ShowItem(itemScreen, n, lookup)) parts.ShowStat();
+    if (views::ShowItem(itemScreen, n, lookup)) parts.ShowStat();
   }
   // Copies the loaded packet's counts into the state.
   void SyncCounts();

@@ -153,24 +153,24 @@ Flow BrowseLoop::CycleStart() {
 
 Flow BrowseLoop::Load() {
   App& a = app_;
-  packet::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.packetPickerHooks};
+  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.packetPickerHooks};
   if (a.packet.loaded()) a.packet.Close();
   // A rewrite that emptied the last packet took it off the list: look again first.
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
-  while ((k = packet::LoadPacket(view, a.files, a.packet)) == 0) {
+  while ((k = views::LoadPacket(view, a.files, a.packet)) == 0) {
     a.packet.Close();
     if (!FindPacksAgain()) return Flow::Leave;
   }
   a.SyncCounts();
   a.state.itemNumber = 1;
-  packet::PacketEntry& entry = a.board.packets[k - 1];
+  board::PacketEntry& entry = a.board.packets[k - 1];
   const int64_t length = a.packet.FileSize();
   if (length != entry.size) {
     entry.size = static_cast<uint32_t>(length);
-    packet::WritePacketSize(a.screen, entry.size);
+    views::WritePacketSize(a.screen, entry.size);
   }
-  a.state.networkName = packet::FieldText(a.board.Network(a.state.networkIndex).name);
+  a.state.networkName = board::FieldText(a.board.Network(a.state.networkIndex).name);
   if (!NetworkData()) return Flow::CycleStart;
   RecountDeleted();
   LeadingJunk();
@@ -185,10 +185,10 @@ bool BrowseLoop::NetworkData() {
     a.ui.Delay(5, true, true);
     return true;
   }
-  network::ReadNetHooks hooks;
+  board::ReadNetHooks hooks;
   hooks.beforeReading = [&a] { a.ShowItem(1, false); };
-  const std::string dir = packet::FieldText(a.state.networkDir);
-  if (network::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
+  const std::string dir = board::FieldText(a.state.networkDir);
+  if (board::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
   a.ui.LoTone();
   // Giving the packet up without a rewrite: with no node list a rewrite would drop
   // every destination, and the user asked for nothing.
@@ -204,7 +204,7 @@ bool BrowseLoop::NetworkData() {
 
 bool BrowseLoop::FindPacksAgain() {
   App& a = app_;
-  if (packet::FindPacks(a.files, a.io, a.config, true, a.board) != packet::FindPacksOutcome::Found)
+  if (board::FindPacks(a.files, a.io, a.config, true, a.board) != board::FindPacksOutcome::Found)
     a.Exit();
   return !a.board.packets.empty();
 }
@@ -246,7 +246,7 @@ void BrowseLoop::LeadingJunk() {
 
 void BrowseLoop::Refresh() {
   App& a = app_;
-  items::ShowItem(a.itemScreen, a.state.itemNumber, true);
+  views::ShowItem(a.itemScreen, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
   a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
@@ -295,7 +295,7 @@ void BrowseLoop::StepKey(Step step) {
   a.state.itemNumber = *next;
   // Nothing the status line shows moves with the item, and refreshing it would ask the
   // file system for the free space on every step.
-  items::ShowItem(a.itemScreen, a.state.itemNumber, true);
+  views::ShowItem(a.itemScreen, a.state.itemNumber, true);
 }
 
 }  // namespace torva::control

@@ -90,7 +90,7 @@ bool RewriteLoaded(App& app) {
   packet::RewriteOptions options;
   options.dropBadNode = app.settings.DROP_BAD_NODE;
   if (!app.state.lowMemory && !app.nodes.Empty())
-    options.nodeKnown = [&app](uint16_t node) { return network::FindNode(app.nodes, node) > 0; };
+    options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
   const int k = app.state.packetIndex;
   const packet::RewriteResult result = packet::Rewrite(app.packet, options);
   const bool inTable = k >= 1 && k <= static_cast<int>(app.board.packets.size());
@@ -164,7 +164,7 @@ void WriteSettings(App& app) {
 
 void PickItem(App& app) {
   app.ui.HiTone();
-  const int32_t chosen = items::SelectItem(app.itemScreen, app.ui, app.itemPickerHooks);
+  const int32_t chosen = views::SelectItem(app.itemScreen, app.ui, app.itemPickerHooks);
   if (chosen > 0) app.state.itemNumber = chosen;
   ItemFrame(app);
 }
@@ -188,7 +188,7 @@ void SoundKey(App& app) {
 }
 
 void LineKey(App& app, bool nextLineCount) {
-  ViewerState& s = app.state;
+  common::ViewerState& s = app.state;
   if (s.noHighRes) return app.parts.Disabled(Notice::NoHighRes);
   if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
   app.ui.HiTone();

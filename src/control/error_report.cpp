@@ -40,7 +40,7 @@ std::string ReporterLine(const common::LocalTime& now, std::string_view packetNa
   return line;
 }
 
-ErrorReporter::ErrorReporter(ViewerState& state, packet::FileAccess& files, common::Clock& clock,
+ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& files, common::Clock& clock,
                              Console& console)
     : state_(state), files_(files), clock_(clock), console_(console) {}
 

@@ -20,8 +20,8 @@
 
 #include "common/clock.h"
 #include "control/console.h"
-#include "control/viewer_state.h"
-#include "packet/file_access.h"
+#include "common/viewer_state.h"
+#include "files/file_access.h"
 
 namespace torva::control {
 
@@ -43,7 +43,7 @@ struct Afterword {
 
 class ErrorReporter {
  public:
-  ErrorReporter(ViewerState& state, packet::FileAccess& files, common::Clock& clock,
+  ErrorReporter(common::ViewerState& state, files::FileAccess& files, common::Clock& clock,
                 Console& console);
 
   ReportHooks hooks;
@@ -61,8 +61,8 @@ class ErrorReporter {
   [[noreturn]] void Fatal(int number, std::string_view source);
   [[noreturn]] void Abandon();
 
-  ViewerState& state_;
-  packet::FileAccess& files_;
+  common::ViewerState& state_;
+  files::FileAccess& files_;
   common::Clock& clock_;
   Console& console_;
   Afterword afterword_;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "control/settings.h"
-#include "control/viewer_state.h"
-#include "packet/file_access.h"
+#include "common/settings.h"
+#include "common/viewer_state.h"
+#include "files/file_access.h"
 #include "screen/blanker.h"
 #include "screen/help.h"
 #include "screen/images.h"
@@ -27,8 +27,8 @@ enum class Notice { LowMemory, NoHighRes, NoHighResModes };
 class ScreenParts {
  public:
   // The seed drives the blanker's box; console receives "Unsupported Video Mode".
-  ScreenParts(screen::Ui& ui, ViewerState& state, ProgramSettings& settings,
-              packet::FileAccess& files, uint32_t seed, screen::ConsoleOut console = {});
+  ScreenParts(screen::Ui& ui, common::ViewerState& state, common::ProgramSettings& settings,
+              files::FileAccess& files, uint32_t seed, screen::ConsoleOut console = {});
 
   void DrawMainScreen() { main_.DrawMainScreen(); }
   void ShowStat() { main_.ShowStat(); }
@@ -46,8 +46,8 @@ class ScreenParts {
 
  private:
   screen::Ui& ui_;
-  ViewerState& state_;
-  ProgramSettings& settings_;
+  common::ViewerState& state_;
+  common::ProgramSettings& settings_;
   screen::MainScreen main_;
   screen::Notices notices_;
   screen::HelpScreens help_;

@@ -1,17 +1,17 @@
 #include "control/settings_io.h"
 
 #include "control/app.h"
-#include "control/settings_file.h"
+#include "board/settings_file.h"
 
 namespace torva::control {
 
 void LoadSettings(App& app) {
-  ReadIni("TORVA.INI", app.commandLine.text, app.settings,
+  board::ReadIni("TORVA.INI", app.commandLine.text, app.settings,
           {app.files, app.io, app.state.bufferSize});
 }
 
 void SaveSettings(App& app) {
-  WriteIni(app.settings, app.state.screenLines, {app.files, app.io, app.state.bufferSize});
+  board::WriteIni(app.settings, app.state.screenLines, {app.files, app.io, app.state.bufferSize});
 }
 
 }  // namespace torva::control

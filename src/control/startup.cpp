@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "control/app.h"
 #include "control/settings_io.h"
-#include "network/regions.h"
+#include "board/regions.h"
 
 namespace torva::control {
 
@@ -28,8 +28,8 @@ void ReadBoard(App& app) {
   app.files.options().shareLoaded = app.state.shareLoaded;
   ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
                                          : "File sharing/locking NOT detected");
-  if (packet::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
-      packet::ConfigOutcome::Read) {
+  if (board::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
+      board::ConfigOutcome::Read) {
     app.console.Close();
     throw common::ProgramExit(1);
   }
@@ -41,11 +41,11 @@ void ReadBoard(App& app) {
 bool FindWork(App& app) {
   LoadSettings(app);
   app.files.options().maxRetry = app.settings.MAX_RETRY;
-  const auto found = packet::FindPacks(app.files, app.io, app.config, false, app.board);
-  if (found != packet::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
+  const auto found = board::FindPacks(app.files, app.io, app.config, false, app.board);
+  if (found != board::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
   if (app.board.packets.empty()) return false;
   if (!app.state.lowMemory)
-    network::ReadRegions(app.files, app.io, app.state.dataDir, app.regions);
+    board::ReadRegions(app.files, app.io, app.state.dataDir, app.regions);
   else
     ConsoleLine(app, "/LOMEM used - not loading REGIONS.DAT");
   return true;
@@ -57,7 +57,7 @@ bool TryLineMode(int terminalRows, int lines) {
   return terminalRows >= lines;
 }
 
-void ChooseLineModes(ViewerState& state, ProgramSettings& settings,
+void ChooseLineModes(common::ViewerState& state, common::ProgramSettings& settings,
                      const std::function<bool(int)>& tryLineMode) {
   state.lineModes = {25, 0, 0, 0, 0};
   state.screenLines = 25;
@@ -88,7 +88,7 @@ void ChooseLineModes(ViewerState& state, ProgramSettings& settings,
 }
 
 bool RunStartup(App& app) {
-  ViewerState& s = app.state;
+  common::ViewerState& s = app.state;
   s.networkIndex = 1;
   s.deletedPending = 0;
   s.networkName = std::string(1, '\0');

@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
-#include "control/settings.h"
-#include "control/viewer_state.h"
+#include "common/settings.h"
+#include "common/viewer_state.h"
 
 namespace torva::control {
 
@@ -20,7 +20,7 @@ class App;
 bool RunStartup(App& app);
 
 // The line-mode choice over a probe that tells whether n lines can be shown.
-void ChooseLineModes(ViewerState& state, ProgramSettings& settings,
+void ChooseLineModes(common::ViewerState& state, common::ProgramSettings& settings,
                      const std::function<bool(int lines)>& tryLineMode);
 
 // The terminal can show 80 columns by n lines.

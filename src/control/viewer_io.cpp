@@ -21,7 +21,7 @@ std::string ConsoleLine(std::string_view text) {
   return mark + std::string(body) + "\r\n";
 }
 
-ViewerIo::ViewerIo(ViewerState& state, screen::Ui& ui, Console& console)
+ViewerIo::ViewerIo(common::ViewerState& state, screen::Ui& ui, Console& console)
     : state_(state), ui_(ui), console_(console) {}
 
 void ViewerIo::Message(int line, std::string_view text, bool centre) {

@@ -12,14 +12,14 @@
 #include "common/user_io.h"
 #include "control/console.h"
 #include "control/error_report.h"
-#include "control/viewer_state.h"
+#include "common/viewer_state.h"
 #include "screen/ui.h"
 
 namespace torva::control {
 
 class ViewerIo final : public common::UserIo {
  public:
-  ViewerIo(ViewerState& state, screen::Ui& ui, Console& console);
+  ViewerIo(common::ViewerState& state, screen::Ui& ui, Console& console);
 
   // Set by the App once the reporter exists (the reporter needs FileAccess, which needs
   // this object).
@@ -41,7 +41,7 @@ class ViewerIo final : public common::UserIo {
   void ReportError(int number, std::string_view source) override;
 
  private:
-  ViewerState& state_;
+  common::ViewerState& state_;
   screen::Ui& ui_;
   Console& console_;
   ErrorReporter* reporter_ = nullptr;

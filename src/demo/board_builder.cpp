@@ -3,16 +3,16 @@
  * forms of the names the builder was given; the fields inside CONFIG.DAT and
  * NETWORKS.DAT spell them the way the chosen layout's WWIV would.
  */
-#include "packet/board_builder.h"
+#include "demo/board_builder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/errors.h"
-#include "packet/board.h"
+#include "board/board.h"
 
-namespace torva::packet {
+namespace torva::demo {
 
 namespace {
 
@@ -37,7 +37,7 @@ void MakeDir(const std::string& path) {
   if (ec) throw common::RunError(common::ErrnoToError(ec.value()), "cannot create " + path);
 }
 
-std::string RecordsBytes(const std::vector<network::NodeRecord>& nodes) {
+std::string RecordsBytes(const std::vector<board::NodeRecord>& nodes) {
   std::string out;
   for (const auto& n : nodes) {
     const auto b = n.Bytes();
@@ -70,10 +70,10 @@ void BoardNetwork::AddSubs(std::string fileName, const std::vector<std::string>&
   AddFile(std::move(fileName), std::move(text));
 }
 
-network::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
+board::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
                              uint8_t group, uint16_t speed, uint16_t flags, uint16_t next,
                              uint16_t hops) {
-  network::NodeRecord r;
+  board::NodeRecord r;
   r.number = number;
   r.phone = std::string(phone.substr(0, 12));
   r.name = std::string(name.substr(0, 40));
@@ -151,8 +151,8 @@ std::string BoardBuilder::ConfigBytes(const std::string& boardDir) const {
 std::string BoardBuilder::NetworksBytes(const std::string& boardDir) const {
   std::string out;
   for (const auto& net : networks_) {
-    uint8_t rec[kNetworkRecordSize];
-    NetworkEntry::Make(net.name, NetworkDirField(net, boardDir), net.node).Encode(rec);
+    uint8_t rec[board::kNetworkRecordSize];
+    board::NetworkEntry::Make(net.name, NetworkDirField(net, boardDir), net.node).Encode(rec);
     out.append(reinterpret_cast<const char*>(rec), sizeof rec);
   }
   return out;
@@ -180,4 +180,4 @@ void BoardBuilder::Write(const std::string& boardDir) const {
   for (const auto& f : dataFiles_) WriteHostFile(data + "/" + DiskName(f.name), f.bytes);
 }
 
-}  // namespace torva::packet
+}  // namespace torva::demo

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "network/node_table.h"
-#include "packet/packet_builder.h"
+#include "board/node_table.h"
+#include "demo/packet_builder.h"
 
-namespace torva::packet {
+namespace torva::demo {
 
 enum class BoardLayout { DosCopy, Wwiv5 };
 
@@ -45,7 +45,7 @@ struct BoardNetwork {
   std::string name;
   uint16_t node = 0;
   std::string dirName;  // directory below the board, e.g. "WWIVNET"
-  std::vector<network::NodeRecord> nodes;
+  std::vector<board::NodeRecord> nodes;
   std::vector<BoardFile> files;
 
   void AddFile(std::string fileName, std::string bytes);
@@ -55,7 +55,7 @@ struct BoardNetwork {
 };
 
 // A node record with the usual fields filled.
-network::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
+board::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
                              uint8_t group = 0, uint16_t speed = 14400, uint16_t flags = 0,
                              uint16_t next = 0, uint16_t hops = 1);
 
@@ -99,4 +99,4 @@ class BoardBuilder {
 // Writes bytes to a host path, creating nothing but the file; throws common::RunError.
 void WriteHostFile(const std::string& path, std::string_view bytes);
 
-}  // namespace torva::packet
+}  // namespace torva::demo

@@ -4,7 +4,7 @@
  * are long enough to scroll, with the systems that the items name fixed by hand.  Each
  * packet is a table of items; texts are UTF-8 here and become CP437 when written.
  */
-#include "packet/demo_board.h"
+#include "demo/demo_board.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,11 +14,11 @@
 #include "common/cp437.h"
 #include "common/errors.h"
 
-namespace torva::packet {
+namespace torva::demo {
 
 namespace {
 
-using network::NodeRecord;
+using board::NodeRecord;
 
 constexpr uint16_t kWwivNode = 2050, kIceNode = 40, kGwarNode = 40050;
 constexpr uint16_t kHst = 0x0004, kV32 = 0x0020, kV32bis = 0x0040, kAc = 0x0010, kGc = 0x0100,
@@ -206,9 +206,9 @@ class Items {
     return static_cast<uint32_t>(now_ - static_cast<int64_t>(hoursAgo * 3600));
   }
 
-  ItemHeader Head(uint16_t main, uint16_t minor, uint16_t toSys, uint16_t toUser, uint16_t fromSys,
+  packet::ItemHeader Head(uint16_t main, uint16_t minor, uint16_t toSys, uint16_t toUser, uint16_t fromSys,
                   uint16_t fromUser, double hoursAgo) const {
-    ItemHeader h;
+    packet::ItemHeader h;
     h.mainType = main;
     h.minorType = minor;
     h.toSystem = toSys;
@@ -231,7 +231,7 @@ class Items {
               const Message& m) {
     p_.AddItem(Head(26, 0, 0, 0, own_, fromUser, ago), Named(sub, MessageText(m, At(ago))), list);
   }
-  void Add(const ItemHeader& h, std::string_view text = {}, std::span<const uint16_t> l = {}) {
+  void Add(const packet::ItemHeader& h, std::string_view text = {}, std::span<const uint16_t> l = {}) {
     p_.AddItem(h, text, l);
   }
   PacketBuilder& packet() { return p_; }
@@ -380,7 +380,7 @@ const std::string kBanner = Lines({
 
 const std::string kOptional = Lines({
     "\x02\x03"
-    "5*** Board meeting notes ***",
+    "5*** board::Board meeting notes ***",
     "\x02\x03"
     "2Sysops of WWIVnet Group 4",
     "",
@@ -645,7 +645,7 @@ PacketBuilder WwivDamaged(int64_t now) {
 
 PacketBuilder Compressed(int64_t now) {
   PacketBuilder p;
-  ItemHeader h;
+  packet::ItemHeader h;
   h.toSystem = 65534;
   h.toUser = 65534;
   h.fromSystem = 1;
@@ -839,4 +839,4 @@ void WriteDemoBoard(const std::string& dir, int64_t now, BoardLayout layout) {
   DemoBoard(now, layout).Write(dir);
 }
 
-}  // namespace torva::packet
+}  // namespace torva::demo

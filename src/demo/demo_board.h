@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "packet/board_builder.h"
+#include "demo/board_builder.h"
 
-namespace torva::packet {
+namespace torva::demo {
 
 // The demo board for a board written at `now` (seconds since 1970, local time), in the
 // DOS-copied layout (upper-case names) or as a WWIV 5 board would hold it.
@@ -25,4 +25,4 @@ BoardBuilder DemoBoard(int64_t now, BoardLayout layout = BoardLayout::DosCopy);
 // common::RunError otherwise or when a file cannot be written.
 void WriteDemoBoard(const std::string& dir, int64_t now, BoardLayout layout = BoardLayout::DosCopy);
 
-}  // namespace torva::packet
+}  // namespace torva::demo

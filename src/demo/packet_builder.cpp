@@ -2,7 +2,7 @@
  * Packet bytes composed in memory.  Nothing here validates: the builder writes what it
  * is told, so that tests can build damaged packets as easily as good ones.
  */
-#include "packet/packet_builder.h"
+#include "demo/packet_builder.h"
 
 #include <cerrno>
 #include <fstream>
@@ -11,7 +11,7 @@
 #include "common/bytes.h"
 #include "common/errors.h"
 
-namespace torva::packet {
+namespace torva::demo {
 namespace {
 
 void PutU16(std::string& out, uint16_t v) {
@@ -22,8 +22,8 @@ void PutU16(std::string& out, uint16_t v) {
 
 }  // namespace
 
-ItemHeader PacketBuilder::Header(uint16_t mainType, uint16_t minorType, uint32_t date) {
-  ItemHeader h;
+packet::ItemHeader PacketBuilder::Header(uint16_t mainType, uint16_t minorType, uint32_t date) {
+  packet::ItemHeader h;
   h.toSystem = 2;
   h.fromSystem = 1;
   h.fromUser = 1;
@@ -33,14 +33,14 @@ ItemHeader PacketBuilder::Header(uint16_t mainType, uint16_t minorType, uint32_t
   return h;
 }
 
-int64_t PacketBuilder::AddItem(ItemHeader header, std::string_view text,
+int64_t PacketBuilder::AddItem(packet::ItemHeader header, std::string_view text,
                                std::span<const uint16_t> list) {
   header.listLength = static_cast<int16_t>(list.size());
   header.length = static_cast<int32_t>(text.size());
   return AddRaw(header, text, list);
 }
 
-int64_t PacketBuilder::AddRaw(const ItemHeader& header, std::string_view text,
+int64_t PacketBuilder::AddRaw(const packet::ItemHeader& header, std::string_view text,
                               std::span<const uint16_t> list) {
   const int64_t position = size() + 1;
   positions_.push_back(position);
@@ -71,17 +71,17 @@ void PacketBuilder::WriteTo(const std::string& path) const {
 std::vector<ParsedItem> ParsePacket(std::string_view bytes) {
   std::vector<ParsedItem> items;
   size_t at = 0;
-  while (bytes.size() - at >= static_cast<size_t>(kItemHeaderSize)) {
+  while (bytes.size() - at >= static_cast<size_t>(packet::kItemHeaderSize)) {
     ParsedItem item;
     item.position = static_cast<int64_t>(at) + 1;
-    item.header = ItemHeader::Decode(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    item.header = packet::ItemHeader::Decode(reinterpret_cast<const uint8_t*>(bytes.data() + at));
     const int64_t listCount = item.header.listLength;
     const int64_t length = item.header.length;
     if (listCount < 0 || length < 0) break;
     const size_t need =
-        kItemHeaderSize + 2 * static_cast<size_t>(listCount) + static_cast<size_t>(length);
+        packet::kItemHeaderSize + 2 * static_cast<size_t>(listCount) + static_cast<size_t>(length);
     if (need > bytes.size() - at) break;
-    const char* p = bytes.data() + at + kItemHeaderSize;
+    const char* p = bytes.data() + at + packet::kItemHeaderSize;
     for (int64_t i = 0; i < listCount; ++i)
       item.list.push_back(common::GetLe16(reinterpret_cast<const uint8_t*>(p + 2 * i)));
     item.text.assign(p + 2 * listCount, static_cast<size_t>(length));
@@ -97,4 +97,4 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace torva::packet
+}  // namespace torva::demo

@@ -17,19 +17,19 @@
 
 #include "packet/item_header.h"
 
-namespace torva::packet {
+namespace torva::demo {
 
 class PacketBuilder {
  public:
   // A valid header of the given types from 1 to 2, dated `date`; fields can be changed
   // on the result before adding it.
-  static ItemHeader Header(uint16_t mainType, uint16_t minorType = 0, uint32_t date = 0);
+  static packet::ItemHeader Header(uint16_t mainType, uint16_t minorType = 0, uint32_t date = 0);
 
   // The item with listLength = list size and length = text size.  Returns its position.
-  int64_t AddItem(ItemHeader header, std::string_view text = {},
+  int64_t AddItem(packet::ItemHeader header, std::string_view text = {},
                   std::span<const uint16_t> list = {});
   // The header exactly as given, then the list and text bytes as given.
-  int64_t AddRaw(const ItemHeader& header, std::string_view text = {},
+  int64_t AddRaw(const packet::ItemHeader& header, std::string_view text = {},
                  std::span<const uint16_t> list = {});
   // Bytes belonging to no item.
   int64_t AddBytes(std::string_view bytes);
@@ -50,7 +50,7 @@ class PacketBuilder {
 
 struct ParsedItem {
   int64_t position = 0;  // 1-based
-  ItemHeader header;
+  packet::ItemHeader header;
   std::vector<uint16_t> list;
   std::string text;
 };
@@ -60,4 +60,4 @@ std::vector<ParsedItem> ParsePacket(std::string_view bytes);
 // The whole file; throws common::RunError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
-}  // namespace torva::packet
+}  // namespace torva::demo

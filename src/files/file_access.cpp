@@ -6,7 +6,7 @@
  * Every open file belongs to this object and is closed with its locks released when
  * the object goes.
  */
-#include "packet/file_access.h"
+#include "files/file_access.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,7 +21,7 @@
 
 #include "common/errors.h"
 
-namespace torva::packet {
+namespace torva::files {
 
 using common::RunError;
 
@@ -501,4 +501,4 @@ void FileAccess::WriteText(int number, std::string_view text) {
   if (file.out.size() >= file.bufferSize) Flush(file);
 }
 
-}  // namespace torva::packet
+}  // namespace torva::files

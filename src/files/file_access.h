@@ -24,9 +24,9 @@
 
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "packet/path_resolver.h"
+#include "files/path_resolver.h"
 
-namespace torva::packet {
+namespace torva::files {
 
 // Free-space figures of a file system: allocation unit and free units.
 struct FsFigures {
@@ -109,4 +109,4 @@ class FileAccess {
   FsQuery fsQuery_;
 };
 
-}  // namespace torva::packet
+}  // namespace torva::files

@@ -3,7 +3,7 @@
  * for and spans kWindowBytes (less at the end of the file).  Reads that do not fit one
  * window (rare: only texts longer than the window) use positioned reads.
  */
-#include "packet/mapped_reader.h"
+#include "files/mapped_reader.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 
 #include "common/bytes.h"
 
-namespace torva::packet {
+namespace torva::files {
 namespace {
 constexpr int64_t kWindowBytes = int64_t{8} << 20;
 constexpr int64_t kAheadBytes = 16384;
@@ -40,12 +40,6 @@ size_t MappedReader::Bytes(int64_t position, uint8_t* out, size_t count) {
     return static_cast<size_t>(avail);
   }
   return files_.Read(file_, position, out, static_cast<size_t>(avail));
-}
-
-ItemHeader MappedReader::Header(int64_t position) {
-  std::array<uint8_t, kItemHeaderSize> raw{};
-  Bytes(position, raw.data(), raw.size());
-  return ItemHeader::Decode(raw.data());
 }
 
 uint16_t MappedReader::Word(int64_t position) {
@@ -87,4 +81,4 @@ void MappedReader::Unmap() {
   base_ = nullptr;
 }
 
-}  // namespace torva::packet
+}  // namespace torva::files

@@ -10,10 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "packet/file_access.h"
-#include "packet/item_header.h"
+#include "files/file_access.h"
 
-namespace torva::packet {
+namespace torva::files {
 
 class MappedReader {
  public:
@@ -25,7 +24,6 @@ class MappedReader {
   // Copies count bytes at position into out; returns how many lay inside the file (the
   // rest of out is zeroed).
   size_t Bytes(int64_t position, uint8_t* out, size_t count);
-  ItemHeader Header(int64_t position);
   uint16_t Word(int64_t position);
 
  private:
@@ -43,4 +41,4 @@ class MappedReader {
   int64_t fetched_ = 0;  // file offset up to which bytes have been asked for ahead
 };
 
-}  // namespace torva::packet
+}  // namespace torva::files

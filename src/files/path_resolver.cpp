@@ -6,7 +6,7 @@
  * that a file about to be created keeps the name the program chose.  A name holding a
  * NUL resolves to the empty path, which names no file.
  */
-#include "packet/path_resolver.h"
+#include "files/path_resolver.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace torva::packet {
+namespace torva::files {
 
 namespace {
 
@@ -229,4 +229,4 @@ bool DosMatch(std::string_view pattern, std::string_view name) {
   return MatchPart(pname, nname) && MatchPart(pext, next);
 }
 
-}  // namespace torva::packet
+}  // namespace torva::files

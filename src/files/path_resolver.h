@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace torva::packet {
+namespace torva::files {
 
 class PathResolver {
  public:
@@ -56,4 +56,4 @@ class PathResolver {
 // at the end of a part), as DOS does it.
 bool DosMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace torva::packet
+}  // namespace torva::files

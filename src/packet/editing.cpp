@@ -15,7 +15,7 @@
 
 #include "common/bytes.h"
 #include "common/errors.h"
-#include "packet/mapped_reader.h"
+#include "files/mapped_reader.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
@@ -64,7 +64,7 @@ void TakeOwnership(int fromFd, int toFd) {
 // The work file, written in large blocks.
 class WorkWriter {
  public:
-  WorkWriter(FileAccess& files, int file, RewriteHooks* hooks)
+  WorkWriter(files::FileAccess& files, int file, RewriteHooks* hooks)
       : files_(files), file_(file), hooks_(hooks) {
     buffer_.reserve(kOutBytes);
   }
@@ -88,7 +88,7 @@ class WorkWriter {
   int64_t written() const { return written_; }
 
  private:
-  FileAccess& files_;
+  files::FileAccess& files_;
   int file_;
   RewriteHooks* hooks_;
   std::vector<uint8_t> buffer_;
@@ -97,7 +97,7 @@ class WorkWriter {
 
 struct Copier {
   const RewriteOptions& options;
-  MappedReader& reader;
+  files::MappedReader& reader;
   WorkWriter& out;
   RewriteResult& result;
   std::vector<uint16_t> destinations{}, kept{};  // reused from item to item
@@ -108,7 +108,7 @@ struct Copier {
   }
 
   void CopyItem(int32_t number, int64_t position) {
-    ItemHeader h = reader.Header(position);
+    ItemHeader h = HeaderAt(reader, position);
     if (h.mainType == kDeletedType) return result.dropped.push_back(number);
     const auto listCount = static_cast<uint16_t>(h.listLength);
     destinations.clear();
@@ -149,7 +149,7 @@ struct Copier {
 
 void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
              RewriteResult& result) {
-  MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
+  files::MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
   Copier copier{options, reader, out, result};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
@@ -210,7 +210,7 @@ int32_t TruncateAt(LoadedPacket& packet, int32_t item) {
 RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   RewriteResult result;
   common::UserIo& io = packet.io();
-  FileAccess& files = packet.files();
+  files::FileAccess& files = packet.files();
   if (!packet.loaded() || packet.dryRun()) return result;
   const std::string name = packet.name();
   const std::string temp = packet.directory() + kWorkFileName;
@@ -228,7 +228,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   const std::string workHost = files.HostPath(work);
   const std::string packetHost = files.HostPath(packet.packetFile());
   auto discard_work = [&] {
-    const bool ours = NamesOpenFile(workHost, files.Descriptor(work));
+    const bool ours = files::NamesOpenFile(workHost, files.Descriptor(work));
     files.FClose(work);
     if (ours) files.FKill(temp);
   };
@@ -248,11 +248,11 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     }
     // Another rewrite in this directory may have deleted our "____TEMP.TRV" and made its
     // own; renaming that over the packet would put a stranger's half-written file there.
-    if (!NamesOpenFile(workHost, files.Descriptor(work)))
+    if (!files::NamesOpenFile(workHost, files.Descriptor(work)))
       throw common::RunError(55, "work file taken by another program");
     if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
       throw common::RunError(common::ErrnoToError(errno), "rename");
-    SyncDirectoryOf(packetHost);
+    files::SyncDirectoryOf(packetHost);
     files.FClose(work);
     packet.Close();
     result.outcome = RewriteOutcome::Rewritten;

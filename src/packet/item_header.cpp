@@ -47,4 +47,10 @@ std::array<uint8_t, kItemHeaderSize> ItemHeader::Bytes() const {
   return out;
 }
 
+ItemHeader HeaderAt(files::MappedReader& reader, int64_t position) {
+  std::array<uint8_t, kItemHeaderSize> raw{};
+  reader.Bytes(position, raw.data(), raw.size());
+  return ItemHeader::Decode(raw.data());
+}
+
 }  // namespace torva::packet

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "files/mapped_reader.h"
+
 namespace torva::packet {
 
 inline constexpr int kItemHeaderSize = 24;
@@ -37,5 +39,8 @@ struct ItemHeader {
 
   friend bool operator==(const ItemHeader&, const ItemHeader&) = default;
 };
+
+// The header at a 1-based position of a mapped packet.
+ItemHeader HeaderAt(files::MappedReader& reader, int64_t position);
 
 }  // namespace torva::packet

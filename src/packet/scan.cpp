@@ -3,7 +3,7 @@
  *
  * Headers are read through a sliding read-only mapping of the packet (a window of a few
  * MiB, so resident memory stays flat whatever the packet's size); texts are never read.
- * Changed headers go back with one positioned write each through FileAccess.  The walk
+ * Changed headers go back with one positioned write each through files::FileAccess.  The walk
  * never reads a header that it wrote before: every write is at or before the start of
  * the item just handled, and the next read lies at least 24 bytes beyond it, so the
  * mapping needs no patching.  Index entries are collected and written in 64 KiB blocks.
@@ -20,8 +20,8 @@
 
 #include "common/bytes.h"
 #include "common/errors.h"
-#include "items/dates.h"
-#include "packet/mapped_reader.h"
+#include "common/dates.h"
+#include "files/mapped_reader.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
@@ -141,7 +141,7 @@ Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string
 }
 
 uint16_t IndexAge(uint32_t date, uint32_t now) {
-  const int32_t age = items::FindAge(date, now);
+  const int32_t age = common::FindAge(date, now);
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
 
@@ -150,7 +150,7 @@ namespace {
 // Index entries on their way to the index file, written a block at a time.
 class IndexWriter {
  public:
-  IndexWriter(FileAccess& files, int file) : files_(files), file_(file) {
+  IndexWriter(files::FileAccess& files, int file) : files_(files), file_(file) {
     buffer_.reserve(kIndexBlockEntries * kItemIndexSize);
   }
 
@@ -176,7 +176,7 @@ class IndexWriter {
   }
 
  private:
-  FileAccess& files_;
+  files::FileAccess& files_;
   int file_;
   int32_t flushed_ = 0;
   std::vector<uint8_t> buffer_;
@@ -184,7 +184,7 @@ class IndexWriter {
 
 }  // namespace
 
-LoadedPacket::LoadedPacket(FileAccess& files, common::UserIo& io, const common::Clock& clock)
+LoadedPacket::LoadedPacket(files::FileAccess& files, common::UserIo& io, const common::Clock& clock)
     : files_(files), io_(io), clock_(clock) {}
 
 LoadedPacket::~LoadedPacket() {
@@ -270,7 +270,7 @@ bool LoadedPacket::RunScan() {
   const std::string indexName = Index(indexDir, name_);
   // A file named like its own index (P1.TRV, ____TEMP.TRV) would be deleted to make room
   // for the index, and the index deleted again when the packet is closed.
-  if (NamesOpenFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
+  if (files::NamesOpenFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
     return Refuse("Error: " + name_ + " has the name of its own index file.  Can't load!");
   indexName_ = indexName;
   files_.FKill(indexName_);
@@ -285,13 +285,13 @@ bool LoadedPacket::RunScan() {
   io_.Message(2, "", false);
   overlayEnd_ = size;
 
-  MappedReader walker(files_, packetFile_, size);
-  const ItemHeader first = walker.Header(1);
+  files::MappedReader walker(files_, packetFile_, size);
+  const ItemHeader first = HeaderAt(walker, 1);
   if (first.toSystem == 65534 && first.toUser == 65534)
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
 
   IndexWriter index_out(files_, indexFile_);
-  const uint32_t now = items::Stamp(clock_);  // ages as at the start of the scan
+  const uint32_t now = common::Stamp(clock_);  // ages as at the start of the scan
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
   int64_t passes = 0;
@@ -316,7 +316,7 @@ bool LoadedPacket::RunScan() {
   };
   // Writes a deleted placeholder of `length` text bytes over the header at `at`.
   auto placeholder = [&](int64_t at, int32_t length) {
-    WriteHeader(at, PlaceholderHeader(options_.ownNode, items::Stamp(clock_), length));
+    WriteHeader(at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_), length));
     ItemIndex e;
     e.position = static_cast<int32_t>(at);
     e.length = length;
@@ -331,7 +331,7 @@ bool LoadedPacket::RunScan() {
       progress(pos);
     }
     const int64_t start = pos;
-    ItemHeader h = walker.Header(start);
+    ItemHeader h = HeaderAt(walker, start);
     const Validity v = Validate(h, start, size, name_, &io_);
     if (v.valid) {
       if (v.folded) WriteHeader(start, h);
@@ -362,7 +362,7 @@ bool LoadedPacket::RunScan() {
         io_.Tick();
         progress(p);
       }
-      h = walker.Header(p);
+      h = HeaderAt(walker, p);
       if (Validate(h, p, size, name_, nullptr).valid) {
         found = true;
         break;

@@ -7,7 +7,7 @@
  * GetItem reads any item's header, destination list and subtype on demand.
  *
  * Invariants while loaded: the packet file and the index file are open through
- * FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
+ * files::FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
  * cover the packet in file order.  Close() closes both and deletes the index file.
  *
  * With dryRun the packet is never written: header changes go to an in-memory overlay
@@ -23,7 +23,7 @@
 
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "packet/file_access.h"
+#include "files/file_access.h"
 #include "packet/item_header.h"
 #include "packet/item_index.h"
 
@@ -70,7 +70,7 @@ struct OverlayWrite {
 
 class LoadedPacket {
  public:
-  LoadedPacket(FileAccess& files, common::UserIo& io, const common::Clock& clock);
+  LoadedPacket(files::FileAccess& files, common::UserIo& io, const common::Clock& clock);
   ~LoadedPacket();
   LoadedPacket(const LoadedPacket&) = delete;
   LoadedPacket& operator=(const LoadedPacket&) = delete;
@@ -111,7 +111,7 @@ class LoadedPacket {
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
 
-  FileAccess& files() { return files_; }
+  files::FileAccess& files() { return files_; }
   common::UserIo& io() { return io_; }
   const common::Clock& clock() const { return clock_; }
 
@@ -124,7 +124,7 @@ class LoadedPacket {
   bool ReopenPacket();
   void ReadItem(int32_t n);
 
-  FileAccess& files_;
+  files::FileAccess& files_;
   common::UserIo& io_;
   const common::Clock& clock_;
   ScanOptions options_;

@@ -25,7 +25,7 @@ bool IsNotice(ImageId id) {
          id == ImageId::kNoticeNoHighRes || id == ImageId::kNoticeHelpMissing;
 }
 
-Notices::Notices(Ui& ui, control::ViewerState& viewer, uint32_t seed, ConsoleOut console)
+Notices::Notices(Ui& ui, common::ViewerState& viewer, uint32_t seed, ConsoleOut console)
     : ui_(ui), viewer_(viewer), console_(std::move(console)), random_(seed) {}
 
 int Notices::BlankerRows() const {

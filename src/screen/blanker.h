@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <random>
 
-#include "control/viewer_state.h"
+#include "common/viewer_state.h"
 #include "screen/images.h"
 #include "screen/ui.h"
 
@@ -23,7 +23,7 @@ namespace torva::screen {
 
 class Notices {
  public:
-  Notices(Ui& ui, control::ViewerState& viewer, uint32_t seed, ConsoleOut console = {});
+  Notices(Ui& ui, common::ViewerState& viewer, uint32_t seed, ConsoleOut console = {});
 
   void Blanker();
   // Any other image than the four notices: returns at once, without a tone.
@@ -41,7 +41,7 @@ class Notices {
   bool WaitOnBox();
 
   Ui& ui_;
-  control::ViewerState& viewer_;
+  common::ViewerState& viewer_;
   ConsoleOut console_;
   std::mt19937 random_;
   int boxRow_ = 0, boxCol_ = 0;

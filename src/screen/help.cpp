@@ -130,7 +130,7 @@ std::string HelpLine(std::string_view line) {
   return shown;
 }
 
-HelpScreens::HelpScreens(Ui& ui, control::ViewerState& viewer, packet::FileAccess& files,
+HelpScreens::HelpScreens(Ui& ui, common::ViewerState& viewer, files::FileAccess& files,
                          Notices& notices, ConsoleOut console, std::string helpFile)
     : ui_(ui),
       viewer_(viewer),

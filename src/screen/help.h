@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/viewer_state.h"
-#include "packet/file_access.h"
+#include "common/viewer_state.h"
+#include "files/file_access.h"
 #include "screen/blanker.h"
 #include "screen/images.h"
 #include "screen/ui.h"
@@ -26,7 +26,7 @@ inline constexpr std::string_view kHelpFileName = "TORVA.HLP";
 
 class HelpScreens {
  public:
-  HelpScreens(Ui& ui, control::ViewerState& viewer, packet::FileAccess& files, Notices& notices,
+  HelpScreens(Ui& ui, common::ViewerState& viewer, files::FileAccess& files, Notices& notices,
               ConsoleOut console = {}, std::string helpFile = std::string(kHelpFileName));
 
   void Help();
@@ -43,8 +43,8 @@ class HelpScreens {
   int Blank() const { return ui_.settings().BLANK_TIME; }
 
   Ui& ui_;
-  control::ViewerState& viewer_;
-  packet::FileAccess& files_;
+  common::ViewerState& viewer_;
+  files::FileAccess& files_;
   Notices& notices_;
   ConsoleOut console_;
   std::string helpFile_;

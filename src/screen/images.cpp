@@ -84,7 +84,7 @@ void PutImage(Screen& screen, const Image& image, int row, int col) {
   }
 }
 
-bool DrawImage(Screen& screen, const control::ViewerState& viewer, ImageId id, int row, int col,
+bool DrawImage(Screen& screen, const common::ViewerState& viewer, ImageId id, int row, int col,
                const ConsoleOut& console) {
   if (UsingVGA(viewer)) {
     if (console) console("Unsupported Video Mode\r\n");

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/viewer_state.h"
+#include "common/viewer_state.h"
 #include "screen/screen.h"
 
 namespace torva::screen {
@@ -72,7 +72,7 @@ void PutImage(Screen& screen, const Image& image, int row, int col);
 
 // DrawImage of the program: refused in the graphics text mode (false, and "Unsupported
 // Video Mode" with CR LF to `console`).
-bool DrawImage(Screen& screen, const control::ViewerState& viewer, ImageId id, int row, int col,
+bool DrawImage(Screen& screen, const common::ViewerState& viewer, ImageId id, int row, int col,
                const ConsoleOut& console = {});
 
 // The emblem beside the frame of the final screen: three rows of nine line-drawing

@@ -42,7 +42,7 @@ std::string FreeSpaceText(uint64_t bytes) {
   return text;
 }
 
-MainScreen::MainScreen(Ui& ui, control::ViewerState& viewer, packet::FileAccess& files,
+MainScreen::MainScreen(Ui& ui, common::ViewerState& viewer, files::FileAccess& files,
                        ConsoleOut console)
     : ui_(ui), viewer_(viewer), files_(files), console_(std::move(console)) {}
 
@@ -84,7 +84,7 @@ void MainScreen::ShowStat() {
     screen.Put(1, 4, static_cast<uint8_t>(drive), screen.attr());
     screen.PutText(1, 14, FreeSpaceText(free), screen.attr());
 
-    const control::ProgramSettings& s = ui_.settings();
+    const common::ProgramSettings& s = ui_.settings();
     screen.SetColor(11, 1);
     const uint8_t a = screen.attr();
     const auto mark = [](bool on) { return on ? kMark : static_cast<uint8_t>(' '); };

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/viewer_state.h"
-#include "packet/file_access.h"
+#include "common/viewer_state.h"
+#include "files/file_access.h"
 #include "screen/images.h"
 #include "screen/ui.h"
 
@@ -27,7 +27,7 @@ inline constexpr std::string_view kProductBanner = "TORVA 2.00ß";  // UTF-8; sh
 
 class MainScreen {
  public:
-  MainScreen(Ui& ui, control::ViewerState& viewer, packet::FileAccess& files,
+  MainScreen(Ui& ui, common::ViewerState& viewer, files::FileAccess& files,
              ConsoleOut console = {});
 
   void DrawMainScreen();
@@ -50,8 +50,8 @@ class MainScreen {
   void Chime(const common::LocalTime& now);
 
   Ui& ui_;
-  control::ViewerState& viewer_;
-  packet::FileAccess& files_;
+  common::ViewerState& viewer_;
+  files::FileAccess& files_;
   ConsoleOut console_;
   bool chimed_ = false;
 };

@@ -87,14 +87,14 @@ TextOutputHooks HooksFor(Ui& ui, std::function<void()> blanker) {
   return hooks;
 }
 
-void ReadColors(control::ProgramSettings& settings) {
-  settings.COLOR = control::kDefaultColors;
-  settings.PALETTE = control::kDefaultPalette;
+void ReadColors(common::ProgramSettings& settings) {
+  settings.COLOR = common::kDefaultColors;
+  settings.PALETTE = common::kDefaultPalette;
 }
 
 void SetPalette(Terminal& terminal, const PaletteTable& palette) {
   for (int i = 0; i < 16; ++i) {
-    const control::PaletteEntry& e = palette[static_cast<size_t>(i)];
+    const common::PaletteEntry& e = palette[static_cast<size_t>(i)];
     try {
       terminal.SetPalette(i, e.red, e.green, e.blue);
     } catch (const common::RunError& error) {
@@ -103,11 +103,11 @@ void SetPalette(Terminal& terminal, const PaletteTable& palette) {
   }
 }
 
-bool UsingVGA(const control::ViewerState& viewer) {
+bool UsingVGA(const common::ViewerState& viewer) {
   return (viewer.linesInEffect == 30 || viewer.linesInEffect == 60) && viewer.highResAvailable;
 }
 
-void ApplyColors(Screen& screen, const control::ViewerState& viewer, int fore, int back) {
+void ApplyColors(Screen& screen, const common::ViewerState& viewer, int fore, int back) {
   if (UsingVGA(viewer)) {
     screen.SetColor(fore > 15 ? fore - 16 : fore, 0);
   } else {
@@ -115,7 +115,7 @@ void ApplyColors(Screen& screen, const control::ViewerState& viewer, int fore, i
   }
 }
 
-void ScrReset(Screen& screen, control::ViewerState& viewer) {
+void ScrReset(Screen& screen, common::ViewerState& viewer) {
   viewer.linesInEffect = 25;
   screen.SetRows(25);
   screen.SetColor(15, 0);
@@ -131,7 +131,7 @@ struct TextOutput::Line {
 };
 
 TextOutput::TextOutput(Screen& screen, Sound& sound, MusicPlayer& music,
-                       const control::ProgramSettings& settings, control::ViewerState& viewer,
+                       const common::ProgramSettings& settings, common::ViewerState& viewer,
                        TextOutputHooks hooks)
     : screen_(screen),
       sound_(sound),

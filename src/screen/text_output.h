@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/settings.h"
-#include "control/viewer_state.h"
+#include "common/settings.h"
+#include "common/viewer_state.h"
 #include "screen/music.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
@@ -35,7 +35,7 @@
 namespace torva::screen {
 
 using ColorTable = std::array<uint8_t, 10>;
-using PaletteTable = std::array<control::PaletteEntry, 16>;
+using PaletteTable = std::array<common::PaletteEntry, 16>;
 
 struct TextOutputState {
   int foreColor = 15;  // 0..31 (16 = blink)
@@ -65,20 +65,20 @@ struct TextOutputHooks {
 TextOutputHooks HooksFor(Ui& ui, std::function<void()> blanker);
 
 // Fills the colour and palette tables (kept in the settings) with the built-in values.
-void ReadColors(control::ProgramSettings& settings);
+void ReadColors(common::ProgramSettings& settings);
 // Programs the display's 16 palette registers; a register the display refuses is skipped.
 void SetPalette(Terminal& terminal, const PaletteTable& palette);
 // True in the 30- and 60-row graphics text mode.
-bool UsingVGA(const control::ViewerState& viewer);
+bool UsingVGA(const common::ViewerState& viewer);
 // Makes f, b the screen's colours; the graphics text mode keeps only f without blink.
-void ApplyColors(Screen& screen, const control::ViewerState& viewer, int fore, int back);
+void ApplyColors(Screen& screen, const common::ViewerState& viewer, int fore, int back);
 // 80 by 25, colours 15 on 0, cleared, cursor at row 1 column 1.
-void ScrReset(Screen& screen, control::ViewerState& viewer);
+void ScrReset(Screen& screen, common::ViewerState& viewer);
 
 class TextOutput {
  public:
   TextOutput(Screen& screen, Sound& sound, MusicPlayer& music,
-             const control::ProgramSettings& settings, control::ViewerState& viewer,
+             const common::ProgramSettings& settings, common::ViewerState& viewer,
              TextOutputHooks hooks = {});
 
   TextOutputState& state() { return state_; }
@@ -109,8 +109,8 @@ class TextOutput {
   Screen& screen_;
   Sound& sound_;
   MusicPlayer& music_;
-  const control::ProgramSettings& settings_;
-  control::ViewerState& viewer_;
+  const common::ProgramSettings& settings_;
+  common::ViewerState& viewer_;
   TextOutputHooks hooks_;
   TextOutputState state_;
 };

@@ -25,7 +25,7 @@ constexpr double kSecondsPerDay = 86400;
 }  // namespace
 
 Ui::Ui(Screen& screen, Terminal& terminal, common::Clock& clock, Sound& sound,
-       control::ProgramSettings& settings)
+       common::ProgramSettings& settings)
     : screen_(screen), terminal_(terminal), clock_(clock), sound_(sound), settings_(settings) {}
 
 void Ui::ShowClock(bool clock) {

@@ -17,7 +17,7 @@
 
 #include "common/clock.h"
 #include "common/errors.h"
-#include "control/settings.h"
+#include "common/settings.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
@@ -27,13 +27,13 @@ namespace torva::screen {
 class Ui {
  public:
   Ui(Screen& screen, Terminal& terminal, common::Clock& clock, Sound& sound,
-     control::ProgramSettings& settings);
+     common::ProgramSettings& settings);
 
   Screen& screen() { return screen_; }
   Terminal& terminal() { return terminal_; }
   common::Clock& clock() { return clock_; }
   Sound& sound() { return sound_; }
-  control::ProgramSettings& settings() { return settings_; }
+  common::ProgramSettings& settings() { return settings_; }
 
   void Message(int line, std::string_view text, bool centre);
   bool YesOrNo(bool clock);
@@ -75,7 +75,7 @@ class Ui {
   Terminal& terminal_;
   common::Clock& clock_;
   Sound& sound_;
-  control::ProgramSettings& settings_;
+  common::ProgramSettings& settings_;
 };
 
 template <typename Fn>

@@ -1,9 +1,9 @@
-#include "items/item_display.h"
+#include "views/item_display.h"
 
 #include "packet/item_index.h"
-#include "packet/packet_picker.h"
+#include "views/packet_picker.h"
 
-namespace torva::items {
+namespace torva::views {
 
 namespace {
 
@@ -89,14 +89,14 @@ void DetailRows(ItemScreen& v, packet::CurrentItem& item, const Shown& shown,
       shown.deleted ? "" : ToText(v, item, lookup),
   };
   for (int i = 0; i < 7; ++i)
-    v.screen.PutText(11 + i, kValueCol, packet::PadField(rows[i], kValueWidth), kValue);
+    v.screen.PutText(11 + i, kValueCol, views::PadField(rows[i], kValueWidth), kValue);
 }
 
 void NetUpBox(ItemScreen& v, const ItemNaming& naming) {
   if (!naming.netUp) return;
   if (v.drawNetUpBox) v.drawNetUpBox();
-  v.screen.PutText(15, 53, packet::PadField(naming.netUpKind, 18), kValue);
-  v.screen.PutText(16, 53, packet::PadField(naming.netUpName, 18), kValue);
+  v.screen.PutText(15, 53, views::PadField(naming.netUpKind, 18), kValue);
+  v.screen.PutText(16, 53, views::PadField(naming.netUpName, 18), kValue);
 }
 
 }  // namespace
@@ -110,10 +110,10 @@ std::string RightField(const std::string& text, size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-std::string NodeNamePart(const network::NodeTable& nodes, bool lowMemory, bool lookup,
+std::string NodeNamePart(const board::NodeTable& nodes, bool lowMemory, bool lookup,
                          uint16_t node) {
   if (lowMemory || nodes.Empty() || !lookup) return {};
-  const int found = network::FindNode(nodes, node);
+  const int found = board::FindNode(nodes, node);
   if (found == 0) return " <<< nonexistent >>>";
   return " [" + nodes[found].NameText() + "]";
 }
@@ -127,7 +127,7 @@ bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   shown.deleted = item.mainType == packet::kDeletedType;
   shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
   const int32_t age = UpdateAgeCache(v, n, shown.entry, item.date);
-  packet::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
+  views::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
                          v.packetSize ? v.packetSize() : 0);
   ItemRow(v, n);
   const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
@@ -136,4 +136,4 @@ bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   return true;
 }
 
-}  // namespace torva::items
+}  // namespace torva::views

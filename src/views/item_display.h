@@ -19,13 +19,13 @@
 #include <string>
 
 #include "common/clock.h"
-#include "control/settings.h"
-#include "control/viewer_state.h"
-#include "network/node_table.h"
+#include "common/settings.h"
+#include "common/viewer_state.h"
+#include "board/node_table.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
 
-namespace torva::items {
+namespace torva::views {
 
 // The name of the current item and, for a ZEB NetUp item, what its info box shows.
 struct ItemNaming {
@@ -37,17 +37,17 @@ struct ItemNaming {
 
 struct ItemScreen {
   screen::Screen& screen;
-  control::ViewerState& state;
-  control::ProgramSettings& settings;
+  common::ViewerState& state;
+  common::ProgramSettings& settings;
   packet::LoadedPacket& packet;
-  const network::NodeTable& nodes;
+  const board::NodeTable& nodes;
   const common::Clock& clock;
 
   std::function<uint32_t()> packetSize;                      // size in the packet list entry
   std::function<ItemNaming(packet::CurrentItem&)> nameItem;  // ItemName of the item
   std::function<void(int row, int col, int percent)> showPct;
   std::function<void()> drawNetUpBox;             // at row 13, column 45
-  std::function<int32_t(uint32_t date)> findAge;  // FindAge, in hours
+  std::function<int32_t(uint32_t date)> findAge;  // common::FindAge, in hours
 };
 
 // False when item n could not be read (nothing is drawn).
@@ -59,7 +59,7 @@ std::string Counted(int64_t count, const std::string& unit);
 std::string RightField(const std::string& text, size_t width);
 
 // The node-name part of the From and To rows: " [name]", " <<< nonexistent >>>" or "".
-std::string NodeNamePart(const network::NodeTable& nodes, bool lowMemory, bool lookup,
+std::string NodeNamePart(const board::NodeTable& nodes, bool lowMemory, bool lookup,
                          uint16_t node);
 
-}  // namespace torva::items
+}  // namespace torva::views

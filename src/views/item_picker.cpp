@@ -1,14 +1,14 @@
-#include "items/item_picker.h"
+#include "views/item_picker.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "packet/item_index.h"
-#include "packet/packet_picker.h"
+#include "views/packet_picker.h"
 #include "screen/keys.h"
 
-namespace torva::items {
+namespace torva::views {
 
 namespace {
 
@@ -111,7 +111,7 @@ std::array<std::string, 6> ListFields(ItemScreen& v, int32_t k, bool shownOnMain
   type += deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
   std::array<std::string, 6> f;
   f[0] = " " + PaddedNumber(k, 8) + " ";
-  f[1] = packet::PadField(type, 10);
+  f[1] = views::PadField(type, 10);
   if (!deleted) {
     f[2] = "@" + std::to_string(e.fromSystem) + " ";
     f[3] = (item.listLength > 1 ? std::to_string(item.listLength) + " Nodes"
@@ -197,7 +197,7 @@ class Picker {
   void Origin() {
     v_.packet.GetItem(c_.Highlighted());
     const uint16_t from = v_.packet.current().fromSystem;
-    if (network::FindNode(v_.nodes, from) > 0) {
+    if (board::FindNode(v_.nodes, from) > 0) {
       ui_.HiTone();
       h_.showNode(from, c_.Highlighted());
       Frame();
@@ -281,7 +281,7 @@ class Picker {
     v_.packet.GetItem(c_.Highlighted());
     packet::CurrentItem item = v_.packet.current();
     const ItemNaming naming = v_.nameItem ? v_.nameItem(item) : ItemNaming{};
-    v_.screen.PutText(17, 9, packet::PadField(naming.name, 63), kList);
+    v_.screen.PutText(17, 9, views::PadField(naming.name, 63), kList);
   }
 
   ItemScreen& v_;
@@ -296,4 +296,4 @@ int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks) {
   return Picker(view, ui, hooks).Run();
 }
 
-}  // namespace torva::items
+}  // namespace torva::views

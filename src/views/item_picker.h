@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "items/item_display.h"
+#include "views/item_display.h"
 #include "screen/ui.h"
 
-namespace torva::items {
+namespace torva::views {
 
 struct ListCursor {
   int32_t top = 1;
@@ -57,4 +57,4 @@ inline constexpr std::array<ListColumn, 6> kListColumns = {
     {{8, 10}, {19, 10}, {30, 8}, {39, 12}, {52, 12}, {65, 8}}};
 std::array<std::string, 6> ListFields(ItemScreen& view, int32_t k, bool shownOnMain);
 
-}  // namespace torva::items
+}  // namespace torva::views

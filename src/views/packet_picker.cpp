@@ -1,4 +1,4 @@
-#include "packet/packet_picker.h"
+#include "views/packet_picker.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "screen/keys.h"
 
-namespace torva::packet {
+namespace torva::views {
 
 namespace {
 
@@ -31,10 +31,10 @@ const std::array<KeyMove, 6>& MoveKeys() {
   return table;
 }
 
-bool IsLoaded(const Board& board, const PacketEntry& p, const control::ViewerState& state) {
+bool IsLoaded(const board::Board& board, const board::PacketEntry& p, const common::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
   // The loop keeps networkName trimmed, the table keeps the name as stored.
-  return FieldText(board.Network(p.network).name) == FieldText(state.networkName) &&
+  return board::FieldText(board.Network(p.network).name) == board::FieldText(state.networkName) &&
          p.name == state.packetName;
 }
 
@@ -182,9 +182,9 @@ PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int n) {
   return c;
 }
 
-std::string PacketLine(const Board& board, int k, const control::ViewerState& state) {
+std::string PacketLine(const board::Board& board, int k, const common::ViewerState& state) {
   if (k < 1 || k > static_cast<int>(board.packets.size())) return std::string(49, ' ');
-  const PacketEntry& p = board.packets[k - 1];
+  const board::PacketEntry& p = board.packets[k - 1];
   const std::string network =
       p.network >= 1 && p.network <= board.networks.size() ? board.Network(p.network).name : "";
   // Three fields of 18, 14 and 15 columns, one column apart (the frame's separators).
@@ -207,13 +207,13 @@ int SelectPacket(PacketPickerView& view) {
   return Picker(view).Run();
 }
 
-int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) {
+int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet) {
   const int k = SelectPacket(view);
   if (k == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
   if (k == 0) return 0;
-  control::ViewerState& s = view.state;
-  const PacketEntry& entry = view.board.packets.at(k - 1);
-  const NetworkEntry& network = view.board.Network(entry.network);
+  common::ViewerState& s = view.state;
+  const board::PacketEntry& entry = view.board.packets.at(k - 1);
+  const board::NetworkEntry& network = view.board.Network(entry.network);
   s.packetIndex = k;
   s.networkIndex = entry.network;
   if (!files.Exists(network.directory + entry.name)) return 0;
@@ -223,7 +223,7 @@ int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) 
   s.ownNode = network.node;
   if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
   WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  ScanOptions options;
+  packet::ScanOptions options;
   options.ownNode = network.node;
   if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
   s.deletedPending = 0;
@@ -232,4 +232,4 @@ int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet) 
   return k;
 }
 
-}  // namespace torva::packet
+}  // namespace torva::views

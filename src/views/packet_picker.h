@@ -13,13 +13,13 @@
 #include <functional>
 #include <string>
 
-#include "control/settings.h"
-#include "control/viewer_state.h"
-#include "packet/board.h"
+#include "common/settings.h"
+#include "common/viewer_state.h"
+#include "board/board.h"
 #include "packet/scan.h"
 #include "screen/ui.h"
 
-namespace torva::packet {
+namespace torva::views {
 
 struct PacketCursor {
   int top = 1;
@@ -44,9 +44,9 @@ struct PacketPickerHooks {
 
 struct PacketPickerView {
   screen::Ui& ui;
-  control::ViewerState& state;
-  control::ProgramSettings& settings;
-  Board& board;
+  common::ViewerState& state;
+  common::ProgramSettings& settings;
+  board::Board& board;
   const PacketPickerHooks& hooks;
 };
 
@@ -55,11 +55,11 @@ struct PacketPickerView {
 int SelectPacket(PacketPickerView& view);
 
 // One list row from column 16 (49 columns) for entry k (1-based), or blanks past the end.
-std::string PacketLine(const Board& board, int k, const control::ViewerState& state);
+std::string PacketLine(const board::Board& board, int k, const common::ViewerState& state);
 
 // Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
 // picker ends the program through hooks.exitProgram.
-int LoadPacket(PacketPickerView& view, FileAccess& files, LoadedPacket& packet);
+int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet);
 
 // "#,###,###,###": 13 columns, right-aligned, thousands separated.
 std::string GroupedNumber(uint64_t value);
@@ -72,4 +72,4 @@ void WritePacketRow(screen::Screen& screen, const std::string& networkName,
 // The size field of the packet row: " " + "#,###,###,###" + " Bytes" at column 51.
 void WritePacketSize(screen::Screen& screen, uint32_t size);
 
-}  // namespace torva::packet
+}  // namespace torva::views

@@ -1,6 +1,6 @@
 // Network and packet discovery over boards written by the board builder, in both the
 // DOS-copied and the WWIV 5 layout, and over damaged WWIV files.
-#include "packet/board.h"
+#include "board/board.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
-#include "network/node_table.h"
-#include "network/regions.h"
-#include "packet/demo_board.h"
+#include "board/node_table.h"
+#include "board/regions.h"
+#include "demo/demo_board.h"
 #include "packet/packet_format.h"
 #include "packet/scan.h"
 #include "support/board_fixture.h"
 #include "support/files_lock_holder.h"
 
-namespace torva::packet {
+namespace torva::board {
 namespace {
 
 using test::BoardFixture;
@@ -71,7 +71,7 @@ TEST(NormaliseDirTest, DosPathsGetSeparatorAndDrivePosixKeepTheirForm) {
 
 TEST(ReadConfigTest, ReadsTheThreeFieldsOfBothLayouts) {
   BoardFixture f;
-  BoardBuilder dos;
+  demo::BoardBuilder dos;
   dos.options().systemNode = 40001;
   dos.Write(f.dir.path());
   const BoardConfig config = f.Config();
@@ -81,7 +81,7 @@ TEST(ReadConfigTest, ReadsTheThreeFieldsOfBothLayouts) {
   EXPECT_EQ(f.io.console_out, Strings{common::Cp("■ Reading CONFIG.DAT\r\n")});
 
   BoardFixture g;
-  BoardBuilder({.layout = BoardLayout::Wwiv5}).Write(g.dir.path());
+  demo::BoardBuilder({.layout = demo::BoardLayout::Wwiv5}).Write(g.dir.path());
   EXPECT_TRUE(std::filesystem::exists(g.dir / "config.dat"));
   const BoardConfig five = g.Config();
   EXPECT_EQ(five.dataDir, "data/");
@@ -120,7 +120,7 @@ TEST(ReadConfigTest, GarbageDirectoriesLeadNowhereButDoNotFail) {
 
 TEST(FindPacksTest, SortsByNetworkNameThenShorterNamesFirst) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   auto& wwiv = b.AddNetwork("WWIVnet", 1, "WWIVNET");
   for (const char* name : {"P10.NET", "DEAD.NET", "P1.NET"}) wwiv.AddPacket(name, SmallPacket());
   b.AddNetwork("FILEnet", 7, "FILENET").AddPacket("LOCAL.NET", SmallPacket(2));
@@ -138,7 +138,7 @@ TEST(FindPacksTest, SortsByNetworkNameThenShorterNamesFirst) {
 
 TEST(FindPacksTest, SFilesNeedANodeNumberFrom1To65535) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   auto& net = b.AddNetwork("WWIVnet", 1, "NET");
   for (const char* name : {"S12.NET", "S0.NET", "SOMETHING.NET", "S65535.NET", "S65536.NET",
                            "SUBS.NET", "S3.HLD", "SUBS.LST"})
@@ -150,7 +150,7 @@ TEST(FindPacksTest, SFilesNeedANodeNumberFrom1To65535) {
 
 TEST(FindPacksTest, NetworkDirectoryWithoutBackslashGetsOne) {
   BoardFixture f;
-  BoardBuilder b({.dosTrailingSlash = false, .dosRoot = "C:\\WWIV\\"});
+  demo::BoardBuilder b({.dosTrailingSlash = false, .dosRoot = "C:\\WWIV\\"});
   b.AddNetwork("WWIVnet", 1, "NET").AddPacket("DEAD.NET", SmallPacket());
   Board board;
   ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
@@ -161,7 +161,7 @@ TEST(FindPacksTest, NetworkDirectoryWithoutBackslashGetsOne) {
 TEST(FindPacksTest, Wwiv5BoardWithRelativeAndAbsoluteDirectories) {
   for (bool absolute : {false, true}) {
     BoardFixture f;
-    BoardBuilder b({.layout = BoardLayout::Wwiv5, .absolutePaths = absolute});
+    demo::BoardBuilder b({.layout = demo::BoardLayout::Wwiv5, .absolutePaths = absolute});
     auto& net = b.AddNetwork("wwivnet", 1234, "net/wwivnet");
     net.AddPacket("p0-1234-1.net", SmallPacket(3));
     net.AddPacket("s12.net", SmallPacket());
@@ -180,9 +180,9 @@ TEST(FindPacksTest, Wwiv5BoardWithRelativeAndAbsoluteDirectories) {
 
 TEST(FindPacksTest, BbsdataAloneGivesOneNetworkWithTheBoardsNode) {
   BoardFixture f;
-  BoardBuilder b({.networksDat = false, .systemNode = 77});
+  demo::BoardBuilder b({.networksDat = false, .systemNode = 77});
   auto& net = b.AddNetwork("", 0, "");
-  net.nodes.push_back(MakeNode(77, "213-555-1212", "Home"));
+  net.nodes.push_back(demo::MakeNode(77, "213-555-1212", "Home"));
   net.AddPacket("P1.NET", SmallPacket());
   Board board;
   ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
@@ -202,7 +202,7 @@ TEST(FindPacksTest, NetworksDatSizes) {
        {Case{250, FindPacksOutcome::Found}, Case{260, FindPacksOutcome::NetworksCorrupt},
         Case{40, FindPacksOutcome::NetworksCorrupt}}) {
     BoardFixture f;
-    BoardBuilder b;
+    demo::BoardBuilder b;
     b.AddNetwork("ONE", 1, "ONE").AddPacket("DEAD.NET", SmallPacket());
     b.AddNetwork("TWO", 2, "TWO").AddPacket("DEAD.NET", SmallPacket());
     b.AddNetwork("THREE", 3, "THREE").AddPacket("DEAD.NET", SmallPacket());
@@ -221,7 +221,7 @@ TEST(FindPacksTest, NetworksDatSizes) {
 
 TEST(FindPacksTest, CorruptNetworksDatOnScreenClearsLineTwoAndPauses) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   b.AddNetwork("ONE", 1, "ONE");
   b.Write(f.dir.path());
   f.dir.Write("data/networks.dat", std::string(160, '\xff'));
@@ -235,7 +235,7 @@ TEST(FindPacksTest, CorruptNetworksDatOnScreenClearsLineTwoAndPauses) {
 
 TEST(FindPacksTest, NetworksDatHeldByAnotherProgramIsUnopenable) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   b.AddNetwork("ONE", 1, "ONE").AddPacket("DEAD.NET", SmallPacket());
   b.Write(f.dir.path());
   const BoardConfig config = f.Config();
@@ -251,7 +251,7 @@ TEST(FindPacksTest, NetworksDatHeldByAnotherProgramIsUnopenable) {
 
 TEST(FindPacksTest, GarbageNetworkRecordsFindNothingButDoNotFail) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   b.Write(f.dir.path());
   std::string junk(300, '\0');
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 37 + 11);
@@ -265,7 +265,7 @@ TEST(FindPacksTest, GarbageNetworkRecordsFindNothingButDoNotFail) {
 TEST(FindPacksTest, EveryPacketTooSmallEndsTheSearch) {
   for (bool onScreen : {false, true}) {
     BoardFixture f;
-    BoardBuilder b;
+    demo::BoardBuilder b;
     auto& net = b.AddNetwork("WWIVnet", 1, "NET");
     net.AddFile("P1.NET", std::string(23, '\0'));
     net.AddFile("DEAD.NET", "");
@@ -283,7 +283,7 @@ TEST(FindPacksTest, EveryPacketTooSmallEndsTheSearch) {
 
 TEST(FindPacksTest, SmallFilesAreDroppedAndTheRestKept) {
   BoardFixture f;
-  BoardBuilder b;
+  demo::BoardBuilder b;
   auto& net = b.AddNetwork("WWIVnet", 1, "NET");
   net.AddFile("P1.NET", std::string(23, '\0'));
   net.AddPacket("P2.NET", SmallPacket());
@@ -294,7 +294,7 @@ TEST(FindPacksTest, SmallFilesAreDroppedAndTheRestKept) {
 
 TEST(FindPacksTest, NoNetworksAtAll) {
   BoardFixture f;
-  BoardBuilder b({.networksDat = false});
+  demo::BoardBuilder b({.networksDat = false});
   Board board;
   EXPECT_EQ(f.Find(b, board), FindPacksOutcome::NoNetworks);
   EXPECT_EQ(f.io.console_out.back(), "\r\nError: No WWIV-type networks found!\r\n");
@@ -302,7 +302,7 @@ TEST(FindPacksTest, NoNetworksAtAll) {
 
 TEST(FindPacksTest, UpperCaseDosBoardIsFoundToo) {
   BoardFixture f;
-  BoardBuilder b({.upperCaseFiles = true});
+  demo::BoardBuilder b({.upperCaseFiles = true});
   b.AddNetwork("WWIVnet", 1, "WWIVNET").AddPacket("P1.NET", SmallPacket());
   Board board;
   ASSERT_EQ(f.Find(b, board), FindPacksOutcome::Found);
@@ -311,20 +311,20 @@ TEST(FindPacksTest, UpperCaseDosBoardIsFoundToo) {
 }
 
 }  // namespace
-}  // namespace torva::packet
+}  // namespace torva::board
 
-namespace torva::packet {
+namespace torva::board {
 namespace {
 
 // The demo board: what FindPacks offers, and that its packets are what they claim to be.
 class DemoBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteDemoBoard(f.dir.path(), kNow);
+    demo::WriteDemoBoard(f.dir.path(), kNow);
     ASSERT_EQ(FindPacks(f.files, f.io, f.Config(), false, board), FindPacksOutcome::Found);
   }
   std::string Bytes(const PacketEntry& p) {
-    return ReadWholeFile(f.resolver.Resolve(board.PacketPath(p)));
+    return demo::ReadWholeFile(f.resolver.Resolve(board.PacketPath(p)));
   }
   static constexpr int64_t kNow = 946684800 + 86400 * 100;
   BoardFixture f;
@@ -350,11 +350,11 @@ TEST_F(DemoBoardTest, PacketsAreValidExceptTheDamagedAndCompressedOnes) {
       continue;
     }
     if (p.name == "CHECK.NET") continue;
-    const auto parsed = ParsePacket(bytes);
+    const auto parsed = demo::ParsePacket(bytes);
     int64_t end = 1;
     for (auto item : parsed) {
       EXPECT_TRUE(
-          Validate(item.header, item.position, static_cast<int64_t>(bytes.size()), p.name, nullptr)
+          packet::Validate(item.header, item.position, static_cast<int64_t>(bytes.size()), p.name, nullptr)
               .valid)
           << p.name << " @" << item.position;
       end = item.position + item.header.ItemSize();
@@ -366,7 +366,7 @@ TEST_F(DemoBoardTest, PacketsAreValidExceptTheDamagedAndCompressedOnes) {
 }
 
 TEST_F(DemoBoardTest, DamagedPacketRecoversEveryWay) {
-  LoadedPacket packet(f.files, f.io, f.clock);
+  packet::LoadedPacket packet(f.files, f.io, f.clock);
   const auto it = std::find_if(board.packets.begin(), board.packets.end(),
                                [](const PacketEntry& p) { return p.name == "CHECK.NET"; });
   ASSERT_NE(it, board.packets.end());
@@ -380,26 +380,26 @@ TEST_F(DemoBoardTest, DamagedPacketRecoversEveryWay) {
 }
 
 TEST_F(DemoBoardTest, NodeListsOneUnsortedOneAboveSigned16Bits) {
-  network::NodeTable table;
+  board::NodeTable table;
   for (int n = 1; n <= 3; ++n) {
     f.io.messages.clear();
-    ASSERT_TRUE(network::ReadNet(f.files, f.io, board.Network(n).directory, table));
+    ASSERT_TRUE(board::ReadNet(f.files, f.io, board.Network(n).directory, table));
     EXPECT_GE(table.N(), 60);
     EXPECT_EQ(f.io.Saw("Sorting node number data"), board.Network(n).name == "IceNET");
-    EXPECT_NE(network::FindNode(table, board.Network(n).node), 0) << n;
+    EXPECT_NE(board::FindNode(table, board.Network(n).node), 0) << n;
   }
-  EXPECT_NE(network::FindNode(table, 65001), 0);
-  network::RegionTable regions;
-  network::ReadRegions(f.files, f.io, "C:\\WWIV\\DATA\\", regions);
-  EXPECT_EQ(regions[network::FindRegion(regions, "416")].DescriptionText(), "Ontario, Canada");
+  EXPECT_NE(board::FindNode(table, 65001), 0);
+  board::RegionTable regions;
+  board::ReadRegions(f.files, f.io, "C:\\WWIV\\DATA\\", regions);
+  EXPECT_EQ(regions[board::FindRegion(regions, "416")].DescriptionText(), "Ontario, Canada");
 }
 
 TEST(DemoBoardWriteTest, RefusesADirectoryThatHoldsFiles) {
   test::FilesTempDir dir;
   dir.Write("CONFIG.DAT", "a live board");
-  EXPECT_THROW(WriteDemoBoard(dir.path(), 0), common::RunError);
+  EXPECT_THROW(demo::WriteDemoBoard(dir.path(), 0), common::RunError);
   EXPECT_EQ(dir.Read("CONFIG.DAT"), "a live board");
 }
 
 }  // namespace
-}  // namespace torva::packet
+}  // namespace torva::board

@@ -1,14 +1,14 @@
 // ReadNet and FindNode over node lists written to a scratch board.
-#include "network/node_table.h"
+#include "board/node_table.h"
 
 #include <gtest/gtest.h>
 
 #include "support/board_fixture.h"
 
-namespace torva::network {
+namespace torva::board {
 namespace {
 
-using packet::MakeNode;
+using demo::MakeNode;
 using test::BoardFixture;
 
 std::string Records(const std::vector<NodeRecord>& nodes) {
@@ -191,4 +191,4 @@ TEST(FindNodeTest, FindsUnsignedNumbersAndNeverZero) {
 }
 
 }  // namespace
-}  // namespace torva::network
+}  // namespace torva::board

@@ -1,12 +1,12 @@
 // REGIONS.DAT: blocks of a region name and its area codes, cleaned of codes and tabs.
-#include "network/regions.h"
+#include "board/regions.h"
 
 #include <gtest/gtest.h>
 
 #include "common/cp437.h"
 #include "support/board_fixture.h"
 
-namespace torva::network {
+namespace torva::board {
 namespace {
 
 using test::BoardFixture;
@@ -82,4 +82,4 @@ TEST(ReadRegionsTest, MissingOrBinaryFileNeverFails) {
 }
 
 }  // namespace
-}  // namespace torva::network
+}  // namespace torva::board

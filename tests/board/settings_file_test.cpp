@@ -1,5 +1,5 @@
 // Reading and writing the settings file on a scratch board.
-#include "control/settings_file.h"
+#include "board/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "support/files_temp_dir.h"
 #include "support/recording_io.h"
 
-namespace torva::control {
+namespace torva::board {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -22,12 +22,12 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   SettingsFileTest() : io_(&clock_), resolver_(board_.path()), files_(io_, clock_, resolver_) {}
 
-  ProgramSettings Read(std::string_view commandLine = "") {
-    ProgramSettings s;
+  common::ProgramSettings Read(std::string_view commandLine = "") {
+    common::ProgramSettings s;
     ReadIni("TORVA.INI", commandLine, s, {files_, io_, 8192});
     return s;
   }
-  ProgramSettings ReadSection(const std::string& body) {
+  common::ProgramSettings ReadSection(const std::string& body) {
     board_.Write("TORVA.INI", "[TORVA]\r\n" + body + "\r\n");
     return Read();
   }
@@ -50,13 +50,13 @@ class SettingsFileTest : public ::testing::Test {
   test::FilesTempDir board_;
   common::FakeClock clock_;
   test::RecordingIo io_;
-  packet::PathResolver resolver_;
-  packet::FileAccess files_;
+  files::PathResolver resolver_;
+  files::FileAccess files_;
 };
 
 struct KeyCase {
   const char* body;
-  std::function<void(ProgramSettings&)> change;  // what the body does to the defaults
+  std::function<void(common::ProgramSettings&)> change;  // what the body does to the defaults
 };
 
 TEST_F(SettingsFileTest, EachKeyFollowsItsRule) {
@@ -114,7 +114,7 @@ TEST_F(SettingsFileTest, EachKeyFollowsItsRule) {
       {"BLANK_TIME = 99999999999999999999999", [](auto& s) { s.BLANK_TIME = 999; }},
   };
   for (const auto& c : cases) {
-    ProgramSettings want;
+    common::ProgramSettings want;
     c.change(want);
     EXPECT_EQ(ReadSection(c.body), want) << c.body;
   }
@@ -158,7 +158,7 @@ TEST_F(SettingsFileTest, FallsBackToWwivIni) {
 
   io_.console_out.clear();
   board_.Write("WWIV.INI", "[WWIV]\r\n");
-  EXPECT_EQ(Read(), ProgramSettings{});
+  EXPECT_EQ(Read(), common::ProgramSettings{});
   EXPECT_EQ(
       io_.console_out,
       (Strings{Console("Reading TORVA.INI"), Console("[TORVA] block not found in TORVA.INI!"),
@@ -172,20 +172,20 @@ TEST_F(SettingsFileTest, FallsBackToWwivIni) {
 
   io_.console_out.clear();
   ::unlink((board_ / "WWIV.INI").c_str());
-  EXPECT_EQ(Read(), ProgramSettings{});
+  EXPECT_EQ(Read(), common::ProgramSettings{});
   EXPECT_TRUE(io_.console_out.empty());
   EXPECT_TRUE(io_.messages.empty());
 }
 
 TEST_F(SettingsFileTest, NoIniReadsButTakesNothing) {
   board_.Write("torva.ini", "[TORVA]\r\nBLANK_TIME=20\r\nSOUND=OFF\r\n");  // copied from DOS
-  EXPECT_EQ(Read("/LOG /noini"), ProgramSettings{});
+  EXPECT_EQ(Read("/LOG /noini"), common::ProgramSettings{});
   EXPECT_EQ(io_.console_out, Strings{Console("Reading TORVA.INI")});
   EXPECT_EQ(Read("/LOG").BLANK_TIME, 20);
 }
 
 TEST_F(SettingsFileTest, WritesTheDefaultsByteForByte) {
-  WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
+  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
   const std::string want =
       "[TORVA]\r\n"
       "    BLANK_TIME    = 300 \r\n"
@@ -233,7 +233,7 @@ TEST_F(SettingsFileTest, WritesTheDefaultsByteForByte) {
 }
 
 TEST_F(SettingsFileTest, WrittenSettingsReadBack) {
-  ProgramSettings s;
+  common::ProgramSettings s;
   s.BLANK_TIME = 45;
   s.CBAR_BACK = 3;
   s.CBAR_FORE = 14;
@@ -252,7 +252,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBack) {
 
 TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
   board_.MakeDir("TORVA.INI");
-  WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
+  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
   EXPECT_EQ(io_.messages, (Strings{"1c|Error: Unable to open TORVA.INI!", "2c|Press any key..."}));
   EXPECT_EQ(io_.delays, std::vector<double>{15});
   EXPECT_FALSE(Present("____TEMP.INI"));
@@ -264,7 +264,7 @@ TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
   ASSERT_EQ(::symlink("/dev/full", (board_ / "____TEMP.INI").c_str()), 0);
   io_.messages.clear();
   io_.delays.clear();
-  WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
+  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
   EXPECT_EQ(io_.messages,
             (Strings{"1c|Error: Disk is full!  Can't write TORVA.INI!", "2c|Press any key..."}));
   EXPECT_EQ(io_.delays, std::vector<double>{15});
@@ -277,8 +277,8 @@ TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
 TEST_F(SettingsFileTest, RewriteKeepsTheNameAndModeOfTheOldFile) {
   board_.Write("torva.ini", "[TORVA]\r\nSOUND=OFF\r\n");  // copied from DOS
   ASSERT_EQ(::chmod((board_ / "torva.ini").c_str(), 0600), 0);
-  WriteIni(ProgramSettings{}, 25, {files_, io_, 8192});
-  EXPECT_EQ(board_.Read("torva.ini"), IniText(ProgramSettings{}, 25));
+  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
+  EXPECT_EQ(board_.Read("torva.ini"), IniText(common::ProgramSettings{}, 25));
   EXPECT_EQ(Listing(), Strings{"torva.ini"});
   struct stat st {};
   ASSERT_EQ(::stat((board_ / "torva.ini").c_str(), &st), 0);
@@ -296,7 +296,7 @@ TEST_F(SettingsFileTest, DamagedFilesNeverBreakTheReader) {
       text +=
           round % 3 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
     board_.Write("TORVA.INI", text);
-    const ProgramSettings s = Read();
+    const common::ProgramSettings s = Read();
     EXPECT_LE(s.CBAR_BACK, 7);
     EXPECT_LE(s.CBAR_FORE, 15);
     EXPECT_GE(s.MAX_RETRY, 1);
@@ -310,4 +310,4 @@ TEST_F(SettingsFileTest, DamagedFilesNeverBreakTheReader) {
 }
 
 }  // namespace
-}  // namespace torva::control
+}  // namespace torva::board

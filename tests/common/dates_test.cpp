@@ -2,11 +2,11 @@
  * Dates and ages on the fake clock: the calendar arithmetic, the stamp of a given local
  * time, and ages with their rounding.
  */
-#include "items/dates.h"
+#include "common/dates.h"
 
 #include <gtest/gtest.h>
 
-namespace torva::items {
+namespace torva::common {
 namespace {
 
 TEST(Dates, ComputeMonth) {
@@ -63,4 +63,4 @@ TEST(Dates, AgeAcrossTheSigned32BitLimit) {
 }
 
 }  // namespace
-}  // namespace torva::items
+}  // namespace torva::common

@@ -71,8 +71,8 @@ TEST(Startup, LineModeChoice) {
       {60, 25, false, true, {25, 30, 43, 50, 60}, 25, 25, false},
   };
   for (const Case& c : cases) {
-    ViewerState s;
-    ProgramSettings p;
+    common::ViewerState s;
+    common::ProgramSettings p;
     s.noHighRes = c.noHi;
     p.VID_DEFAULT = c.vidDefault;
     p.SCR_MAX_REZ = c.maxRezIn;
@@ -90,7 +90,7 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
   t.AddPacket("P10.NET", MailPacket(3));
   t.AddPacket("DEAD.NET", MailPacket(1));
   t.AddPacket("P1.NET", MailPacket(2));
-  packet::BoardNetwork& local = t.builder.AddNetwork("FILEnet", 1, "FILENET");
+  demo::BoardNetwork& local = t.builder.AddNetwork("FILEnet", 1, "FILENET");
   local.nodes = t.Net().nodes;
   local.AddPacket("LOCAL.NET", MailPacket(1));
   t.terminal.Key("x");
@@ -129,7 +129,7 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
 // blanks before the NUL (the loop keeps the name trimmed).
 TEST(PacketPicker, ArrowMarksThePacketLeftLast) {
   ControlApp t;
-  packet::BoardNetwork& net = t.builder.AddNetwork("FILEnet  ", 1, "FILENET");
+  demo::BoardNetwork& net = t.builder.AddNetwork("FILEnet  ", 1, "FILENET");
   net.nodes = t.Net().nodes;
   net.AddPacket("LOCAL.NET", MailPacket(2));
   t.AddPacket("P1.NET", MailPacket(2));
@@ -145,8 +145,8 @@ TEST(PacketPicker, ArrowMarksThePacketLeftLast) {
 }
 
 TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
-  using packet::PacketCursor;
-  using M = packet::PacketMove;
+  using views::PacketCursor;
+  using M = views::PacketMove;
   struct Case {
     PacketCursor from;
     M move;
@@ -162,18 +162,18 @@ TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
       {{12, 14}, M::PgUp, 30, {3, 14}}, {{9, 17}, M::Home, 30, {1, 9}},
   };
   for (const Case& c : cases) {
-    const PacketCursor got = packet::MovePacketCursor(c.from, c.move, c.count);
+    const PacketCursor got = views::MovePacketCursor(c.from, c.move, c.count);
     EXPECT_EQ(got, c.to) << c.from.top << "/" << c.from.row << " -> " << got.top << "/" << got.row;
   }
 }
 
 TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   ControlApp t;
-  packet::PacketBuilder p;
+  demo::PacketBuilder p;
   p.AddFill(10);
-  p.AddItem(packet::PacketBuilder::Header(2), "hello");
+  p.AddItem(demo::PacketBuilder::Header(2), "hello");
   p.AddFill(100);
-  p.AddItem(packet::PacketBuilder::Header(2), "world");
+  p.AddItem(demo::PacketBuilder::Header(2), "world");
   t.AddPacket("P1.NET", p);
   t.terminal.Keys({"x", "\r"});
   t.terminal.Then([&] {
@@ -200,7 +200,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
         << line << "\n"
         << testing::PrintToString(shown);
   const std::string bytes = t.PacketBytes("P1.NET");
-  const auto items = packet::ParsePacket(std::string_view(bytes).substr(10));
+  const auto items = demo::ParsePacket(std::string_view(bytes).substr(10));
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].header.mainType, packet::kDeletedType);
   EXPECT_EQ(items[1].header.length, 76);

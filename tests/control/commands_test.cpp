@@ -17,7 +17,7 @@ using test::MailPacket;
 
 std::vector<uint16_t> Types(const std::string& bytes) {
   std::vector<uint16_t> types;
-  for (const auto& item : packet::ParsePacket(bytes)) types.push_back(item.header.mainType);
+  for (const auto& item : demo::ParsePacket(bytes)) types.push_back(item.header.mainType);
   return types;
 }
 
@@ -68,7 +68,7 @@ TEST(BrowseKeys, StepsLeaveTheFreeSpaceAloneAndAnEditReadsItAgain) {
   int queries = 0;
   uint64_t freeMb = 100;
   t.terminal.Then([&] {
-    t.app->files.SetFsQuery([&](const std::string&, packet::FsFigures& f) {
+    t.app->files.SetFsQuery([&](const std::string&, files::FsFigures& f) {
       ++queries;
       f.clusterSize = 4096;
       f.freeClusters = freeMb * 256;
@@ -122,8 +122,8 @@ TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
 }
 
 TEST(Commands, MassRestoreRightAfterLoadingHasNothingToRecover) {
-  packet::PacketBuilder p = MailPacket(2);
-  packet::ItemHeader h = packet::PacketBuilder::Header(D);
+  demo::PacketBuilder p = MailPacket(2);
+  packet::ItemHeader h = demo::PacketBuilder::Header(D);
   p.AddItem(h, "gone");
   ControlApp t;
   t.LoadPacket(p);
@@ -136,8 +136,8 @@ TEST(Commands, MassRestoreRightAfterLoadingHasNothingToRecover) {
 }
 
 TEST(Commands, SingleDeleteAndRestoreFollowTheItemsState) {
-  packet::PacketBuilder p = MailPacket(1);
-  p.AddItem(packet::PacketBuilder::Header(D), "gone");
+  demo::PacketBuilder p = MailPacket(1);
+  p.AddItem(demo::PacketBuilder::Header(D), "gone");
   ControlApp t;
   t.LoadPacket(p);
   t.terminal.Keys({k::kUp});

@@ -13,7 +13,7 @@
 #include "common/clock.h"
 #include "common/cp437.h"
 #include "common/errors.h"
-#include "control/settings.h"
+#include "common/settings.h"
 #include "screen/keys.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/screen.h"
@@ -87,7 +87,7 @@ int Run() {
   auto term = screen::MakeNcursesTerminal(clock, screen::NcursesOptionsFromEnvironment());
   screen::Screen s;
   screen::NullSound sound;
-  control::ProgramSettings settings;
+  common::ProgramSettings settings;
   screen::Ui ui(s, *term, clock, sound, settings);
   ui.onBreak = [] {};  // show the break key instead of ending
   Draw(s);

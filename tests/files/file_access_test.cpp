@@ -1,5 +1,5 @@
 // FileAccess against real files and a real second process holding locks.
-#include "packet/file_access.h"
+#include "files/file_access.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "support/files_temp_dir.h"
 #include "support/recording_io.h"
 
-namespace torva::packet {
+namespace torva::files {
 namespace {
 
 using test::FilesLockHolder;
@@ -350,4 +350,4 @@ TEST_F(FileAccessTest, DFreeBufferSizeFollowsTheClusterSize) {
 }
 
 }  // namespace
-}  // namespace torva::packet
+}  // namespace torva::files

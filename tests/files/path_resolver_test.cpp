@@ -1,5 +1,5 @@
 // Path resolution on a board copied from DOS (lower-case names) and DOS wildcards.
-#include "packet/path_resolver.h"
+#include "files/path_resolver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "support/files_temp_dir.h"
 
-namespace torva::packet {
+namespace torva::files {
 namespace {
 
 using test::FilesTempDir;
@@ -131,4 +131,4 @@ TEST(DosMatch, FollowsDosRules) {
 }
 
 }  // namespace
-}  // namespace torva::packet
+}  // namespace torva::files

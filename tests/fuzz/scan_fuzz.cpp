@@ -24,10 +24,10 @@
 
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "packet/file_access.h"
+#include "files/file_access.h"
 #include "packet/item_index.h"
-#include "packet/packet_builder.h"
-#include "packet/path_resolver.h"
+#include "demo/packet_builder.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 
 namespace {
@@ -83,8 +83,8 @@ struct ScanResult {
 ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& indexDir) {
   QuietIo io;
   common::FakeClock clock;
-  packet::PathResolver resolver(dir);
-  packet::FileAccess files(io, clock, resolver);
+  files::PathResolver resolver(dir);
+  files::FileAccess files(io, clock, resolver);
   packet::LoadedPacket loaded(files, io, clock);
   packet::ScanOptions options;
   options.ownNode = 42;
@@ -94,7 +94,7 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   r.loaded = loaded.Scan(dir, "P1.NET", options);
   if (!r.loaded) return r;
   r.size = loaded.FileSize();
-  const std::string raw = packet::ReadWholeFile(loaded.indexName());
+  const std::string raw = demo::ReadWholeFile(loaded.indexName());
   Require(raw.size() == static_cast<size_t>(loaded.itemCount()) * packet::kItemIndexSize,
           "index file holds one record per item");
   for (size_t at = 0; at < raw.size(); at += packet::kItemIndexSize)
@@ -133,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WriteAll(path, data, size);
   const ScanResult dry = ScanOnce(dir, true, indexDir);
-  Require(packet::ReadWholeFile(path) == original, "a dry run writes nothing");
+  Require(demo::ReadWholeFile(path) == original, "a dry run writes nothing");
 
   const ScanResult first = ScanOnce(dir, false, "");
-  const std::string repaired = packet::ReadWholeFile(path);
+  const std::string repaired = demo::ReadWholeFile(path);
   Require(!std::filesystem::exists(packet::Index(dir, "P1.NET")), "index removed on close");
   Require(dry.loaded == first.loaded, "dry run loads as the real scan does");
   if (!first.loaded) {
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (first.entries.front().position != 1) return 0;
   const ScanResult second = ScanOnce(dir, false, "");
-  Require(packet::ReadWholeFile(path) == repaired, "a second scan writes nothing");
+  Require(demo::ReadWholeFile(path) == repaired, "a second scan writes nothing");
   Require(second.entries == first.entries, "a second scan finds the same items");
   return 0;
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "packet/file_access.h"
-#include "packet/packet_builder.h"
-#include "packet/path_resolver.h"
+#include "files/file_access.h"
+#include "demo/packet_builder.h"
+#include "files/path_resolver.h"
 #include "support/recording_io.h"
 
 namespace torva::items {
@@ -315,21 +315,21 @@ class NamesFromPacket : public ::testing::Test {
   std::string dir;
   common::FakeClock clock{946684800.0};
   test::RecordingIo io{&clock};
-  packet::PathResolver resolver{"."};
-  packet::FileAccess files{io, clock, resolver};
+  files::PathResolver resolver{"."};
+  files::FileAccess files{io, clock, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 
 TEST_F(NamesFromPacket, NetUpRecordIsReadBehindTheList) {
   const double v = B36code("7");
-  packet::PacketBuilder b;
-  auto netUp = packet::PacketBuilder::Header(kNewExternalType, 905);
+  demo::PacketBuilder b;
+  auto netUp = demo::PacketBuilder::Header(kNewExternalType, 905);
   netUp.toSystem = 0;
   const uint16_t list[] = {11, 12, 13};
   b.AddItem(netUp, Text(Record(4, 2, 0x17, "7", v), "body"), list);
-  b.AddItem(packet::PacketBuilder::Header(kNewExternalType, 5),
+  b.AddItem(demo::PacketBuilder::Header(kNewExternalType, 5),
             Text(Record(4, 2, 0x17, "7", v + 1), "body"));
-  auto feedback = packet::PacketBuilder::Header(2, 0);
+  auto feedback = demo::PacketBuilder::Header(2, 0);
   feedback.fromSystem = 0;
   feedback.fromUser = 65535;  // how a valid item comes from system 0
   b.AddItem(feedback, "Title");

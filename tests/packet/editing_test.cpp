@@ -10,7 +10,7 @@
 
 #include "common/errors.h"
 #include "file_size_limit.h"
-#include "packet/packet_builder.h"
+#include "demo/packet_builder.h"
 #include "packet/packet_format.h"
 #include "support/packet_fixture.h"
 
@@ -23,10 +23,10 @@ using test::PacketTest;
 constexpr uint32_t kDate = 946684800;
 
 ItemHeader Mail() {
-  return PacketBuilder::Header(2, 0, kDate);
+  return demo::PacketBuilder::Header(2, 0, kDate);
 }
 ItemHeader Post() {
-  ItemHeader h = PacketBuilder::Header(3, 1, kDate);
+  ItemHeader h = demo::PacketBuilder::Header(3, 1, kDate);
   h.toSystem = 0;
   return h;
 }
@@ -34,8 +34,8 @@ ItemHeader Post() {
 class EditingTest : public PacketTest {
  protected:
   // Items 1..count, mail with texts "item N", item 2 a post to nodes 4, 5, 6.
-  PacketBuilder Standard(int count = 8) {
-    PacketBuilder b;
+  demo::PacketBuilder Standard(int count = 8) {
+    demo::PacketBuilder b;
     for (int i = 1; i <= count; ++i) {
       if (i == 2) {
         const uint16_t list[] = {4, 5, 6};
@@ -68,7 +68,7 @@ TEST_F(EditingTest, DeleteRunsInEitherDirectionAndCountsOnlyNewDeletions) {
 }
 
 TEST_F(EditingTest, DeleteAndRestoreFoldAndUnfoldTheList) {
-  const PacketBuilder b = Standard();
+  const demo::PacketBuilder b = Standard();
   ASSERT_TRUE(Load());
   const int64_t at = b.positions()[1];
   ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
@@ -88,7 +88,7 @@ TEST_F(EditingTest, DeleteAndRestoreFoldAndUnfoldTheList) {
 }
 
 TEST_F(EditingTest, AnItemDeletedBeforeLoadingCannotBeRestored) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "kept");
   ItemHeader gone = Mail();
   gone.mainType = kDeletedType;
@@ -110,7 +110,7 @@ TEST_F(EditingTest, TruncateDeletesFromTheItemToTheEnd) {
 }
 
 TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddFill(10);  // leading junk, passed over by the scan
   b.AddItem(Mail(), "one");
   b.AddItem(Mail(), "two");
@@ -127,7 +127,7 @@ TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
 
   const RewriteResult r = Rewrite(loaded);
   EXPECT_EQ(r.outcome, RewriteOutcome::Rewritten);
-  PacketBuilder want;
+  demo::PacketBuilder want;
   want.AddItem(Mail(), "one");
   post.toSystem = 9;  // a single destination leaves in to-system form
   want.AddItem(post, "three");
@@ -145,7 +145,7 @@ TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
 // The new packet is a new file renamed into place (a link to the old one keeps the old
 // bytes), and it keeps the old file's permissions.
 TEST_F(EditingTest, RewriteRenamesANewFileIntoPlaceWithTheOldPermissions) {
-  const PacketBuilder b = Standard(3);
+  const demo::PacketBuilder b = Standard(3);
   namespace fs = std::filesystem;
   fs::permissions(PacketPath(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -155,7 +155,7 @@ TEST_F(EditingTest, RewriteRenamesANewFileIntoPlaceWithTheOldPermissions) {
   const std::string deleted = FileBytes();
   ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
   EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[2] - 1)));
-  EXPECT_EQ(ReadWholeFile(dir.path() + "OLD"), deleted);
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "OLD"), deleted);
   EXPECT_EQ(fs::status(PacketPath()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -173,7 +173,7 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
       {{}, false, {1, 99, 5}, 0},  // no node list loaded: nothing can be judged
   };
   for (const Case& c : cases) {
-    PacketBuilder b;
+    demo::PacketBuilder b;
     const uint16_t list[] = {1, 99, 5};
     b.AddItem(Post(), "text", list);
     Write(b);
@@ -183,7 +183,7 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
     ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
     ItemHeader h = Post();
     h.toSystem = c.toSystem;
-    PacketBuilder want;
+    demo::PacketBuilder want;
     if (c.list.empty()) {
       want.AddItem(h, "text");
     } else {
@@ -194,7 +194,7 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
 }
 
 TEST_F(EditingTest, AnItemWithoutKnownDestinationsIsDropped) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "to node 2");
   b.AddItem(Mail(), "also");
   Write(b);
@@ -242,7 +242,7 @@ class FailingHooks : public RewriteHooks {
 
 TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   // Big enough for several output blocks, so failures hit the middle of the copy too.
-  PacketBuilder b;
+  demo::PacketBuilder b;
   for (int i = 0; i < 200; ++i)
     b.AddItem(Mail(), std::string(20000, static_cast<char>('a' + i % 26)));
   Write(b);
@@ -297,7 +297,7 @@ TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
     explicit Stranger(std::string path) : path_(std::move(path)) {}
     void BeforeRename() override {
       std::filesystem::remove(path_);
-      PacketBuilder other;
+      demo::PacketBuilder other;
       other.AddFill(10);
       other.WriteTo(path_);
     }
@@ -317,11 +317,11 @@ TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
   EXPECT_EQ(io.errors.back(), std::make_pair(55, std::string("Rewrite")));
   EXPECT_EQ(FileBytes(), before);
   EXPECT_TRUE(loaded.loaded());
-  EXPECT_EQ(ReadWholeFile(dir.path() + kWorkFileName), std::string(10, '\xAA'));
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + kWorkFileName), std::string(10, '\xAA'));
 }
 
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   for (int i = 0; i < 100; ++i) b.AddItem(Mail(), std::string(20000, 'x'));
   Write(b);
   ASSERT_TRUE(Load());

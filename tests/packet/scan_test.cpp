@@ -8,7 +8,7 @@
 
 #include "file_size_limit.h"
 #include "packet/item_index.h"
-#include "packet/packet_builder.h"
+#include "demo/packet_builder.h"
 #include "packet/packet_format.h"
 #include "support/packet_fixture.h"
 
@@ -22,7 +22,7 @@ constexpr uint32_t kDate = 946684800;  // ten hours before the fixture's clock
 constexpr uint32_t kNow = kDate + 10 * 3600;
 
 ItemHeader Mail() {
-  return PacketBuilder::Header(2, 0, kDate);
+  return demo::PacketBuilder::Header(2, 0, kDate);
 }
 
 ItemIndex EntryOf(int32_t position, int32_t length, uint16_t mainType, uint16_t destination = 2,
@@ -184,7 +184,7 @@ TEST(Validate, FoldsADeletedItemsListAndReportsNothingWithoutALog) {
 }
 
 TEST_F(PacketTest, OneValidItemLoadsWithItsIndexEntry) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   Write(b);
   ASSERT_TRUE(Load());
@@ -202,7 +202,7 @@ TEST_F(PacketTest, TooSmallAndCompressedPacketsAreRefusedUntouched) {
   struct Case {
     std::string bytes, message;
   };
-  PacketBuilder compressed;
+  demo::PacketBuilder compressed;
   ItemHeader h = Mail();
   h.toSystem = h.toUser = 65534;
   compressed.AddItem(h, "zzz");
@@ -211,7 +211,7 @@ TEST_F(PacketTest, TooSmallAndCompressedPacketsAreRefusedUntouched) {
       {compressed.bytes(), "1c|Error: P1.NET is compressed.  Can't read!"},
   };
   for (const Case& c : cases) {
-    PacketBuilder b;
+    demo::PacketBuilder b;
     b.AddBytes(c.bytes);
     Write(b);
     io.messages.clear();
@@ -227,7 +227,7 @@ TEST_F(PacketTest, TooSmallAndCompressedPacketsAreRefusedUntouched) {
 // The batch tool loads any file it is given; one named like its own index must not be
 // deleted to make room for the index.
 TEST_F(PacketTest, AFileNamedLikeItsOwnIndexIsRefusedAndKept) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   for (const char* own : {"P1.TRV", "p1.trv", "____TEMP.TRV"}) {
     name = own;
@@ -241,7 +241,7 @@ TEST_F(PacketTest, AFileNamedLikeItsOwnIndexIsRefusedAndKept) {
 }
 
 TEST_F(PacketTest, TwentyFourBytesOfAnEmptyItemLoad) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail());
   ASSERT_EQ(b.size(), 24);
   Write(b);
@@ -250,7 +250,7 @@ TEST_F(PacketTest, TwentyFourBytesOfAnEmptyItemLoad) {
 }
 
 TEST_F(PacketTest, ASingleStrayByteAtTheEndIsLeftAlone) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   b.AddFill(1);
   Write(b);
@@ -261,7 +261,7 @@ TEST_F(PacketTest, ASingleStrayByteAtTheEndIsLeftAlone) {
 }
 
 TEST_F(PacketTest, FiveStrayBytesAtTheEndBecomeAGrownPlaceholder) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   b.AddFill(5);
   Write(b);
@@ -279,7 +279,7 @@ TEST_F(PacketTest, FiveStrayBytesAtTheEndBecomeAGrownPlaceholder) {
 }
 
 TEST_F(PacketTest, GarbageBetweenItemsBecomesAPlaceholder) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   b.AddFill(100);
   b.AddItem(Mail(), "world");
@@ -301,7 +301,7 @@ TEST_F(PacketTest, GarbageBetweenItemsBecomesAPlaceholder) {
 }
 
 TEST_F(PacketTest, ASmallGapIsAbsorbedIntoTheItemBeforeIt) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   const std::string text = "0123456789ABCDEFGHIJ";
   for (int i = 0; i < 3; ++i) b.AddItem(Mail(), text);
   ItemHeader shortLength = Mail();
@@ -325,7 +325,7 @@ TEST_F(PacketTest, ASmallGapIsAbsorbedIntoTheItemBeforeIt) {
 // A deleted-looking header inside garbage that reaches into the next item must not be
 // folded and written back: that would overwrite the next item's first bytes.
 TEST_F(PacketTest, AFoldIsWrittenOnlyForAnItemThatIsKept) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   std::string garbage(30, '\xAA');
   garbage[18] = garbage[19] = '\xFF';          // main type 65535 of a header at offset 10
@@ -341,7 +341,7 @@ TEST_F(PacketTest, AFoldIsWrittenOnlyForAnItemThatIsKept) {
 }
 
 TEST_F(PacketTest, ADeletedItemsListIsFoldedOnLoading) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   ItemHeader h = Mail();
   h.toSystem = 0;
   h.mainType = kDeletedType;
@@ -364,7 +364,7 @@ TEST_F(PacketTest, ADeletedItemsListIsFoldedOnLoading) {
 }
 
 TEST_F(PacketTest, FirstItemBadAsksAndNoLeavesThePacketAlone) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddFill(10);
   b.AddItem(Mail(), "hello");
   Write(b);
@@ -381,16 +381,16 @@ TEST_F(PacketTest, FirstItemBadAsksAndNoLeavesThePacketAlone) {
 }
 
 TEST_F(PacketTest, GetItemReadsListsSubtypesAndTheNodeTable) {
-  PacketBuilder b;
-  ItemHeader multi = PacketBuilder::Header(3, 12, kDate);
+  demo::PacketBuilder b;
+  ItemHeader multi = demo::PacketBuilder::Header(3, 12, kDate);
   multi.toSystem = 0;
   const uint16_t three[] = {4, 5, 6};
   b.AddItem(multi, "text", three);
-  ItemHeader single = PacketBuilder::Header(3, 12, kDate);
+  ItemHeader single = demo::PacketBuilder::Header(3, 12, kDate);
   single.toSystem = 0;
   const uint16_t one[] = {9};
   b.AddItem(single, "text", one);
-  b.AddItem(PacketBuilder::Header(26, 0, kDate), std::string("GENERAL\0title", 13));
+  b.AddItem(demo::PacketBuilder::Header(26, 0, kDate), std::string("GENERAL\0title", 13));
   Write(b);
   ASSERT_TRUE(Load());
 
@@ -412,7 +412,7 @@ TEST_F(PacketTest, GetItemReadsListsSubtypesAndTheNodeTable) {
 }
 
 TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   b.AddFill(100);
   b.AddItem(Mail(), "world");
@@ -434,7 +434,7 @@ TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
 }
 
 TEST_F(PacketTest, CloseRemovesTheIndexFile) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");
   Write(b);
   ASSERT_TRUE(Load());
@@ -445,7 +445,7 @@ TEST_F(PacketTest, CloseRemovesTheIndexFile) {
 }
 
 TEST_F(PacketTest, NoRoomForTheIndexRefusesTheLoadAndRemovesTheIndex) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   for (int i = 0; i < 10000; ++i) b.AddItem(Mail(), "x");
   Write(b);
   {
@@ -462,7 +462,7 @@ TEST_F(PacketTest, NoRoomForTheIndexRefusesTheLoadAndRemovesTheIndex) {
 }
 
 TEST_F(PacketTest, AnIndexLargerThanOneBlockIsWrittenWhole) {
-  PacketBuilder b;
+  demo::PacketBuilder b;
   const int count = 10000;
   for (int i = 0; i < count; ++i) b.AddItem(Mail(), std::string(static_cast<size_t>(i % 7), 'x'));
   Write(b);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "control/viewer_state.h"
+#include "common/viewer_state.h"
 #include "screen/screen.h"
 #include "support/screen_layout.h"
 
@@ -456,7 +456,7 @@ const LayoutCase kLayouts[] = {
 Screen Drawn(ImageId id, int row, int col) {
   Screen screen(25);
   screen.Clear(Attr(7, 0));
-  control::ViewerState viewer;
+  common::ViewerState viewer;
   EXPECT_TRUE(DrawImage(screen, viewer, id, row, col));
   return screen;
 }
@@ -823,7 +823,7 @@ TEST(Images, RefusedInTheGraphicsTextMode) {
   for (const int lines : {30, 60}) {
     Screen screen(lines);
     screen.Clear(Attr(7, 0));
-    control::ViewerState viewer;
+    common::ViewerState viewer;
     viewer.highResAvailable = true;
     viewer.linesInEffect = lines;
     std::string console;
@@ -834,7 +834,7 @@ TEST(Images, RefusedInTheGraphicsTextMode) {
   }
   // 43 and 50 rows are text modes: images are drawn there.
   Screen tall(50);
-  control::ViewerState viewer;
+  common::ViewerState viewer;
   viewer.highResAvailable = true;
   viewer.linesInEffect = 50;
   EXPECT_TRUE(DrawImage(tall, viewer, ImageId::kItemPanel, 6, 1));
@@ -842,7 +842,7 @@ TEST(Images, RefusedInTheGraphicsTextMode) {
 
 TEST(Images, CellsOffTheScreenAreLeftOff) {
   Screen screen(25);
-  control::ViewerState viewer;
+  common::ViewerState viewer;
   EXPECT_TRUE(DrawImage(screen, viewer, ImageId::kBlankerBox, 20, 40));
   const Image& box = GetImage(ImageId::kBlankerBox);
   EXPECT_EQ(screen.At(25, 80), box.At(6, 41));

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/clock.h"
-#include "control/settings.h"
+#include "common/settings.h"
 #include "screen/screen.h"
 #include "screen/sound_player.h"
 #include "screen/terminal.h"
@@ -28,7 +28,7 @@ struct Rig {
   common::FakeClock clock;
   Screen screen;
   MemoryTerminal terminal{clock};
-  control::ProgramSettings settings;
+  common::ProgramSettings settings;
   test::WavRecorder wav;
   SoundPlayer* player = &wav.player();
   std::unique_ptr<Ui> ui = std::make_unique<Ui>(screen, terminal, clock, *player, settings);

@@ -75,7 +75,7 @@ TEST(ShowStat, FreeSpaceIsThatOfTheNetworkDirectory) {
     ScreenFixture f;
     f.board.Write("NET/BBSDATA.NET", "");
     std::string asked;
-    f.files.SetFsQuery([&](const std::string& host, packet::FsFigures& figures) {
+    f.files.SetFsQuery([&](const std::string& host, files::FsFigures& figures) {
       asked = host;
       figures.clusterSize = 512;
       figures.freeClusters = 2048;

@@ -21,8 +21,8 @@ struct Rig {
   common::FakeClock clock;
   Screen screen{25};
   MemoryTerminal terminal{clock};
-  control::ProgramSettings settings;
-  control::ViewerState viewer;
+  common::ProgramSettings settings;
+  common::ViewerState viewer;
   test::RecordingSound sound;
   MusicPlayer music{sound};
   Ui ui{screen, terminal, clock, sound, settings};
@@ -417,7 +417,7 @@ TEST(TextOutputGraphicsMode, UsingVGANeedsTheRowsAndTheHighResolution) {
   };
   for (const Case c : {Case{30, true, true}, Case{60, true, true}, Case{30, false, false},
                        Case{25, true, false}, Case{43, true, false}, Case{50, true, false}}) {
-    control::ViewerState v;
+    common::ViewerState v;
     v.linesInEffect = c.lines;
     v.highResAvailable = c.highRes;
     EXPECT_EQ(UsingVGA(v), c.vga) << c.lines;
@@ -440,8 +440,8 @@ TEST(TextOutputModes, ScrResetReadColorsAndSetPalette) {
   rig.settings.COLOR[3] = 77;
   rig.settings.PALETTE[2] = {1, 2, 3};
   ReadColors(rig.settings);
-  EXPECT_EQ(rig.settings.COLOR, control::kDefaultColors);
-  EXPECT_EQ(rig.settings.PALETTE, control::kDefaultPalette);
+  EXPECT_EQ(rig.settings.COLOR, common::kDefaultColors);
+  EXPECT_EQ(rig.settings.PALETTE, common::kDefaultPalette);
 
   // A display that refuses one register still gets the others.
   struct PaletteTerminal final : Terminal {
@@ -454,7 +454,7 @@ TEST(TextOutputModes, ScrResetReadColorsAndSetPalette) {
     }
     std::vector<std::array<int, 4>> set;
   } terminal;
-  SetPalette(terminal, control::kDefaultPalette);
+  SetPalette(terminal, common::kDefaultPalette);
   ASSERT_EQ(terminal.set.size(), 15u);
   EXPECT_EQ(terminal.set.back(), (std::array<int, 4>{15, 63, 63, 63}));
   EXPECT_EQ(terminal.set[1], (std::array<int, 4>{1, 0, 0, 31}));

@@ -2,10 +2,10 @@
 
 namespace torva::test {
 
-packet::PacketBuilder SmallPacket(int items) {
-  packet::PacketBuilder p;
+demo::PacketBuilder SmallPacket(int items) {
+  demo::PacketBuilder p;
   for (int i = 0; i < items; ++i) {
-    p.AddItem(packet::PacketBuilder::Header(2));
+    p.AddItem(demo::PacketBuilder::Header(2));
   }
   return p;
 }

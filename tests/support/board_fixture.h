@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/clock.h"
-#include "packet/board.h"
-#include "packet/board_builder.h"
-#include "packet/file_access.h"
-#include "packet/path_resolver.h"
+#include "board/board.h"
+#include "demo/board_builder.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
 #include "support/files_temp_dir.h"
 #include "support/recording_io.h"
 
@@ -18,24 +18,24 @@ struct BoardFixture {
   FilesTempDir dir;
   common::FakeClock clock;
   RecordingIo io{&clock};
-  packet::PathResolver resolver{dir.path()};
-  packet::FileAccess files{io, clock, resolver};
+  files::PathResolver resolver{dir.path()};
+  files::FileAccess files{io, clock, resolver};
 
   // The board's CONFIG.DAT as start-up reads it.
-  packet::BoardConfig Config() {
-    packet::BoardConfig config;
-    packet::ReadConfig(files, io, "/", config);
+  board::BoardConfig Config() {
+    board::BoardConfig config;
+    board::ReadConfig(files, io, "/", config);
     return config;
   }
   // Writes the board and runs FindPacks over it.
-  packet::FindPacksOutcome Find(const packet::BoardBuilder& builder, packet::Board& board,
+  board::FindPacksOutcome Find(const demo::BoardBuilder& builder, board::Board& board,
                                 bool onScreen = false) {
     builder.Write(dir.path());
-    return packet::FindPacks(files, io, Config(), onScreen, board);
+    return board::FindPacks(files, io, Config(), onScreen, board);
   }
 };
 
 // A packet of `items` minimal valid items (24 bytes each, type 2 mail).
-packet::PacketBuilder SmallPacket(int items = 1);
+demo::PacketBuilder SmallPacket(int items = 1);
 
 }  // namespace torva::test

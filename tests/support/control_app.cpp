@@ -70,15 +70,15 @@ class ControlApp::Full final : public control::FullScreen {
 ControlApp::ControlApp() : full_(std::make_unique<Full>(terminal)) {
   clock.SetLocal(2026, 3, 14, 9, 5, 0);
   builder.options().upperCaseFiles = true;
-  packet::BoardNetwork& net = builder.AddNetwork("WWIVnet", 1, "WWIVNET");
-  net.nodes = {packet::MakeNode(1, "555-555-0001", "Home Board"),
-               packet::MakeNode(2, "555-555-0002", "Second Board"),
-               packet::MakeNode(3, "555-555-0003", "Third Board")};
+  demo::BoardNetwork& net = builder.AddNetwork("WWIVnet", 1, "WWIVNET");
+  net.nodes = {demo::MakeNode(1, "555-555-0001", "Home Board"),
+               demo::MakeNode(2, "555-555-0002", "Second Board"),
+               demo::MakeNode(3, "555-555-0003", "Third Board")};
 }
 
 ControlApp::~ControlApp() = default;
 
-void ControlApp::AddPacket(const std::string& name, const packet::PacketBuilder& p) {
+void ControlApp::AddPacket(const std::string& name, const demo::PacketBuilder& p) {
   Net().AddPacket(name, p);
 }
 
@@ -100,7 +100,7 @@ int ControlApp::Run(const std::string& commandLine) {
   return app->Run();
 }
 
-void ControlApp::LoadPacket(const packet::PacketBuilder& p) {
+void ControlApp::LoadPacket(const demo::PacketBuilder& p) {
   AddPacket("P1.NET", p);
   terminal.Keys({"x", "\r"});
   WaitFor(21, "Use cursor keys");
@@ -139,10 +139,10 @@ bool ControlApp::FileExists(const std::string& relative) const {
   return std::filesystem::exists(NetworkPath(relative));
 }
 
-packet::PacketBuilder MailPacket(int items) {
-  packet::PacketBuilder p;
+demo::PacketBuilder MailPacket(int items) {
+  demo::PacketBuilder p;
   for (int i = 0; i < items; ++i) {
-    packet::ItemHeader h = packet::PacketBuilder::Header(2);
+    packet::ItemHeader h = demo::PacketBuilder::Header(2);
     h.fromSystem = 2;
     h.toSystem = 3;
     h.toUser = 1;

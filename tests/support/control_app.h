@@ -11,7 +11,7 @@
 #include "common/clock.h"
 #include "control/app.h"
 #include "control/console.h"
-#include "packet/board_builder.h"
+#include "demo/board_builder.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
 #include "support/files_temp_dir.h"
@@ -73,14 +73,14 @@ class ControlApp {
   ScriptTerminal terminal{clock};
   ToneLog tones;
   control::MemoryConsole console;
-  packet::BoardBuilder builder;
+  demo::BoardBuilder builder;
   std::unique_ptr<control::App> app;
   // A TORVA.INI is written with the board, so the first-run notice does not take a key.
   bool settingsFile = true;
 
   // The network "WWIVnet" (node 1, nodes 1, 2, 3 in its list) that Add puts packets in.
-  packet::BoardNetwork& Net() { return builder.networks().front(); }
-  void AddPacket(const std::string& name, const packet::PacketBuilder& p);
+  demo::BoardNetwork& Net() { return builder.networks().front(); }
+  void AddPacket(const std::string& name, const demo::PacketBuilder& p);
 
   // Writes the board (once) and makes a fresh App for the command line.
   control::App& Make(const std::string& commandLine = "");
@@ -90,7 +90,7 @@ class ControlApp {
 
   // Adds the packet as P1.NET; the script passes the title, opens it and waits for the
   // browse loop.
-  void LoadPacket(const packet::PacketBuilder& p);
+  void LoadPacket(const demo::PacketBuilder& p);
   std::string Row(int row) const;
   std::string Line1() const { return Row(21); }
   std::string Line2() const { return Row(22); }
@@ -109,6 +109,6 @@ class ControlApp {
 };
 
 // A packet of n mail items (main type 2) from @2 to @3, each with a 10-byte text.
-packet::PacketBuilder MailPacket(int items);
+demo::PacketBuilder MailPacket(int items);
 
 }  // namespace torva::test

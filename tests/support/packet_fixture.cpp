@@ -10,7 +10,7 @@ PacketTest::PacketTest() {
 }
 
 std::string PacketTest::IndexBytes() const {
-  return packet::ReadWholeFile(packet::Index(dir.path(), name));
+  return demo::ReadWholeFile(packet::Index(dir.path(), name));
 }
 
 bool PacketTest::Load(packet::ScanOptions options) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "packet/file_access.h"
-#include "packet/packet_builder.h"
-#include "packet/path_resolver.h"
+#include "files/file_access.h"
+#include "demo/packet_builder.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 #include "recording_io.h"
 #include "support/files_temp_dir.h"
@@ -31,8 +31,8 @@ class PacketTest : public ::testing::Test {
   PacketTest();
 
   std::string PacketPath() const { return dir.path() + name; }
-  void Write(const packet::PacketBuilder& b) { b.WriteTo(PacketPath()); }
-  std::string FileBytes() const { return packet::ReadWholeFile(PacketPath()); }
+  void Write(const demo::PacketBuilder& b) { b.WriteTo(PacketPath()); }
+  std::string FileBytes() const { return demo::ReadWholeFile(PacketPath()); }
   std::string IndexBytes() const;
   bool Load(packet::ScanOptions options = {});
   // The index file's records as the scan left them.
@@ -42,8 +42,8 @@ class PacketTest : public ::testing::Test {
   std::string name = "P1.NET";
   common::FakeClock clock{946684800.0 + 10 * 3600};  // 2000-01-01 10:00
   RecordingIo io{&clock};
-  packet::PathResolver resolver{"."};
-  packet::FileAccess files{io, clock, resolver};
+  files::PathResolver resolver{"."};
+  files::FileAccess files{io, clock, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 

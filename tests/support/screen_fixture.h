@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "control/viewer_state.h"
-#include "packet/file_access.h"
-#include "packet/path_resolver.h"
+#include "common/viewer_state.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
 #include "screen/blanker.h"
 #include "screen/status.h"
 #include "support/files_temp_dir.h"
@@ -25,13 +25,13 @@ struct ScreenFixture {
   screen::Screen screen;
   WatchTerminal term{clock};
   RecordingSound sound;
-  control::ProgramSettings settings;
+  common::ProgramSettings settings;
   screen::Ui ui{screen, term, clock, sound, settings};
   FilesTempDir board;
-  control::ViewerState viewer;
+  common::ViewerState viewer;
   RecordingIo io{&clock};
-  packet::PathResolver resolver{board.path()};
-  packet::FileAccess files{io, clock, resolver};
+  files::PathResolver resolver{board.path()};
+  files::FileAccess files{io, clock, resolver};
   std::string console;
   screen::MainScreen main{ui, viewer, files, [this](std::string_view t) { console += t; }};
   screen::Notices notices{ui, viewer, 12345, [this](std::string_view t) { console += t; }};
@@ -42,7 +42,7 @@ struct ScreenFixture {
     main.InstallClock();
   }
   void SetFreeBytes(uint64_t bytes) {
-    files.SetFsQuery([bytes](const std::string&, packet::FsFigures& f) {
+    files.SetFsQuery([bytes](const std::string&, files::FsFigures& f) {
       f.clusterSize = 1;
       f.freeClusters = bytes;
       return true;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/clock.h"
-#include "control/settings.h"
+#include "common/settings.h"
 #include "screen/screen.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
@@ -20,7 +20,7 @@ struct UiFixture {
   screen::Screen screen;
   screen::MemoryTerminal term{clock};
   RecordingSound sound;
-  control::ProgramSettings settings;
+  common::ProgramSettings settings;
   screen::Ui ui{screen, term, clock, sound, settings};
 
   // Seconds of fake time that `fn` took.

@@ -1,17 +1,17 @@
 // The item display and the item picker on a loaded packet of a built board, read back
 // from the in-memory screen.
-#include "items/item_display.h"
+#include "views/item_display.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "items/dates.h"
-#include "items/item_picker.h"
+#include "common/dates.h"
+#include "views/item_picker.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 
-namespace torva::items {
+namespace torva::views {
 namespace {
 
 namespace k = screen::keys;
@@ -32,7 +32,7 @@ std::string Value(const ControlApp& t, int row) {
 }
 
 packet::ItemHeader Mail(uint32_t date) {
-  packet::ItemHeader h = packet::PacketBuilder::Header(2, 0, date);
+  packet::ItemHeader h = demo::PacketBuilder::Header(2, 0, date);
   h.fromSystem = 2;
   h.toSystem = 3;
   return h;
@@ -40,8 +40,8 @@ packet::ItemHeader Mail(uint32_t date) {
 
 TEST(ShowItem, RowsNameEveryHeaderField) {
   ControlApp t;
-  const uint32_t now = Stamp(t.clock);
-  packet::PacketBuilder p;
+  const uint32_t now = common::Stamp(t.clock);
+  demo::PacketBuilder p;
   packet::ItemHeader one = Mail(now - 3600);
   one.fromUser = 5;
   one.toUser = 1;
@@ -120,8 +120,8 @@ TEST(ItemPicker, CursorPlacementAndMovesKeepTheBarOnItems) {
 
 TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
   ControlApp t;
-  const uint32_t now = Stamp(t.clock);
-  packet::PacketBuilder p;
+  const uint32_t now = common::Stamp(t.clock);
+  demo::PacketBuilder p;
   p.AddItem(Mail(now - 2 * 3600), "0123456789");
   packet::ItemHeader many = Mail(now);
   many.toSystem = 0;
@@ -184,4 +184,4 @@ TEST(ItemPicker, NodeKeysShowTheLowMemoryNotice) {
 }
 
 }  // namespace
-}  // namespace torva::items
+}  // namespace torva::views

@@ -16,10 +16,10 @@
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
-#include "network/node_table.h"
-#include "network/regions.h"
-#include "packet/board.h"
-#include "packet/demo_board.h"
+#include "board/node_table.h"
+#include "board/regions.h"
+#include "board/board.h"
+#include "demo/demo_board.h"
 
 namespace torva::pkt {
 
@@ -48,19 +48,19 @@ struct Session {
   }
   BatchIo io{false, true};
   common::RealClock clock;
-  packet::PathResolver resolver;
-  packet::FileAccess files;
+  files::PathResolver resolver;
+  files::FileAccess files;
 };
 
 // CONFIG.DAT of the session's board; its failures are on standard error already.
-std::optional<packet::BoardConfig> ReadBoardConfig(Session& s) {
-  packet::BoardConfig config;
-  if (packet::ReadConfig(s.files, s.io, "/", config) != packet::ConfigOutcome::Read)
+std::optional<board::BoardConfig> ReadBoardConfig(Session& s) {
+  board::BoardConfig config;
+  if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
     return std::nullopt;
   return config;
 }
 
-json BoardJson(const packet::BoardConfig& config, const packet::Board& board) {
+json BoardJson(const board::BoardConfig& config, const board::Board& board) {
   json out = {{"dataDir", U(config.dataDir)},
               {"gfilesDir", U(config.gfilesDir)},
               {"systemNode", config.systemNode},
@@ -76,7 +76,7 @@ json BoardJson(const packet::BoardConfig& config, const packet::Board& board) {
   return out;
 }
 
-void PrintBoard(const packet::BoardConfig& config, const packet::Board& board) {
+void PrintBoard(const board::BoardConfig& config, const board::Board& board) {
   std::printf("Data dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n", U(config.dataDir).c_str(),
               U(config.gfilesDir).c_str(), config.systemNode);
   std::printf("Networks (%zu)\n", board.networks.size());
@@ -95,9 +95,9 @@ int RunBoard(const std::string& dir, bool asJson) {
   Session s(dir);
   const auto config = ReadBoardConfig(s);
   if (!config) return 1;
-  packet::Board board;
-  const auto outcome = packet::FindPacks(s.files, s.io, *config, false, board);
-  if (outcome != packet::FindPacksOutcome::Found && outcome != packet::FindPacksOutcome::NoPackets)
+  board::Board board;
+  const auto outcome = board::FindPacks(s.files, s.io, *config, false, board);
+  if (outcome != board::FindPacksOutcome::Found && outcome != board::FindPacksOutcome::NoPackets)
     return 1;
   if (asJson)
     std::cout << BoardJson(*config, board).dump(2) << "\n";
@@ -114,24 +114,24 @@ struct NodesRequest {
 };
 
 // The raw records of a node list, for the fields the table does not keep.
-std::vector<network::NodeRecord> AllRecords(packet::FileAccess& files, const std::string& name) {
-  std::vector<network::NodeRecord> out;
+std::vector<board::NodeRecord> AllRecords(files::FileAccess& files, const std::string& name) {
+  std::vector<board::NodeRecord> out;
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'R', name, network::kNodeRecordSize, true)) return out;
+  if (!files.FOpen(file, 'R', name, board::kNodeRecordSize, true)) return out;
   std::vector<uint8_t> bytes(static_cast<size_t>(files.Length(file)));
   const size_t got = bytes.empty() ? 0 : files.Read(file, 1, bytes.data(), bytes.size());
   files.FClose(file);
-  for (size_t at = 0; at + network::kNodeRecordSize <= got; at += network::kNodeRecordSize)
-    out.push_back(network::NodeRecord::Decode(bytes.data() + at));
+  for (size_t at = 0; at + board::kNodeRecordSize <= got; at += board::kNodeRecordSize)
+    out.push_back(board::NodeRecord::Decode(bytes.data() + at));
   return out;
 }
 
-std::string RegionOf(const network::RegionTable& regions, const network::NodeRecord& r) {
-  const int i = network::FindRegion(regions, r.PhoneText().substr(0, 3));
+std::string RegionOf(const board::RegionTable& regions, const board::NodeRecord& r) {
+  const int i = board::FindRegion(regions, r.PhoneText().substr(0, 3));
   return i == 0 ? std::string() : regions[i].DescriptionText();
 }
 
-json NodeJson(int index, const network::NodeEntry& e, const network::NodeRecord& r,
+json NodeJson(int index, const board::NodeEntry& e, const board::NodeRecord& r,
               const std::string& region) {
   return {{"index", index},
           {"record", e.record},
@@ -146,8 +146,8 @@ json NodeJson(int index, const network::NodeEntry& e, const network::NodeRecord&
           {"hops", e.hops}};
 }
 
-void PrintNodes(const network::NodeTable& table, const std::vector<network::NodeRecord>& records,
-                const network::RegionTable& regions) {
+void PrintNodes(const board::NodeTable& table, const std::vector<board::NodeRecord>& records,
+                const board::RegionTable& regions) {
   std::printf("%5s  %-40s %-13s %6s %5s  %s\n", "Node", "BBS name", "Phone", "Next", "Hops",
               "Region");
   for (int i = 1; i <= table.N(); ++i) {
@@ -162,12 +162,12 @@ void PrintNodes(const network::NodeTable& table, const std::vector<network::Node
 
 // Where the node list is: a file given directly, or network N of the board.
 std::optional<std::string> NodeListName(Session& s, const NodesRequest& req,
-                                        std::optional<packet::BoardConfig>& config,
+                                        std::optional<board::BoardConfig>& config,
                                         json& networkJson) {
   if (!req.file.empty()) return req.file;
   if (!config) return std::nullopt;
-  std::vector<packet::NetworkEntry> networks;
-  if (packet::ReadNetworks(s.files, *config, networks) != packet::FindPacksOutcome::Found) {
+  std::vector<board::NetworkEntry> networks;
+  if (board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found) {
     std::cerr << "torva-pkt: no network list in " << U(config->dataDir) << "\n";
     return std::nullopt;
   }
@@ -194,16 +194,16 @@ std::string FromShell(const std::string& file) {
 int RunNodes(NodesRequest req) {
   req.file = FromShell(req.file);
   Session s(req.board);
-  std::optional<packet::BoardConfig> config;
+  std::optional<board::BoardConfig> config;
   const bool haveBoard = req.file.empty() || s.files.Exists("CONFIG.DAT");
   if (haveBoard && !(config = ReadBoardConfig(s))) return 1;
   json networkJson = nullptr;
   const auto name = NodeListName(s, req, config, networkJson);
   if (!name) return 1;
-  network::NodeTable table;
-  if (!network::ReadNodeFile(s.files, s.io, *name, table)) return 1;
-  network::RegionTable regions;
-  if (config) network::ReadRegions(s.files, s.io, config->dataDir, regions);
+  board::NodeTable table;
+  if (!board::ReadNodeFile(s.files, s.io, *name, table)) return 1;
+  board::RegionTable regions;
+  if (config) board::ReadRegions(s.files, s.io, config->dataDir, regions);
   const auto records = AllRecords(s.files, *name);
   if (records.size() < static_cast<size_t>(table.N())) return 1;
   if (!req.json) {
@@ -221,8 +221,8 @@ int RunNodes(NodesRequest req) {
 
 int RunDemoBoard(const std::string& dir, bool wwiv5) {
   const common::RealClock clock;
-  packet::WriteDemoBoard(dir, clock.LocalEpochSeconds(),
-                         wwiv5 ? packet::BoardLayout::Wwiv5 : packet::BoardLayout::DosCopy);
+  demo::WriteDemoBoard(dir, clock.LocalEpochSeconds(),
+                         wwiv5 ? demo::BoardLayout::Wwiv5 : demo::BoardLayout::DosCopy);
   std::cout << "Demo board written to " << dir << "\n"
             << "Start the viewer in it:  cd " << dir << " && torva\n";
   return 0;

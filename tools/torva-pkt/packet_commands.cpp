@@ -25,8 +25,8 @@
 #include "common/text.h"
 #include "items/item_names.h"
 #include "packet/editing.h"
-#include "packet/file_access.h"
-#include "packet/path_resolver.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 
 namespace torva::pkt {
@@ -80,8 +80,8 @@ struct Session {
   }
   BatchIo io;
   common::RealClock clock;
-  packet::PathResolver resolver{"."};
-  packet::FileAccess files;
+  files::PathResolver resolver{"."};
+  files::FileAccess files;
   LoadedPacket packet;
   std::unique_ptr<ScratchDir> scratch;
 
