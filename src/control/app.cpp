@@ -46,7 +46,9 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       parts(ui, state, settings, files, seed,
             [this](std::string_view text) { console.Write(text); }),
       packet(files, io, clock),
-      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}} {
+      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}},
+      music(sound),
+      textView{ui, state, settings, packet, music, {}} {
   terminal.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
@@ -109,6 +111,12 @@ void App::WireHooks() {
   packetPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
   packetPickerHooks.blanker = [this] { parts.Blanker(); };
   packetPickerHooks.exitProgram = [this] { Exit(); };
+  textView.hooks.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p, true); };
+  textView.hooks.blanker = [this] { parts.Blanker(); };
+  textView.hooks.drawMainScreen = [this] {
+    parts.DrawMainScreen();
+    parts.DrawPanel(Panel::ItemPanel);
+  };
   packetPickerHooks.showFirstItem = [this] {
     SyncCounts();
     ShowItem(1, false);

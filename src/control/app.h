@@ -7,8 +7,10 @@
  */
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/clock.h"
 #include "control/command_line.h"
@@ -20,6 +22,7 @@
 #include "common/viewer_state.h"
 #include "views/item_display.h"
 #include "views/item_picker.h"
+#include "views/text_viewer.h"
 #include "board/node_table.h"
 #include "board/regions.h"
 #include "board/board.h"
@@ -28,6 +31,7 @@
 #include "files/path_resolver.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
+#include "screen/music.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
 #include "screen/ui.h"
@@ -88,6 +92,11 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
+  screen::MusicPlayer music;
+  views::TextView textView;
+  // The display of Linker, FLINK and PackScan data (kind "LR", "FL", "PS"): false when the
+  // packet must be reloaded.  While empty those items open the text viewer.
+  std::function<bool(int32_t itemNumber, std::string_view kind)> showExtItem;
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
