@@ -316,7 +316,8 @@ ItemText ReadItemText(packet::LoadedPacket& packet, int32_t n, const TextContext
   if (IsSubtypeType(it.mainType) && it.minorType != 0) {
     it.subtypeText = Num(it.minorType);
   } else if (IsSubtypeType(it.mainType) && it.length > 0) {
-    it.subtypeText = common::CFix(ReadBytesAt(packet, it.textStart, 8));
+    it.subtypeText = common::CFix(
+        ReadBytesAt(packet, it.textStart, static_cast<size_t>(std::min(it.length, 8))));
   }
   if (it.length == 0 || it.mainType == 16 || it.mainType == 17) {
     it.problem = TextProblem::NoText;
