@@ -200,7 +200,8 @@ void HeadValues(ItemText& it, std::string bytes, const TextContext& c) {
   }
   if (!it.isPlainSsm && !it.isNetUp) {
     if (!IsSubtypeType(t) && !it.subtypeText.empty())
-      it.subtypeText = c.networkName + " SubType " + it.subtypeText;
+      it.subtypeText = network.substr(network.empty() ? 0 : 1) + (network.empty() ? "" : " ") +
+                       "SubType " + it.subtypeText;
     if (!it.shortResponse) {
       const size_t nul = bytes.find('\0');
       it.titleText = Before(bytes, '\0');

@@ -28,6 +28,7 @@
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "render_command.h"
 
 namespace torva::pkt {
 namespace {
@@ -310,13 +311,15 @@ int RunDump(const std::string& file, bool json, bool yes) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
+int RunShow(const std::string& file, int32_t number, bool raw, bool yes,
+            const RenderOptions& render) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
                          std::to_string(s.packet.itemCount()) + ")");
+  if (render.render) return RenderItem(s.packet, number, render, std::cout);
   s.packet.GetItem(number);
   const std::string text = ReadText(s.packet);
   if (raw) {
@@ -410,6 +413,7 @@ struct Flags {
   int32_t number = 0;
   std::string file;
   std::vector<std::string> files, deletes;
+  RenderOptions render;
 };
 
 }  // namespace
@@ -450,9 +454,10 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   show->add_option("N", f.number, "Item number")->required();
   show->add_flag("--raw", f.raw, "The text's bytes unchanged");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
+  AddRenderOptions(*show, f.render);
   out.push_back({show, [flags] {
                    return Guard(
-                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes); });
+                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes, flags->render); });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");
