@@ -43,14 +43,12 @@ const std::array<ViewRow, 10>& ViewRows() {
   return rows;
 }
 
-void Pause(App& app, const std::string& text, bool keyTone) {
+// The error pause without the key tone.
+void NoTextPause(App& app) {
   app.ui.LoTone();
-  app.ui.Message(1, text, true);
+  app.ui.Message(1, "This item has no text segment!", true);
   app.ui.Message(2, "Press any key...", true);
-  if (keyTone)
-    app.ui.Delay(15, true, true);
-  else
-    app.ui.GetKey(15, true);
+  app.ui.GetKey(15, true);
 }
 
 bool TryAnyway(App& app) {
@@ -79,10 +77,7 @@ Flow TextViewer(App& app, BrowseLoop& loop, int32_t started) {
   app.parts.DrawMainScreen();
   app.parts.DrawPanel(Panel::ItemPanel);
   if (!app.packet.Reopen()) {
-    app.ui.LoTone();
-    app.ui.Message(1, "Error: Unable to reopen packet!", true);
-    app.ui.Message(2, "Press any key...", true);
-    app.ui.Delay(15, true, true);
+    app.ui.ErrorPause("Error: Unable to reopen packet!");
     return Flow::Load;
   }
   return Back(app, loop, started);
@@ -110,7 +105,7 @@ Flow ViewItem(App& app, BrowseLoop& loop) {
   if (view == View::PlainText) view = HasText(app, c) ? View::Text : View::NoText;
   switch (view) {
     case View::CantDisplay:
-      Pause(app, "Error: Can't display this item!", true);
+      app.ui.ErrorPause("Error: Can't display this item!");
       break;
     case View::Text:
       return TextViewer(app, loop, started);
@@ -124,7 +119,7 @@ Flow ViewItem(App& app, BrowseLoop& loop) {
       if (TryAnyway(app)) return TextViewer(app, loop, started);
       break;
     case View::NoText:
-      Pause(app, "This item has no text segment!", false);
+      NoTextPause(app);
       break;
     default:
       return Flow::Keys;
