@@ -68,7 +68,12 @@ class Full final : public control::FullScreen {
 std::string Lines(size_t bytes, size_t width) {
   std::string text;
   while (text.size() < bytes) {
-    std::string line = "\x03" "1Line " + std::to_string(text.size()) + "\x03" "0 ";
+    std::string line =
+        "\x03"
+        "1Line " +
+        std::to_string(text.size()) +
+        "\x03"
+        "0 ";
     while (line.size() < width) line += "lorem ipsum ";
     text += line.substr(0, width) + "\r\n";
   }

@@ -3,7 +3,8 @@
  * from bytes past the item's end: a short item must not show the next item's header in
  * its title.  Two types get their prefix taken off before the head is read, so that the
  * title is the title: the recipient name of type 7 (shown as the To row) and the
- * subtype name of type 26 (shown as the Post row).
+ * subtype name of type 26 (shown as the Post row).  A short subscription response has no
+ * sender line, so its System row names the item's source system.
  */
 #include "items/item_text.h"
 
@@ -24,8 +25,12 @@ constexpr size_t kValueWidth = 66;
 constexpr size_t kAreaWidth = 68;
 constexpr size_t kFidoLineLimit = 160;
 
-const std::string kFrame = "\x03" "7";
-const std::string kLabel = "\x03" "4";
+const std::string kFrame =
+    "\x03"
+    "7";
+const std::string kLabel =
+    "\x03"
+    "4";
 const std::string kCrLf = "\r\n";
 
 bool IsSubtypeType(uint16_t t) {
@@ -37,8 +42,8 @@ bool IsResponse(uint16_t t) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && common::Upper(text.substr(0, prefix.size())) ==
-                                             common::Upper(prefix);
+  return text.size() >= prefix.size() &&
+         common::Upper(text.substr(0, prefix.size())) == common::Upper(prefix);
 }
 
 // INSTR: the 1-based position of `what` in `text` from position `from` on; 0 if none.
@@ -90,7 +95,13 @@ std::string ReadBytesAt(packet::LoadedPacket& packet, int64_t position, size_t c
 
 void FindTextStart(packet::LoadedPacket& packet, ItemText& it) {
   switch (it.mainType) {
-    case 2: case 3: case 5: case 7: case 18: case 19: case 26:
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+    case 18:
+    case 19:
+    case 26:
       it.isMessage = true;
       break;
     case 10:
@@ -193,7 +204,8 @@ void HeadValues(ItemText& it, std::string bytes, const TextContext& c) {
   }
   if (IsResponse(t)) {
     if (it.shortResponse) bytes = it.subtypeText + '\0' + static_cast<char>(it.responseCode);
-    it.recipientText = (h.toUser ? "#" + Num(h.toUser) + " " : "") + "@" + Num(h.toSystem) + network;
+    it.recipientText =
+        (h.toUser ? "#" + Num(h.toUser) + " " : "") + "@" + Num(h.toSystem) + network;
     it.subtypeText = Before(bytes, '\0');
     const size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.erase(nul, 2);
@@ -202,7 +214,9 @@ void HeadValues(ItemText& it, std::string bytes, const TextContext& c) {
     if (!IsSubtypeType(t) && !it.subtypeText.empty())
       it.subtypeText = network.substr(network.empty() ? 0 : 1) + (network.empty() ? "" : " ") +
                        "SubType " + it.subtypeText;
-    if (!it.shortResponse) {
+    if (it.shortResponse) {
+      it.senderText = from;
+    } else {
       const size_t nul = bytes.find('\0');
       it.titleText = Before(bytes, '\0');
       size_t at = nul == std::string::npos ? bytes.size() : nul + 1;
@@ -256,7 +270,7 @@ void BuildBox(ItemText& it, const TextContext& c) {
     std::string title;
     if (IsSubtypeType(t) || it.shortResponse) {
       title = LeadingTrimmed(it.subtypeText.empty() && !it.titleText.empty() ? it.titleText
-                                                                               : it.subtypeText);
+                                                                             : it.subtypeText);
     } else {
       title = NoColor(it.titleText);
     }
@@ -279,7 +293,10 @@ void BuildBox(ItemText& it, const TextContext& c) {
 
 // The FidoAddr line's address, when the line is one.
 std::optional<std::string> FidoAddress(std::string_view line) {
-  if (line.size() > kFidoLineLimit || !StartsWithNoCase(line, "\x04" "0FidoAddr:")) return {};
+  if (line.size() > kFidoLineLimit || !StartsWithNoCase(line,
+                                                        "\x04"
+                                                        "0FidoAddr:"))
+    return {};
   std::string_view rest = line.substr(11);
   rest = rest.substr(0, rest.find('\0'));
   return common::NoTabs(common::NoColor(common::Trim(rest)));
@@ -332,7 +349,8 @@ ItemText ReadItemText(packet::LoadedPacket& packet, int32_t n, const TextContext
   std::string head;
   if ((it.isMessage && it.method == 0) || it.isPlainSsm) {
     const int64_t room = std::max<int64_t>(0, it.itemEnd - it.textStart);
-    head = ReadBytesAt(packet, it.textStart, static_cast<size_t>(std::min<int64_t>(room, kHeadBytes)));
+    head =
+        ReadBytesAt(packet, it.textStart, static_cast<size_t>(std::min<int64_t>(room, kHeadBytes)));
     ParseHead(it, head);
   } else if (it.isNetUp) {
     it.headerLines = 5;
@@ -440,7 +458,9 @@ DisplayLine PrepareLine(std::string_view raw, bool optLines, int optVal) {
 
 DisplayLines::DisplayLines(packet::LoadedPacket& packet, const ItemText& item, bool optLines,
                            int optVal)
-    : item_(item), lines_(packet, item.textStart, item.itemEnd), optLines_(optLines),
+    : item_(item),
+      lines_(packet, item.textStart, item.itemEnd),
+      optLines_(optLines),
       optVal_(optVal) {}
 
 bool DisplayLines::Next(DisplayLine& line) {

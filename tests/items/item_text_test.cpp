@@ -139,16 +139,36 @@ TEST(ItemTextLine, MarkersOfALine) {
   };
   const std::string x79(79, 'x');
   const Case cases[] = {
-      {"\x02" "0123456789", true, 0, std::string(35, ' ') + "0123456789\r\n", true, false},
-      {"\x02" "01234567890", true, 0, std::string(34, ' ') + "01234567890\r\n", true, false},
-      {"\x02\x03" "1abc", true, 0, std::string(38, ' ') + "\x03" "1abc\r\n", true, false},
+      {"\x02"
+       "0123456789",
+       true, 0, std::string(35, ' ') + "0123456789\r\n", true, false},
+      {"\x02"
+       "01234567890",
+       true, 0, std::string(34, ' ') + "01234567890\r\n", true, false},
+      {"\x02\x03"
+       "1abc",
+       true, 0,
+       std::string(38, ' ') + "\x03"
+                              "1abc\r\n",
+       true, false},
       {"\x02" + x79, true, 0, "\x02" + x79 + "\r\n", true, false},
       {"\x02\x1b[1mab", true, 0, "\x02\x1b[1mab\r\n", true, false},
-      {"\x04" "2level", true, 2, "level\r\n", true, false},
-      {"\x04" "2level", true, 3, "level\r\n", false, false},
-      {"\x04" "2level", false, 0, "level\r\n", false, false},
-      {"\x04" "9\x02" "ab", true, 0, std::string(39, ' ') + "ab\r\n", true, false},
-      {"\x04" "0fidoaddr: 1:2/3", true, 0, "fidoaddr: 1:2/3\r\n", false, false},
+      {"\x04"
+       "2level",
+       true, 2, "level\r\n", true, false},
+      {"\x04"
+       "2level",
+       true, 3, "level\r\n", false, false},
+      {"\x04"
+       "2level",
+       false, 0, "level\r\n", false, false},
+      {"\x04"
+       "9\x02"
+       "ab",
+       true, 0, std::string(39, ' ') + "ab\r\n", true, false},
+      {"\x04"
+       "0fidoaddr: 1:2/3",
+       true, 0, "fidoaddr: 1:2/3\r\n", false, false},
       {"trailing \x01 \x01", true, 0, "trailing\r\n", true, false},
       {"\x1b[M T120CDE\x0e", true, 0, "\x1b[M T120CDE\x0e\r\n", true, true},
       {"\x1b[MFT120CDE\x0e", true, 0, "\x1b[MFT120CDE\x0e\r\n", true, false},

@@ -36,7 +36,8 @@ std::string Message(const std::string& title, const std::string& body) {
 
 std::string Numbered(int count) {
   std::string text;
-  for (int i = 1; i <= count; ++i) text += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= count; ++i)
+    text += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
   return text;
 }
 
@@ -146,8 +147,14 @@ TEST(TextViewerLines, FidoCentredAndOptionalLines) {
   ControlApp t;
   demo::PacketBuilder p;
   const std::string centred79 = "\x02" + std::string(79, 'x') + "\r\n";
-  p.AddItem(Head(2), Message("Gated", "\x04" "0FidoAddr:  1:123/456 \r\n" "\x02" "0123456789\r\n" +
-                                          centred79 + "\x04" "2level two\r\n"));
+  p.AddItem(Head(2), Message("Gated",
+                             "\x04"
+                             "0FidoAddr:  1:123/456 \r\n"
+                             "\x02"
+                             "0123456789\r\n" +
+                                 centred79 +
+                                 "\x04"
+                                 "2level two\r\n"));
   t.LoadPacket(p);
   struct Case {
     bool optLines;
@@ -359,7 +366,7 @@ TEST(TextViewerBox, ShortResponseShowsItsSentenceOnce) {
   t.terminal.Then([&t] {
     EXPECT_TRUE(Begins(t, 3, "║ To     │ #1 @1 WWIVnet"));
     EXPECT_TRUE(Begins(t, 4, "║ Add    │ 3"));
-    EXPECT_TRUE(Begins(t, 5, "║ System │"));
+    EXPECT_TRUE(Begins(t, 5, "║ System │ @2 "));
     EXPECT_EQ(Row(t, 8), "You have been added to the sub.");
     int seen = 0;
     for (int r = 1; r <= 24; ++r) seen += Row(t, r).find("added to the sub") != std::string::npos;

@@ -85,9 +85,8 @@ class Renderer {
 }  // namespace
 
 void AddRenderOptions(CLI::App& show, RenderOptions& options) {
-  CLI::Option* render =
-      show.add_flag("--render", options.render,
-                    "The text as the viewer draws it: header box, colours, ANSI art");
+  CLI::Option* render = show.add_flag(
+      "--render", options.render, "The text as the viewer draws it: header box, colours, ANSI art");
   show.add_option("--opt-val", options.optVal,
                   "Optional lines of this level and above are shown (default 0: all)")
       ->check(CLI::Range(0, 9));
