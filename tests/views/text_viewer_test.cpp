@@ -242,6 +242,58 @@ TEST(TextViewerKeys, SpaceAltPAndAltSWhileTheTextRuns) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(TextViewerKeys, PKeyPausesAndAnUnlistedKeyGoesOn) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(50));
+  t.LoadPacket(p);
+  t.terminal.Keys({"\r", "p"});
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 1), "Line 01");
+    EXPECT_EQ(Row(t, 2), "");
+  });
+  t.terminal.Key("x");
+  AtPrompt(t);  // the text went on to the end of the page
+  t.terminal.Then([&t] { EXPECT_EQ(Row(t, 23), "Line 23"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Without a search the search keys sound the low tone and the viewer waits on; with
+// one item they end it.
+TEST(TextViewerKeys, SearchKeysWithoutASearch) {
+  for (const int items : {3, 1}) {
+    ControlApp t;
+    t.LoadPacket(test::MailPacket(items));
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t] { t.tones.Clear(); });
+    t.terminal.Key(k::kCtrlRight);
+    if (items > 1) {
+      t.terminal.Then([&t] {
+        EXPECT_EQ(t.tones.Los(), 1);
+        EXPECT_NE(Row(t, 2).find("1 of 3"), std::string::npos) << Row(t, 2);
+      });
+      t.terminal.Key(k::kEsc);
+    }
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// A prompt left alone ends the viewer after the idle limit.
+TEST(TextViewerKeys, IdleEndPromptReturnsToTheMainScreen) {
+  ControlApp t;
+  t.LoadPacket(test::MailPacket(1));
+  t.terminal.Then([&t] { t.app->settings.BLANK_TIME = 0; });  // 300 s, no blanker
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(TextViewerKeys, LeftAndRightWithOneItem) {
   ControlApp t;
   demo::PacketBuilder p;
