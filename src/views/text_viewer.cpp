@@ -128,14 +128,18 @@ bool Viewer::Step(Action action) {
   return true;
 }
 
-// A failure inside a viewing: out of memory shows its box; any other goes to the reporter.
+// A failure inside a viewing: out of memory (or string space) shows its box; overflow,
+// division by zero, bad file mode and input past the end end the viewing quietly; any
+// other goes to the reporter.
 Action Viewer::Guarded() {
   try {
     return View();
   } catch (const std::bad_alloc&) {
     return DisplayError();
   } catch (const common::RunError& e) {
-    if (e.number() == 7) return DisplayError();
+    const int n = e.number();
+    if (n == 7 || n == 14) return DisplayError();
+    if (n == 6 || n == 11 || n == 54 || n == 62) return Action::End;
     if (!ui_.onError) throw;
     ui_.onError(e.number(), "ShowText");
     v_.state.mainScreenShown = false;

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 
+#include "common/errors.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "support/sound_capture.h"
@@ -459,6 +461,27 @@ TEST(TextViewerModes, FiftyRowsWithScrMaxRez) {
   t.terminal.Key(k::kEsc);
   BackAtMainScreen(t);
   t.terminal.Then([&t] { EXPECT_EQ(t.app->screen.rows(), 25); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Out of memory while showing: the error box, a key, the main screen; a failure the
+// viewer passes over returns there without a word.
+TEST(TextViewerFailures, OutOfMemoryBoxAndPassedOverErrors) {
+  ControlApp t;
+  t.LoadPacket(test::MailPacket(2));
+  t.terminal.Then([&t] {
+    t.app->textView.hooks.showPct = [](int, int, int) { throw std::bad_alloc(); };
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(13, "ERROR: Unable to display item!  Press any key...");
+  t.terminal.Key("x");
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] {
+    t.app->textView.hooks.showPct = [](int, int, int) { throw common::RunError(11, "divide"); };
+  });
+  t.terminal.Key("\r");
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] { EXPECT_EQ(t.app->reporter.afterword().rows, 0); });
   EXPECT_EQ(t.Run(), 0);
 }
 
