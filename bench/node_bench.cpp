@@ -15,13 +15,13 @@
 #include <string>
 
 #include "board/node_table.h"
-#include "common/user_io.h"
-#include "files/file_access.h"
-#include "files/path_resolver.h"
 #include "common/clock.h"
+#include "common/user_io.h"
 #include "control/app.h"
 #include "demo/board_builder.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
 #include "views/node_lists.h"

@@ -33,10 +33,21 @@ struct FlagBox {
   int row, col;
 };
 constexpr std::array<FlagBox, 15> kFlagBoxes = {{
-    {0x0800, 14, 27}, {0x0001, 14, 43}, {0x0400, 14, 59},
-    {0x0200, 15, 11}, {0x2000, 15, 27}, {0x0002, 15, 43}, {0x0020, 15, 59},
-    {0x0100, 16, 11}, {0x1000, 16, 27}, {0x0004, 16, 43}, {0x0040, 16, 59},
-    {0x0010, 17, 11}, {0x0080, 17, 27}, {0x0008, 17, 43}, {0x4000, 17, 59},
+    {0x0800, 14, 27},
+    {0x0001, 14, 43},
+    {0x0400, 14, 59},
+    {0x0200, 15, 11},
+    {0x2000, 15, 27},
+    {0x0002, 15, 43},
+    {0x0020, 15, 59},
+    {0x0100, 16, 11},
+    {0x1000, 16, 27},
+    {0x0004, 16, 43},
+    {0x0040, 16, 59},
+    {0x0010, 17, 11},
+    {0x0080, 17, 27},
+    {0x0008, 17, 43},
+    {0x4000, 17, 59},
 }};
 
 enum class Context { Origin, Destination, NodeList };
@@ -147,8 +158,8 @@ class NodeDisplay {
     if (key == k::Alt('H')) return NextHop();
     // LEFT, RIGHT, HOME and END step; UP, DOWN and the page keys have nothing to move.
     const auto cursor = k::CursorOf(key);
-    const bool steps = cursor && (!k::IsVertical(*cursor) || *cursor == Cursor::Home ||
-                                  *cursor == Cursor::End);
+    const bool steps =
+        cursor && (!k::IsVertical(*cursor) || *cursor == Cursor::Home || *cursor == Cursor::End);
     if (steps && navigation_) {
       v_.ui.HiTone();
       return Step(*cursor) && Draw();
@@ -256,8 +267,7 @@ class NodeDisplay {
     s.PutText(8, 23, PadField("@" + std::to_string(r.number), 6), kField);
     s.PutText(8, 38, RightField(std::to_string(r.group), 3), kField);
     s.PutText(8, 50, PadField(r.hops <= 9999 ? std::to_string(r.hops) : "---", 5), kField);
-    s.PutText(8, 64, RightField(r.next < 65534 ? "@" + std::to_string(r.next) : "---", 6),
-              kField);
+    s.PutText(8, 64, RightField(r.next < 65534 ? "@" + std::to_string(r.next) : "---", 6), kField);
     const bool own = r.number == v_.state.ownNode;
     s.PutText(10, 22, PadField(r.NameText(), 40), own ? kOwnName : kField);
     const std::string phone = r.PhoneText();

@@ -341,8 +341,8 @@ NodeCursor MoveNodeCursor(NodeCursor c, Cursor move, int32_t count, const ListSh
       c = {1, shape.first};
       break;
     case Cursor::End:
-      c = {AtLeastOne(count - span), count <= shape.rows ? static_cast<int>(count) + shape.first - 1
-                                                         : shape.last()};
+      c = {AtLeastOne(count - span),
+           count <= shape.rows ? static_cast<int>(count) + shape.first - 1 : shape.last()};
       break;
     case Cursor::PgUp: {
       const bool wasFirst = c.top == 1;
@@ -380,8 +380,9 @@ NodeCursor CursorOnEntry(NodeCursor c, int32_t index, int32_t count, const ListS
 int NodeAtOrAbove(const board::NodeTable& nodes, uint32_t number) {
   const auto& e = nodes.entries();
   if (nodes.Empty()) return 0;
-  const auto it = std::lower_bound(e.begin() + 1, e.end(), number,
-                                   [](const board::NodeEntry& n, uint32_t v) { return n.number < v; });
+  const auto it =
+      std::lower_bound(e.begin() + 1, e.end(), number,
+                       [](const board::NodeEntry& n, uint32_t v) { return n.number < v; });
   return it == e.end() ? nodes.N() : static_cast<int>(it - e.begin());
 }
 

@@ -14,9 +14,9 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <array>
 
 #include "board/node_table.h"
 #include "screen/keys.h"

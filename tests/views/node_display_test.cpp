@@ -32,10 +32,9 @@ std::string Title(const ControlApp& t) {
 TEST(ShowNode, FieldsFlagsRegionAndTheExtrasOfGcAndAc) {
   ControlApp t;
   t.builder.SetRegions("California\r\n213\r\n310\r\n");
-  t.Net().nodes = {MakeNode(1, "310-555-0001", "Home Board"),
-                   MakeNode(8, "555-555-0008", "Hub"),
-                   MakeNode(12, "213-555-1212", "Compiler Corner", 7, 14400,
-                            kAc | kGc | kV32bis | kFido, 8, 3)};
+  t.Net().nodes = {
+      MakeNode(1, "310-555-0001", "Home Board"), MakeNode(8, "555-555-0008", "Hub"),
+      MakeNode(12, "213-555-1212", "Compiler Corner", 7, 14400, kAc | kGc | kV32bis | kFido, 8, 3)};
   t.LoadPacket(FromPacket({12, 1}));
   t.terminal.Key(k::Alt('F'));
   t.terminal.Then([&] {
@@ -265,9 +264,9 @@ TEST(ShowNode, TheRecordIsReadAfreshAndAMissingNodeListEndsTheDisplay) {
   t.terminal.Then([&] {
     // The network software rewrote the list in another order with a new name.
     std::string bytes;
-    for (const auto& r : {MakeNode(3, "555-555-0003", "Third Board"),
-                          MakeNode(2, "555-555-0002", "Renamed Board"),
-                          MakeNode(1, "555-555-0001", "Home Board")}) {
+    for (const auto& r :
+         {MakeNode(3, "555-555-0003", "Third Board"), MakeNode(2, "555-555-0002", "Renamed Board"),
+          MakeNode(1, "555-555-0001", "Home Board")}) {
       const auto b = r.Bytes();
       bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
     }

@@ -33,18 +33,18 @@ TEST(NodeCursor, MovesKeepTheBarOnEntries) {
   };
   const ListShape net = kNodeListShape, dest = kDestListShape;
   const Case cases[] = {
-      {{1, 9}, Cursor::End, 5, net, {1, 13}},      {{1, 13}, Cursor::Down, 5, net, {1, 13}},
-      {{1, 12}, Cursor::Down, 5, net, {1, 13}},    {{1, 9}, Cursor::PgDn, 5, net, {1, 13}},
-      {{1, 9}, Cursor::End, 14, net, {1, 22}},     {{1, 9}, Cursor::End, 100, net, {87, 22}},
+      {{1, 9}, Cursor::End, 5, net, {1, 13}},       {{1, 13}, Cursor::Down, 5, net, {1, 13}},
+      {{1, 12}, Cursor::Down, 5, net, {1, 13}},     {{1, 9}, Cursor::PgDn, 5, net, {1, 13}},
+      {{1, 9}, Cursor::End, 14, net, {1, 22}},      {{1, 9}, Cursor::End, 100, net, {87, 22}},
       {{87, 22}, Cursor::Down, 100, net, {87, 22}}, {{80, 22}, Cursor::Down, 100, net, {81, 22}},
-      {{5, 9}, Cursor::Up, 100, net, {4, 9}},      {{1, 9}, Cursor::Up, 100, net, {1, 9}},
-      {{1, 12}, Cursor::PgUp, 100, net, {1, 9}},   {{30, 12}, Cursor::PgUp, 100, net, {16, 12}},
+      {{5, 9}, Cursor::Up, 100, net, {4, 9}},       {{1, 9}, Cursor::Up, 100, net, {1, 9}},
+      {{1, 12}, Cursor::PgUp, 100, net, {1, 9}},    {{30, 12}, Cursor::PgUp, 100, net, {16, 12}},
       {{80, 12}, Cursor::PgDn, 100, net, {87, 12}}, {{87, 12}, Cursor::PgDn, 100, net, {87, 22}},
-      {{50, 15}, Cursor::Home, 100, net, {1, 9}},  {{1, 11}, Cursor::End, 1, dest, {1, 11}},
-      {{1, 11}, Cursor::End, 3, dest, {1, 13}},    {{1, 13}, Cursor::Down, 3, dest, {1, 13}},
-      {{1, 11}, Cursor::End, 7, dest, {1, 17}},    {{1, 11}, Cursor::End, 20, dest, {14, 17}},
+      {{50, 15}, Cursor::Home, 100, net, {1, 9}},   {{1, 11}, Cursor::End, 1, dest, {1, 11}},
+      {{1, 11}, Cursor::End, 3, dest, {1, 13}},     {{1, 13}, Cursor::Down, 3, dest, {1, 13}},
+      {{1, 11}, Cursor::End, 7, dest, {1, 17}},     {{1, 11}, Cursor::End, 20, dest, {14, 17}},
       {{14, 17}, Cursor::Down, 20, dest, {14, 17}}, {{1, 11}, Cursor::PgDn, 20, dest, {8, 11}},
-      {{1, 11}, Cursor::PgDn, 3, dest, {1, 13}},   {{1, 9}, Cursor::Left, 100, net, {1, 9}},
+      {{1, 11}, Cursor::PgDn, 3, dest, {1, 13}},    {{1, 9}, Cursor::Left, 100, net, {1, 9}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MoveNodeCursor(c.from, c.move, c.count, c.shape), c.to)
@@ -71,8 +71,11 @@ TEST(NodeRows, NextAndHopsShowDashesOutsideOneTo9999) {
     uint16_t hops;
     std::string next, shown;
   };
-  const Case cases[] = {{1, "    @8", "    1"}, {9999, "    @8", " 9999"}, {0, "   ---", "  ---"},
-                        {10000, "   ---", "  ---"}, {0x8000, "   ---", "  ---"}};
+  const Case cases[] = {{1, "    @8", "    1"},
+                        {9999, "    @8", " 9999"},
+                        {0, "   ---", "  ---"},
+                        {10000, "   ---", "  ---"},
+                        {0x8000, "   ---", "  ---"}};
   for (const Case& c : cases) {
     const auto f = NodeRowFields(12, std::string("  Padded Name\0junk", 18), 8, c.hops);
     EXPECT_EQ(f[0], "    @12 ");
@@ -273,9 +276,8 @@ TEST(ListDest, FromThePickerAndWithoutNodeData) {
   t.terminal.Keys({k::Alt('I'), k::kDown, k::Alt('L')});
   t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 32, 6), "2 of 3"); });
   t.terminal.Keys({k::kEsc});
-  t.terminal.Then([&] {
-    EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos);
-  });
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos); });
   t.terminal.Keys({k::Alt('F')});
   t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 44, 26), Right("Item #2 of 3", 26)); });
   t.terminal.Keys({k::kEsc, k::Alt('N')});
