@@ -141,6 +141,8 @@ TEST(ListNet, EnterShowsTheNodeAndStepsThroughTheTableThenKeepsTheBar) {
   });
   t.terminal.Keys({k::kEnd, k::kRight});
   t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 44, 26), Right("Node 1 of 3", 26)); });
+  t.terminal.Key(k::kLeft);  // from the first node round to the last
+  t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 44, 26), Right("Node 3 of 3", 26)); });
   t.terminal.Key(k::kEsc);
   t.terminal.Then([&] {
     EXPECT_EQ(At(t, 3, 66, 7), "3 Nodes");
@@ -244,6 +246,11 @@ TEST(ListDest, RowsOfOneAndThreeDestinationsAndTheStepsBetweenItems) {
   });
   t.terminal.Key(k::kRight);  // wraps to the first destination
   t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 44, 26), Right("#2 [1 of 3]", 26)); });
+  t.terminal.Key(k::kLeft);  // and back round to the last
+  t.terminal.Then([&] {
+    EXPECT_EQ(At(t, 7, 44, 26), Right("#2 [3 of 3]", 26));
+    EXPECT_EQ(At(t, 8, 23, 6), "@3    ");
+  });
   t.terminal.Key(k::kEsc);
   t.terminal.Then([&] { EXPECT_EQ(At(t, 7, 66, 7), "3 Nodes"); });
   t.terminal.Keys({k::kLeft, k::kLeft});  // item 1, then round to the last
