@@ -43,9 +43,17 @@ wait_gone() {
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
 
-# Starts torva on the board and opens packet number $2 of the picker (1 = first row).
+# The place of a network's packet in the picker, which lists them in torva-pkt board's order.
+place() {
+  "$pkt" board "$work/board" 2>/dev/null | sed -n '/^Packets/,$p' | tail -n +2 |
+    grep -n -E "^ +$1 +$2 " | cut -d: -f1
+}
+
+# Starts torva on the board and opens the packet $3 of network $2.
 open_packet() {
-  local session=$1 n=$2
+  local session=$1 n
+  n=$(place "$2" "$3")
+  [ -n "$n" ] || { echo "FAIL: no packet $3 of $2 on the demo board"; exit 1; }
   tm new-session -d -s "$session" -x 80 -y 25 -c "$work/board" \
     "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
   wait_for "$session" "W W I V   N E T W O R K"
@@ -56,7 +64,7 @@ open_packet() {
 }
 
 # --- ALT+F and the route hop by hop: IceNET UNWANTED.NET, one post from @123 -------------
-open_packet origin 5
+open_packet origin IceNET UNWANTED.NET
 send origin "Glacier Point" M-f
 wait_row origin 7 "Item #1 of 1"
 wait_row origin 12 "British Columbia, Canada"
@@ -73,7 +81,7 @@ send origin "Are you sure you want to exit TORVA? [y/n]" M-x
 send origin "EXIT=0" y
 
 # --- ALT+L and ALT+N: WWIVnet S12.NET, posts to five subscribers --------------------------
-open_packet lists 8
+open_packet lists WWIVnet S12.NET
 send lists "5 Nodes" M-l
 wait_row lists 11 "Compiler Corner"
 wait_row lists 15 "Mountain Peak BBS"
