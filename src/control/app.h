@@ -22,6 +22,7 @@
 #include "common/viewer_state.h"
 #include "views/item_display.h"
 #include "views/item_picker.h"
+#include "views/node_display.h"
 #include "views/text_viewer.h"
 #include "board/node_table.h"
 #include "board/regions.h"
@@ -92,6 +93,7 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
+  views::NodeView nodeView;  // the node display and the node lists
   screen::MusicPlayer music;
   views::TextView textView;
   // The display of Linker, FLINK and PackScan data (kind "LR", "FL", "PS"): false when the
@@ -111,6 +113,7 @@ class App {
 
  private:
   void WireHooks();
+  void WireNodeHooks();
 };
 
 }  // namespace torva::control
