@@ -439,29 +439,42 @@ TEST(TextViewerBox, ShortResponseShowsItsSentenceOnce) {
   EXPECT_EQ(t.Run(), 0);
 }
 
-TEST(TextViewerModes, FiftyRowsWithScrMaxRez) {
-  ControlApp t;
-  t.terminal.rows = 50;
-  demo::PacketBuilder p;
-  p.AddItem(Head(20), Numbered(60));
-  t.LoadPacket(p);
-  t.terminal.Then([&t] {
-    t.app->settings.SCR_MAX_REZ = true;
-    t.app->state.screenLines = 50;
-  });
-  t.terminal.Key("\r");
-  AtPrompt(t);
-  t.terminal.Then([&t] {
-    EXPECT_EQ(t.app->screen.rows(), 50);
-    EXPECT_EQ(N(t), 50);
-    EXPECT_EQ(Row(t, 48), "Line 48");
-    EXPECT_EQ(Row(t, 49), "");
-    EXPECT_NE(Row(t, 50).find("Pause"), std::string::npos);
-  });
-  t.terminal.Key(k::kEsc);
-  BackAtMainScreen(t);
-  t.terminal.Then([&t] { EXPECT_EQ(t.app->screen.rows(), 25); });
-  EXPECT_EQ(t.Run(), 0);
+// With SCR_MAX_REZ the text uses every row but the last; 30 and 60 rows are the graphics
+// text mode, where the status bar has no background.
+TEST(TextViewerModes, LineCountsWithScrMaxRez) {
+  struct Case {
+    int rows;
+    uint8_t bar, blinking;
+  };
+  for (const Case c :
+       {Case{50, Attr(14, 1), Attr(12 + 16, 1)}, Case{30, Attr(14, 0), Attr(12, 0)}}) {
+    ControlApp t;
+    t.terminal.rows = c.rows;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), Numbered(60));
+    t.LoadPacket(p);
+    t.terminal.Then([&t, c] {
+      t.app->settings.SCR_MAX_REZ = true;
+      t.app->state.screenLines = c.rows;
+      t.app->state.highResAvailable = true;
+    });
+    t.terminal.Key("\r");
+    t.terminal.Until([&t, c] {
+      return t.app->screen.rows() == c.rows && t.app->screen.At(c.rows, 4).ch == 254 &&
+             t.app->screen.At(c.rows, 4).attr == c.blinking;
+    });
+    t.terminal.Then([&t, c] {
+      EXPECT_EQ(N(t), c.rows);
+      EXPECT_EQ(Row(t, c.rows - 2), "Line " + std::to_string(c.rows - 2));
+      EXPECT_EQ(Row(t, c.rows - 1), "");
+      EXPECT_NE(Row(t, c.rows).find("Pause"), std::string::npos);
+      EXPECT_EQ(t.app->screen.At(c.rows, 1).attr, c.bar) << c.rows;
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    t.terminal.Then([&t] { EXPECT_EQ(t.app->screen.rows(), 25); });
+    EXPECT_EQ(t.Run(), 0);
+  }
 }
 
 // Out of memory while showing: the error box, a key, the main screen; a failure the
@@ -469,9 +482,8 @@ TEST(TextViewerModes, FiftyRowsWithScrMaxRez) {
 TEST(TextViewerFailures, OutOfMemoryBoxAndPassedOverErrors) {
   ControlApp t;
   t.LoadPacket(test::MailPacket(2));
-  t.terminal.Then([&t] {
-    t.app->textView.hooks.showPct = [](int, int, int) { throw std::bad_alloc(); };
-  });
+  t.terminal.Then(
+      [&t] { t.app->textView.hooks.showPct = [](int, int, int) { throw std::bad_alloc(); }; });
   t.terminal.Key("\r");
   t.WaitFor(13, "ERROR: Unable to display item!  Press any key...");
   t.terminal.Key("x");
