@@ -439,9 +439,8 @@ bool TextLines::Next(std::string& line) {
   }
 }
 
-DisplayLine PrepareLine(std::string_view raw, bool optLines, int optVal) {
+DisplayLine PrepareLine(std::string line, bool optLines, int optVal) {
   DisplayLine out;
-  std::string line(raw);
   out.musicOnly = line.starts_with("\x1b[M ") && line.find('\x0e') == line.size() - 1;
   Centre(line);
   if (line.size() >= 2 && line[0] == '\x04' && line[1] >= '0' && line[1] <= '9') {
@@ -452,7 +451,8 @@ DisplayLine PrepareLine(std::string_view raw, bool optLines, int optVal) {
   }
   while (!line.empty() && (line.back() == ' ' || line.back() == '\x01')) line.pop_back();
   out.empty = line.empty();
-  out.text = line + kCrLf;
+  line.append(kCrLf);
+  out.text = std::move(line);
   return out;
 }
 
@@ -471,7 +471,7 @@ bool DisplayLines::Next(DisplayLine& line) {
     if (item_.minorType != 0) return false;
     raw_ = ResponseSentence(item_.mainType, item_.responseCode, false);
   }
-  line = PrepareLine(raw_, optLines_, optVal_);
+  line = PrepareLine(std::move(raw_), optLines_, optVal_);
   return true;
 }
 

@@ -96,8 +96,9 @@ struct DisplayLine {
   bool empty = false;      // nothing before the CR LF
 };
 
-// The centring, optional-line and trailing-blank rules on a line without its end.
-DisplayLine PrepareLine(std::string_view line, bool optLines, int optVal);
+// The centring, optional-line and trailing-blank rules on a line without its end.  The
+// line is taken over, so a long one is never copied.
+DisplayLine PrepareLine(std::string line, bool optLines, int optVal);
 
 // The text's lines for display, with a short response's line replaced by its sentence.
 class DisplayLines {

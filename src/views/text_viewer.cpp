@@ -60,7 +60,7 @@ class Viewer {
   void UpdateNumbers();
   void PauseMark(bool blinking);
   void SoundMark(bool music);
-  void OutputLine(const items::DisplayLine& line);
+  void OutputLine(items::DisplayLine& line);
   Action PageCheck(const items::DisplayLine& line);
   Action KeyCheck();
   Action Prompt(Column column);
@@ -174,7 +174,10 @@ Action Viewer::ShowLines() {
   St().linesTotal = item_.linesTotal;
   pausedAtEnd_ = lastMusic_ = false;
   out_.WWIVcolor(0);
-  for (const std::string& box : item_.box) OutputLine({box, true, false, false});
+  for (const std::string& box : item_.box) {
+    items::DisplayLine line{box, true, false, false};
+    OutputLine(line);
+  }
   items::DisplayLines lines(v_.packet, item_, v_.settings.OPT_LINES, v_.settings.OPT_VAL);
   items::DisplayLine line;
   while (lines.Next(line)) {
@@ -245,9 +248,10 @@ void Viewer::UpdateNumbers() {
     v_.hooks.showPct(N(), kBarCol, static_cast<int>(std::lround(shown * 100.0 / total)));
 }
 
-void Viewer::OutputLine(const items::DisplayLine& line) {
+// Draws the line; its text may lose its line end (the last line of a full page).
+void Viewer::OutputLine(items::DisplayLine& line) {
   screen::TextOutputState& st = St();
-  std::string text = line.text;
+  std::string& text = line.text;
   if (st.pageLines >= N() - 1 && st.linesTotal == st.linesShown) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   }
