@@ -85,6 +85,13 @@ class LoadedPacket {
   const CurrentItem& current() const { return current_; }
   // One destination in the list replaces the to-system among the current values.
   void SetCurrentToSystem(uint16_t node) { current_.toSystem = node; }
+  // The Net FeedBack correction of the item's name makes the own node its source and
+  // destination; later readers of the current item see the corrected values.
+  void SetCurrentSenders(uint16_t fromSystem, uint16_t toSystem, uint16_t fromUser) {
+    current_.fromSystem = fromSystem;
+    current_.toSystem = toSystem;
+    current_.fromUser = fromUser;
+  }
 
   ItemIndex Entry(int32_t n);
   void WriteEntry(int32_t n, const ItemIndex& entry);
