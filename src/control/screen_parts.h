@@ -43,6 +43,7 @@ class ScreenParts {
   void ExtHelp(const std::string& topic) { help_.ExtHelp(topic); }
   void DrawFinalScreen();
   void ReadColors();
+  screen::MainScreen& main() { return main_; }
 
  private:
   screen::Ui& ui_;

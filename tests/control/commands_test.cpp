@@ -50,6 +50,21 @@ TEST(Stepping, CtrlVCyclesTheUsableLineCounts) {
   EXPECT_EQ(NextLineCount(modes, 43), 50);
 }
 
+TEST(BrowseKeys, OneFreeSpaceLabelInThePacketListAndOnAnOpenPacket) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(1));
+  t.terminal.Key("x");
+  std::string listed;
+  t.terminal.Then([&] {
+    listed = t.Row(1).substr(0, 25);
+    EXPECT_NE(listed.find("C: Free"), std::string::npos) << listed;
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.Row(1).substr(0, 25), listed); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
   ControlApp t;
   t.LoadPacket(MailPacket(250));
