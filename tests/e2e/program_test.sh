@@ -236,4 +236,17 @@ tm send-keys -t brk C-c
 final_screen brk
 no_work_files brk "$d"
 [ ! -e "$d/ERRLOG.TRV" ] || fail brk "an error log without /LOG"
+# --- TORVA_ASCII=1 in a UTF-8 locale: start-up lines, screens and final screen in ASCII --
+e=$(board e)
+tm new-session -d -s ascii -x 80 -y 25 -c "$e" \
+  "TORVA_SOUND=none TORVA_ASCII=1 $torva ; echo EXIT=\$?; sleep 600"
+to_picker ascii
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII screen with TORVA_ASCII=1"
+send ascii "1 of" Enter
+send ascii "Are you sure you want to exit TORVA? [y/n]" M-x
+tm send-keys -t ascii y
+wait_for ascii "EXIT=0"
+capture ascii | grep -qF -- "* Reading CONFIG.DAT" || fail ascii "start-up line not in ASCII"
+capture ascii | grep -qF -- "| TORVA 2.00B" || fail ascii "final screen not in ASCII"
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII output with TORVA_ASCII=1"
 echo "program e2e: all passed"
