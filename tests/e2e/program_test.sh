@@ -211,7 +211,10 @@ to_picker damaged
 tm send-keys -t damaged End
 wait_row damaged 17 "LOCAL.NET"
 send damaged "WWIVnet          │ CHECK.NET" Up
-send damaged "1 of 6" Enter
+# The repair stays in sight: the last recovery line with "Press any key...".
+send damaged "Unable to recover!  Truncating here [24 bytes skipped]." Enter
+wait_row damaged 22 "Press any key..."
+send damaged "1 of 6" x
 wait_for damaged "Use cursor keys to step through packet"
 send damaged "2 of 6" Up
 wait_for damaged "[MainType 65535]"
@@ -222,7 +225,8 @@ no_work_files damaged "$c"
 "$pkt" check "$check" >"$work/check.txt" || fail damaged "not repaired: $(cat "$work/check.txt")"
 [ "$(items "$check")" = 6 ] && [ "$(deleted "$check")" = 3 ] ||
   fail damaged "CHECK.NET after loading: $(items "$check") items, $(deleted "$check") deleted"
-for reason in "[CHECK.NET] Byte 108 - Invalid list length" "[CHECK.NET] Byte 431 - Invalid main type"; do
+for reason in "[CHECK.NET] Byte 108 - Invalid list length" "[CHECK.NET] Byte 431 - Invalid main type" \
+  "[CHECK.NET] Byte 548 - Deleted placeholder of 24 bytes written (file grew by 22 bytes)"; do
   grep -qF -- "$reason" "$c/ERRLOG.TRV" || fail damaged "ERRLOG.TRV lacks: $reason"
 done
 
