@@ -44,6 +44,7 @@ class ScreenParts {
   void DrawFinalScreen();
   void ReadColors();
   screen::MainScreen& main() { return main_; }
+  screen::HelpScreens& help() { return help_; }
 
  private:
   screen::Ui& ui_;
