@@ -8,6 +8,8 @@
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
+#include "views/node_display.h"
+#include "views/node_lists.h"
 
 namespace torva::control {
 
@@ -21,13 +23,6 @@ void Question(App& app, const std::string& text) {
 bool Ask(App& app, const std::string& text) {
   Question(app, text);
   return app.ui.YesOrNo(true);
-}
-
-void ErrorPause(App& app, const std::string& text) {
-  app.ui.LoTone();
-  app.ui.Message(1, text, true);
-  app.ui.Message(2, "Press any key...", true);
-  app.ui.Delay(15, true, true);
 }
 
 std::string Range(App& app) {
@@ -107,7 +102,7 @@ bool RewriteLoaded(App& app) {
 
 void MassDelete(App& app) {
   if (app.state.deletedPending == app.state.itemCount)
-    return ErrorPause(app, "Error: All items are already deleted!");
+    return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Perform mass-delete?")) return;
   const int32_t from = ItemInput(app, "Delete from item");
   const int32_t to = ItemInput(app, "Delete to item");
@@ -119,7 +114,7 @@ void MassDelete(App& app) {
 
 void MassRestore(App& app) {
   if (app.state.deletedPending == 0)
-    return ErrorPause(app, "Error: There are no deleted items to recover!");
+    return app.ui.ErrorPause("Error: There are no deleted items to recover!");
   if (!Ask(app, "Perform mass-restore?")) return;
   const int32_t from = ItemInput(app, "Restore from item");
   const int32_t to = ItemInput(app, "Restore to item");
@@ -130,7 +125,7 @@ void MassRestore(App& app) {
 
 void Truncate(App& app) {
   if (app.state.deletedPending == app.state.itemCount)
-    return ErrorPause(app, "Error: All items are already deleted!");
+    return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
   packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
   app.SyncCounts();
@@ -171,7 +166,27 @@ void PickItem(App& app) {
 
 void NodeList(App& app) {
   if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
-  app.ui.LoTone();
+  app.ui.HiTone();
+  views::ListNet(app.nodeView);
+  app.parts.DrawMainScreen();
+  ItemFrame(app);
+}
+
+void OriginNode(App& app) {
+  if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
+  if (!app.packet.GetItem(app.state.itemNumber)) return;
+  const uint16_t from = app.packet.current().fromSystem;
+  if (board::FindNode(app.nodes, from) == 0)
+    return app.ui.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
+  app.ui.HiTone();
+  views::ShowNode(app.nodeView, from, app.state.itemNumber, true, 0, app.state.itemCount > 1);
+  ItemFrame(app);
+}
+
+void DestList(App& app) {
+  app.ui.HiTone();
+  views::ListDest(app.nodeView, app.state.itemNumber);
+  ItemFrame(app);
 }
 
 void KeyHelp(App& app) {
