@@ -193,10 +193,7 @@ void ShowRepairs(screen::Ui& ui, const packet::LoadedPacket& packet) {
   const std::string line = packet.recoveryLine().empty()
                                ? packet.repairs().back()
                                : std::string(common::Trim(packet.recoveryLine()));
-  ui.LoTone();
-  ui.Message(1, line, true);
-  ui.Message(2, "Press any key...", true);
-  ui.Delay(15, true, true);
+  ui.ErrorPause(line);
 }
 
 int SelectPacket(PacketPickerView& view) {
