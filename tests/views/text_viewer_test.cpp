@@ -477,6 +477,22 @@ TEST(TextViewerModes, LineCountsWithScrMaxRez) {
   }
 }
 
+// A packet that cannot be opened again when the viewer steps on is given up: the error
+// pause, then the packet picker.
+TEST(TextViewerFailures, PacketGoneWhileViewing) {
+  ControlApp t;
+  t.AddPacket("P2.NET", test::MailPacket(1));
+  t.LoadPacket(test::MailPacket(2));
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&t] { std::filesystem::remove(t.NetworkPath("P1.NET")); });
+  t.terminal.Key(k::kRight);
+  t.WaitFor(21, "Error: Unable to reopen packet!");
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  EXPECT_EQ(t.Run(), 0);
+}
+
 // Out of memory while showing: the error box, a key, the main screen; a failure the
 // viewer passes over returns there without a word.
 TEST(TextViewerFailures, OutOfMemoryBoxAndPassedOverErrors) {
