@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +21,7 @@
 #include <stdexcept>
 
 #include "batch_io.h"
+#include "output.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -117,88 +121,160 @@ int Guard(const std::function<int()>& body) {
   }
 }
 
-std::string Text(std::string_view cp437) {
-  return common::ToUtf8(cp437, false);
-}
+// Reads items in file order for listings and dumps through the packet's own GetItem,
+// with the reads of a walk and buffers kept from item to item.
+class ItemReader {
+ public:
+  explicit ItemReader(LoadedPacket& p) : p_(p), walk_(p) {}
 
-// CP437 text for a terminal: line ends become newlines, other control characters their
-// PC glyphs, so the text shows what is there without driving the terminal.
-std::string Visible(std::string_view cp437) {
-  std::string out;
-  for (size_t i = 0; i < cp437.size(); ++i) {
-    const auto c = static_cast<uint8_t>(cp437[i]);
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += '\n';
-    } else if (c == 0) {
-      out += ' ';  // the NULs that end a subtype, recipient or title
-    } else {
-      out += common::ToUtf8(std::string_view(&cp437[i], 1), true);
-    }
+  // GetItem(n) and the entry; false when the item cannot be read.
+  bool Read(int32_t n) {
+    entry_ = p_.Entry(n);
+    return p_.GetItem(n);
   }
-  return out;
-}
+  const packet::ItemIndex& entry() const { return entry_; }
+  const packet::CurrentItem& item() const { return p_.current(); }
 
-std::string ReadText(LoadedPacket& p) {
-  const auto& c = p.current();
-  if (c.length <= 0) return {};
-  std::string text(static_cast<size_t>(c.length), '\0');
-  text.resize(p.ReadBytes(c.textPosition, text.data(), text.size()));
-  return text;
-}
+  // The item's name (CP437), named on a copy so the current values stay as read.
+  const std::string& Name() {
+    scratch_ = p_.current();
+    name_ = items::ItemName(p_, scratch_).name;
+    return name_;
+  }
 
-std::string NameOf(LoadedPacket& p) {
-  packet::CurrentItem item = p.current();
-  return Text(items::ItemName(p, item).name);
-}
+  // The current item's text (CP437).
+  std::string_view Text() {
+    const auto& c = p_.current();
+    if (c.length <= 0) return {};
+    text_.resize(static_cast<size_t>(c.length));
+    text_.resize(p_.ReadBytes(c.textPosition, text_.data(), text_.size()));
+    return text_;
+  }
 
-nlohmann::ordered_json ItemJson(LoadedPacket& p, int32_t n) {
-  const packet::ItemIndex e = p.Entry(n);
-  p.GetItem(n);
-  const auto& c = p.current();
-  const auto& h = c.header;
-  return {{"number", n},
-          {"position", e.position},
-          {"length", e.length},
-          {"mainType", e.mainType},
-          {"minorType", e.minorType},
-          {"method", h.method},
-          {"fromSystem", e.fromSystem},
-          {"fromUser", h.fromUser},
-          {"toSystem", h.toSystem},
-          {"toUser", h.toUser},
-          {"listLength", h.listLength},
-          {"destination", e.destination},
-          {"destinations", c.nodes},
-          {"date", h.date},
-          {"age", e.age},
-          {"deleted", h.Deleted()},
-          {"name", NameOf(p)}};
+  // The fields of the item as `dump` and `scan --json` give them, in this order: the
+  // members of a compact JSON object, or one "key: value" line each.
+  void AppendFields(std::string& out, bool json) {
+    const packet::ItemIndex& e = entry_;
+    const auto& c = p_.current();
+    const auto& h = c.header;
+    bool first = true;
+    auto key = [&](std::string_view k) {
+      if (json) {
+        if (!first) out.push_back(',');
+        out.push_back('"');
+        out += k;
+        out += "\":";
+      } else {
+        out += k;
+        out += ": ";
+      }
+      first = false;
+    };
+    auto end = [&] {
+      if (!json) out.push_back('\n');
+    };
+    auto number = [&](std::string_view k, int64_t v) {
+      key(k);
+      AppendNumber(out, v);
+      end();
+    };
+    number("number", c.number);
+    number("position", e.position);
+    number("length", e.length);
+    number("mainType", e.mainType);
+    number("minorType", e.minorType);
+    number("method", h.method);
+    number("fromSystem", e.fromSystem);
+    number("fromUser", h.fromUser);
+    number("toSystem", h.toSystem);
+    number("toUser", h.toUser);
+    number("listLength", h.listLength);
+    number("destination", e.destination);
+    key("destinations");
+    AppendJsonArray(out, c.nodes);
+    end();
+    number("date", h.date);
+    number("age", e.age);
+    key("deleted");
+    out += h.Deleted() ? "true" : "false";
+    end();
+    key("name");
+    AppendJsonString(out, Name());
+    end();
+  }
+
+ private:
+  LoadedPacket& p_;
+  packet::ItemWalk walk_;
+  packet::ItemIndex entry_;
+  packet::CurrentItem scratch_;
+  std::string name_, text_;
+};
+
+// A short piece of a line, made without allocating.
+class Piece {
+ public:
+  Piece& operator<<(std::string_view text) {
+    const size_t n = std::min(text.size(), sizeof data_ - size_);
+    std::memcpy(data_ + size_, text.data(), n);
+    size_ += n;
+    return *this;
+  }
+  Piece& operator<<(int64_t value) {
+    size_ = static_cast<size_t>(std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
+    return *this;
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char data_[40];
+  size_t size_ = 0;
+};
+
+// The text right-aligned (or left-aligned) in width, never cut, as printf pads.
+void Pad(std::string& out, std::string_view text, size_t width, bool left = false) {
+  const size_t fill = text.size() < width ? width - text.size() : 0;
+  if (!left) out.append(fill, ' ');
+  out += text;
+  if (left) out.append(fill, ' ');
 }
 
 // One line per item, with the item picker's columns.
-std::string PickerLine(LoadedPacket& p, int32_t n) {
-  const packet::ItemIndex e = p.Entry(n);
-  p.GetItem(n);
-  const auto& h = p.current().header;
+void AppendPickerLine(std::string& out, ItemReader& r) {
+  const packet::ItemIndex& e = r.entry();
+  const auto& h = r.item().header;
   const bool deleted = h.Deleted();
-  const std::string type =
-      deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
-  std::string from, to, age;
-  if (!deleted) {
-    from = "@" + std::to_string(e.fromSystem);
-    to = h.listLength > 1 ? std::to_string(h.listLength) + " Nodes"
-                          : "@" + std::to_string(e.destination);
-    age = (e.age == packet::kAgeOverflow ? std::string("+999") : std::to_string(e.age)) +
-          (e.age == 1 ? " Hour" : " Hours");
+  Piece type, from, to, age, number, size;
+  number << int64_t{r.item().number};
+  size << int64_t{h.length} + 2 * int64_t{h.listLength};
+  if (deleted) {
+    type << "deleted";
+  } else {
+    type << int64_t{e.mainType} << "/" << int64_t{e.minorType};
+    from << "@" << int64_t{e.fromSystem};
+    if (h.listLength > 1)
+      to << int64_t{h.listLength} << " Nodes";
+    else
+      to << "@" << int64_t{e.destination};
+    if (e.age == packet::kAgeOverflow)
+      age << "+999";
+    else
+      age << int64_t{e.age};
+    age << (e.age == 1 ? " Hour" : " Hours");
   }
-  const int64_t size = int64_t{h.length} + 2 * int64_t{h.listLength};
-  char line[160];
-  std::snprintf(line, sizeof line, "%8d  %-9s %7s %11s %11s %6lld  ", n, type.c_str(), from.c_str(),
-                to.c_str(), age.c_str(), static_cast<long long>(size));
-  return line + NameOf(p);
+  Pad(out, number.view(), 8);
+  out += "  ";
+  Pad(out, type.view(), 9, true);
+  out += ' ';
+  Pad(out, from.view(), 7);
+  out += ' ';
+  Pad(out, to.view(), 11);
+  out += ' ';
+  Pad(out, age.view(), 11);
+  out += ' ';
+  Pad(out, size.view(), 6);
+  out += "  ";
+  common::AppendUtf8(out, r.Name(), false);
 }
 
 // One JSON object whose "items" array is written as it is made, one item to a line, so
@@ -206,15 +282,17 @@ std::string PickerLine(LoadedPacket& p, int32_t n) {
 // line before and after the items.
 class ItemStream {
  public:
-  ItemStream(std::ostream& out, const nlohmann::ordered_json& head) : out_(out) {
+  ItemStream(Output& out, const nlohmann::ordered_json& head) : out_(out) {
     out_ << "{";
     for (auto it = head.begin(); it != head.end(); ++it)
       out_ << "\n  " << nlohmann::json(it.key()).dump() << ": " << it.value().dump() << ",";
     out_ << "\n  \"items\": [";
   }
-  void Add(const nlohmann::ordered_json& item) {
-    out_ << (first_ ? "\n    " : ",\n    ") << item.dump();
+  // Starts the next item; the caller appends the object to out.buffer().
+  std::string& Next() {
+    out_ << (first_ ? "\n    " : ",\n    ");
     first_ = false;
+    return out_.buffer();
   }
   void Finish(const nlohmann::ordered_json& tail) {
     out_ << (first_ ? "]" : "\n  ]");
@@ -224,22 +302,42 @@ class ItemStream {
   }
 
  private:
-  std::ostream& out_;
+  Output& out_;
   bool first_ = true;
 };
+
+// How often a walk over the items looks for an interrupt.
+constexpr int32_t kTickItems = 1024;
 
 int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
   const Target t = Locate(file);
   Session s(yes, !json);
   s.Load(t, dryRun, node);
+  Output out;
+  ItemReader reader(s.packet);
   if (!json) {
-    for (int32_t n = 1; n <= s.packet.itemCount(); ++n)
-      std::cout << PickerLine(s.packet, n) << "\n";
+    for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
+      if (n % kTickItems == 0) s.io.Tick();
+      reader.Read(n);
+      AppendPickerLine(out.buffer(), reader);
+      out.buffer().push_back('\n');
+      out.Spill();
+    }
+    out.Flush();
     return 0;
   }
-  ItemStream out(std::cout, {{"packet", t.name}, {"size", s.packet.FileSize()}});
-  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) out.Add(ItemJson(s.packet, n));
-  out.Finish({{"log", s.io.log()}, {"messages", s.io.Notices()}});
+  ItemStream stream(out, {{"packet", t.name}, {"size", s.packet.FileSize()}});
+  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
+    if (n % kTickItems == 0) s.io.Tick();
+    reader.Read(n);
+    std::string& b = stream.Next();
+    b.push_back('{');
+    reader.AppendFields(b, true);
+    b.push_back('}');
+    out.Spill();
+  }
+  stream.Finish({{"log", s.io.log()}, {"messages", s.io.Notices()}});
+  out.Flush();
   return 0;
 }
 
@@ -291,22 +389,41 @@ int RunDump(const std::string& file, bool json, bool yes) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
+  Output out;
+  ItemReader reader(s.packet);
   std::optional<ItemStream> stream;
-  if (json) stream.emplace(std::cout, nlohmann::ordered_json{{"packet", t.name}});
+  if (json) stream.emplace(out, nlohmann::ordered_json{{"packet", t.name}});
+  const std::string count = std::to_string(s.packet.itemCount());
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
-    nlohmann::ordered_json item = ItemJson(s.packet, n);
-    const std::string text = ReadText(s.packet);
+    if (n % kTickItems == 0) s.io.Tick();
+    reader.Read(n);
+    const std::string_view text = reader.Text();
     if (json) {
-      item["text"] = Text(text);
-      stream->Add(item);
+      std::string& b = stream->Next();
+      b.push_back('{');
+      reader.AppendFields(b, true);
+      b += ",\"text\":";
+      AppendJsonString(b, text);
+      b.push_back('}');
+      out.Spill();
       continue;
     }
-    std::cout << "=== item " << n << " of " << s.packet.itemCount() << " ===\n";
-    for (auto it = item.begin(); it != item.end(); ++it)
-      std::cout << it.key() << ": " << it.value().dump() << "\n";
-    std::cout << "--- text (" << text.size() << " bytes) ---\n" << Visible(text) << "\n";
+    std::string& b = out.buffer();
+    b += "=== item ";
+    AppendNumber(b, n);
+    b += " of ";
+    b += count;
+    b += " ===\n";
+    reader.AppendFields(b, false);
+    b += "--- text (";
+    AppendNumber(b, static_cast<int64_t>(text.size()));
+    b += " bytes) ---\n";
+    AppendVisible(b, text);
+    b.push_back('\n');
+    out.Spill();
   }
   if (json) stream->Finish({});
+  out.Flush();
   return 0;
 }
 
@@ -317,14 +434,17 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
                          std::to_string(s.packet.itemCount()) + ")");
-  s.packet.GetItem(number);
-  const std::string text = ReadText(s.packet);
+  Output out;
+  ItemReader reader(s.packet);
+  reader.Read(number);
+  const std::string_view text = reader.Text();
   if (raw) {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out << text;
   } else {
-    std::cout << Visible(common::NoColor(text));
-    if (!text.empty() && text.back() != '\n') std::cout << "\n";
+    AppendVisible(out.buffer(), common::NoColor(text));
+    if (!text.empty() && text.back() != '\n') out << "\n";
   }
+  out.Flush();
   return 0;
 }
 
