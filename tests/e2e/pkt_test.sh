@@ -124,6 +124,19 @@ one_line_error "show beyond"
 same "read-only commands" "$work/net/P1.NET" "$work/clean"
 no_leftovers "dump and show"
 
+# 4b. A subtype of control bytes reaches the terminal as glyphs in scan's listing.
+{ header 2 1 1 1 26 0 0 12; printf '\x1b]0;X\x07\x00hello'; } >"$work/net/P5.NET"
+status "scan glyphs" 0 "$bin" scan --dry-run "$work/net/P5.NET"
+expect "scan glyphs" "Post By Name [SubType ←]0;X•]" "$work/out"
+grep -q $'\x1b' "$work/out" && fail "scan glyphs: an escape byte reached the listing"
+
+# 4c. A header recovery replaces may hold any length: a deleted one near 2^31 with a
+# list is reported as a placeholder, not a fold (its sum overflowed 32 bits).
+{ header 0 0 1 1 65535 0 5 2147483632; printf '0123456789'; mail 'after'; } >"$work/net/P6.NET"
+status "check huge deleted" 1 "$bin" check "$work/net/P6.NET"
+expect "check huge deleted" "would write the header at byte 1 (deleted placeholder of 10 text bytes)" \
+  "$work/out"
+
 # 5. rewrite --delete: exactly the kept items remain; a bad range changes nothing.
 status "rewrite bad range" 2 "$bin" rewrite "$work/net/P1.NET" --delete 2-9
 one_line_error "rewrite bad range"

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -274,7 +275,8 @@ void AppendPickerLine(std::string& out, ItemReader& r) {
   out += ' ';
   Pad(out, size.view(), 6);
   out += "  ";
-  common::AppendUtf8(out, r.Name(), false);
+  // A subtype name is the packet's bytes: shown as glyphs it cannot drive the terminal.
+  common::AppendUtf8(out, r.Name(), true);
 }
 
 // One JSON object whose "items" array is written as it is made, one item to a line, so
@@ -341,12 +343,17 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
   return 0;
 }
 
-// A fold changes a deleted item's list length and length and nothing else.
+// A fold changes a deleted item's list length and length and nothing else.  The header
+// before may be any bytes recovery wrote over, so the sum is taken in 64 bits.
 bool IsFold(const packet::OverlayWrite& w) {
+  if (!w.before.Deleted() || w.before.listLength == 0) return false;
+  const int64_t length =
+      int64_t{w.before.length} + 2 * int64_t{static_cast<uint16_t>(w.before.listLength)};
+  if (length > std::numeric_limits<int32_t>::max()) return false;  // never folded
   packet::ItemHeader folded = w.before;
-  folded.length += 2 * static_cast<uint16_t>(w.before.listLength);
+  folded.length = static_cast<int32_t>(length);
   folded.listLength = 0;
-  return w.before.Deleted() && w.before.listLength != 0 && folded == w.after;
+  return folded == w.after;
 }
 
 // 0 clean, 1 damaged, 2 unreadable.
@@ -568,7 +575,8 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   CLI::App* show = app.add_subcommand("show", "The text of one item");
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
-  show->add_flag("--raw", f.raw, "The text's bytes unchanged");
+  show->add_flag("--raw", f.raw,
+                 "The text's bytes unchanged, control codes too: for a pipe or a file");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   out.push_back({show, [flags] {
                    return Guard(
