@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace torva::common {
 namespace {
@@ -52,6 +53,26 @@ int32_t FindAge(uint32_t date, uint32_t now) {
 
 int32_t FindAge(uint32_t date, const common::Clock& clock) {
   return FindAge(date, Stamp(clock));
+}
+
+std::string DateText(uint32_t date) {
+  // Civil date of a day number (days since 1970-01-01), by eras of 400 years.
+  const int64_t days = date / 86400;
+  const int64_t z = days + 719468;
+  const int64_t era = z / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const uint32_t second = date % 86400;
+  char out[32];
+  std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02u:%02u:%02u", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), second / 3600,
+                second / 60 % 60, second % 60);
+  return out;
 }
 
 }  // namespace torva::common

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/clock.h"
 
@@ -28,5 +29,9 @@ uint32_t Stamp(const common::Clock& clock);
 // the even neighbour); 0 for items dated in the future.
 int32_t FindAge(uint32_t date, uint32_t now);
 int32_t FindAge(uint32_t date, const common::Clock& clock);
+
+// An item date as ISO 8601 local time, "2026-12-23T14:17:30" (the field already counts
+// local seconds, so no zone is applied).
+std::string DateText(uint32_t date);
 
 }  // namespace torva::common

@@ -214,11 +214,16 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   directory_ = std::string(directory);
   name_ = std::string(name);
   overlayLog_.clear();
+  repairs_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
   current_ = {};
   try {
-    return RunScan();
+    scanning_ = true;
+    const bool loaded = RunScan();
+    scanning_ = false;
+    return loaded;
   } catch (const std::exception& e) {
+    scanning_ = false;
     const int number = common::ErrorNumberOf(e);
     if (number == 61) {
       FailDiskFull();
@@ -497,6 +502,7 @@ ItemHeader LoadedPacket::ReadHeader(int64_t position) {
 }
 
 void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
+  if (scanning_) repairs_.push_back({position, ReadHeader(position), header});
   if (options_.dryRun) {
     overlayLog_.push_back({position, ReadHeader(position), header});
     overlay_[position] = header;

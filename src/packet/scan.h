@@ -116,6 +116,8 @@ class LoadedPacket {
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
+  // The headers the last scan wrote (or, in a dry run, would have written), in order.
+  const std::vector<OverlayWrite>& repairs() const { return repairs_; }
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
 
@@ -151,6 +153,8 @@ class LoadedPacket {
   int walks_ = 0;
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
+  std::vector<OverlayWrite> repairs_;
+  bool scanning_ = false;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
 };
 

@@ -129,4 +129,28 @@ void AppendVisible(std::string& out, std::string_view cp437) {
   }
 }
 
+void AppendMarked(std::string& out, std::string_view cp437) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && static_cast<uint8_t>(*p) >= 32 && static_cast<uint8_t>(*p) < 127) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    const auto b = static_cast<uint8_t>(*p++);
+    if (b == '\r' || b == '\n') {
+      out += b == '\r' ? "␍" : "␊";
+      if (b == '\r' && p < end && *p == '\n') {
+        out += "␊";
+        ++p;
+      }
+      out.push_back('\n');
+    } else if (b == 0) {
+      out += "␀";
+    } else {
+      out += common::GlyphUtf8(b);
+    }
+  }
+}
+
 }  // namespace torva::pkt

@@ -50,5 +50,9 @@ void AppendJsonArray(std::string& out, std::span<const uint16_t> values);
 // control codes their PC glyphs, so the text shows what is there without driving the
 // terminal.
 void AppendVisible(std::string& out, std::string_view cp437);
+// The same with the separators shown as marks: NUL as "␀", a line end as "␍␊" (or the
+// one that is there) before the newline.  For the head of a message, whose fields these
+// bytes end.
+void AppendMarked(std::string& out, std::string_view cp437);
 
 }  // namespace torva::pkt

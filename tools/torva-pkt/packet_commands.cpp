@@ -19,6 +19,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "batch_io.h"
@@ -26,10 +27,12 @@
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/dates.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "items/item_names.h"
 #include "packet/editing.h"
+#include "packet/packet_format.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
@@ -44,6 +47,10 @@ struct Failure : std::runtime_error {
   Failure(int status, const std::string& what) : std::runtime_error(what), status(status) {}
   int status;
 };
+
+std::string Plural(int64_t n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
 
 // A private directory for a dry run's index, removed with its contents.
 class ScratchDir {
@@ -69,7 +76,11 @@ struct Target {
 
 Target Locate(const std::string& arg) {
   std::error_code ec;
-  if (!fs::is_regular_file(arg, ec)) throw Failure(2, arg + ": no such packet file");
+  const fs::file_status st = fs::status(arg, ec);
+  if (fs::is_directory(st)) throw Failure(2, arg + ": not a packet file (a directory)");
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw Failure(2, arg + ": not a packet file (not a regular file)");
+  if (!fs::is_regular_file(st)) throw Failure(2, arg + ": no such packet file");
   const fs::path p(arg);
   std::string dir = p.parent_path().string();
   dir = dir.empty() ? "./" : dir + "/";
@@ -195,12 +206,19 @@ class ItemReader {
     AppendJsonArray(out, c.nodes);
     end();
     number("date", h.date);
+    key("dateText");
+    out.push_back('"');
+    out += common::DateText(h.date);
+    out.push_back('"');
+    end();
     number("age", e.age);
     key("deleted");
     out += h.Deleted() ? "true" : "false";
     end();
     key("name");
-    AppendJsonString(out, Name());
+    std::string_view name = Name();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);  // the display's blank
+    AppendJsonString(out, name);
     end();
   }
 
@@ -308,13 +326,65 @@ class ItemStream {
   bool first_ = true;
 };
 
+// A fold changes a deleted item's list length and length and nothing else.  The header
+// before may be any bytes recovery wrote over, so the sum is taken in 64 bits.
+bool IsFold(const packet::OverlayWrite& w) {
+  if (!w.before.Deleted() || w.before.listLength == 0) return false;
+  const int64_t length =
+      int64_t{w.before.length} + 2 * int64_t{static_cast<uint16_t>(w.before.listLength)};
+  if (length > std::numeric_limits<int32_t>::max()) return false;  // never folded
+  packet::ItemHeader folded = w.before;
+  folded.length = static_cast<int32_t>(length);
+  folded.listLength = 0;
+  return folded == w.after;
+}
+
+// One header the scan wrote (or would write): "would write the header at byte 30
+// (deleted placeholder of 76 text bytes)".
+std::string RepairLine(const packet::OverlayWrite& w, bool dryRun) {
+  return std::string(dryRun ? "would write" : "wrote") + " the header at byte " +
+         std::to_string(w.position) +
+         (IsFold(w) ? " (destination list folded into the text)"
+                    : " (deleted placeholder of " + Plural(w.after.length, "text byte") + ")");
+}
+
+// All the scan changed, in one line: "repaired: 1 placeholder of 76 bytes, file grew by
+// 22 bytes"; with a dry run what it would change.
+std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64_t grown,
+                          bool dryRun) {
+  int64_t placeholders = 0, bytes = 0, folds = 0;
+  for (const auto& w : writes) {
+    if (IsFold(w)) {
+      ++folds;
+    } else {
+      ++placeholders;
+      bytes += w.after.length;
+    }
+  }
+  std::vector<std::string> parts;
+  if (placeholders > 0)
+    parts.push_back(Plural(placeholders, "placeholder") + " of " + Plural(bytes, "byte"));
+  if (folds > 0) parts.push_back(Plural(folds, "destination list") + " folded");
+  if (grown > 0)
+    parts.push_back(std::string(dryRun ? "file would grow by " : "file grew by ") +
+                    Plural(grown, "byte"));
+  if (parts.empty()) return dryRun ? "would repair nothing" : "repaired nothing";
+  std::string out = dryRun ? "would repair: " : "repaired: ";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out;
+}
+
 // How often a walk over the items looks for an interrupt.
 constexpr int32_t kTickItems = 1024;
 
 int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
   const Target t = Locate(file);
   Session s(yes, !json);
+  const auto before = static_cast<int64_t>(fs::file_size(t.shown));
   s.Load(t, dryRun, node);
+  // What the scan changed goes beside its progress, so the listing stays the listing.
+  for (const auto& w : s.packet.repairs()) std::cerr << RepairLine(w, dryRun) << "\n";
+  std::cerr << RepairSummary(s.packet.repairs(), s.packet.FileSize() - before, dryRun) << "\n";
   Output out;
   ItemReader reader(s.packet);
   if (!json) {
@@ -343,47 +413,36 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
   return 0;
 }
 
-// A fold changes a deleted item's list length and length and nothing else.  The header
-// before may be any bytes recovery wrote over, so the sum is taken in 64 bits.
-bool IsFold(const packet::OverlayWrite& w) {
-  if (!w.before.Deleted() || w.before.listLength == 0) return false;
-  const int64_t length =
-      int64_t{w.before.length} + 2 * int64_t{static_cast<uint16_t>(w.before.listLength)};
-  if (length > std::numeric_limits<int32_t>::max()) return false;  // never folded
-  packet::ItemHeader folded = w.before;
-  folded.length = static_cast<int32_t>(length);
-  folded.listLength = 0;
-  return folded == w.after;
+// True when every item the scan found is a placeholder it wrote: the bytes hold no item.
+bool HoldsNoItem(LoadedPacket& p) {
+  std::set<int64_t> placeholders;
+  for (const auto& w : p.repairs())
+    if (!IsFold(w)) placeholders.insert(w.position);
+  for (int32_t n = 1; n <= p.itemCount(); ++n)
+    if (!placeholders.contains(p.Entry(n).position)) return false;
+  return true;
 }
 
-// 0 clean, 1 damaged, 2 unreadable.
+// 0 clean, 1 damaged, 2 unreadable or holding no item.
 int CheckOne(const std::string& file) {
-  try {
-    const Target t = Locate(file);
-    Session s(true, false);
-    s.Load(t, true, 0);
-    const auto notices = s.io.Notices();
-    const auto& writes = s.packet.overlayWrites();
-    if (s.io.log().empty() && notices.empty() && writes.empty()) {
-      std::cout << file << ": clean, " << s.packet.itemCount() << " items\n";
-      return 0;
-    }
-    std::cout << file << ": damaged, " << s.packet.itemCount() << " items after recovery\n";
-    for (const auto& l : s.io.log()) std::cout << "  invalid: " << l << "\n";
-    for (const auto& m : notices) std::cout << "  recovery: " << m << "\n";
-    for (const auto& w : writes)
-      std::cout << "  would write the header at byte " << w.position
-                << (IsFold(w) ? " (destination list folded into the text)"
-                              : " (deleted placeholder of " + std::to_string(w.after.length) +
-                                    " text bytes)")
-                << "\n";
-    const int64_t grown = s.packet.FileSize() - fs::file_size(file);
-    if (grown > 0) std::cout << "  the file would grow by " << grown << " bytes\n";
-    return 1;
-  } catch (const Failure& f) {
-    std::cout << f.what() << "\n";
-    throw;
+  const Target t = Locate(file);
+  Session s(true, false);
+  s.Load(t, true, 0);
+  const auto notices = s.io.Notices();
+  const auto& writes = s.packet.repairs();
+  if (HoldsNoItem(s.packet)) throw Failure(2, t.shown + ": holds no item at all; not a packet");
+  Output out;
+  if (s.io.log().empty() && notices.empty() && writes.empty()) {
+    out << file << ": clean, " << Plural(s.packet.itemCount(), "item") << "\n";
+    return 0;
   }
+  out << file << ": damaged, " << Plural(s.packet.itemCount(), "item") << " after recovery\n";
+  for (const auto& l : s.io.log()) out << "  invalid: " << l << "\n";
+  for (const auto& m : notices) out << "  recovery: " << m << "\n";
+  for (const auto& w : writes) out << "  " << RepairLine(w, true) << "\n";
+  const int64_t grown = s.packet.FileSize() - static_cast<int64_t>(fs::file_size(file));
+  if (grown > 0) out << "  the file would grow by " << Plural(grown, "byte") << "\n";
+  return 1;
 }
 
 int RunCheck(const std::vector<std::string>& files) {
@@ -425,7 +484,20 @@ int RunDump(const std::string& file, bool json, bool yes) {
     b += "--- text (";
     AppendNumber(b, static_cast<int64_t>(text.size()));
     b += " bytes) ---\n";
-    AppendVisible(b, text);
+    // The fields of a message's head end in NUL and CR LF: shown as marks, they tell
+    // where a title ends and an author begins.
+    const auto& item = reader.item();
+    const size_t head =
+        packet::HasMessageHead(item.mainType)
+            ? packet::ReadMessageHead(item.mainType, item.minorType,
+                                      std::span(reinterpret_cast<const uint8_t*>(text.data()),
+                                                text.size()))
+                  .bodyStart
+            : packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
+                ? static_cast<size_t>(item.textProperPosition - item.textPosition)
+                : 0;
+    AppendMarked(b, text.substr(0, std::min(head, text.size())));
+    AppendVisible(b, text.substr(std::min(head, text.size())));
     b.push_back('\n');
     out.Spill();
   }
@@ -440,7 +512,7 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
-                         std::to_string(s.packet.itemCount()) + ")");
+                         Plural(s.packet.itemCount(), "item") + ")");
   Output out;
   ItemReader reader(s.packet);
   reader.Read(number);
@@ -505,8 +577,8 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
     for (const Range& r : ranges)
       if (std::max(r.from, r.to) > probe.packet.itemCount())
         throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
-                             " is beyond the packet's " + std::to_string(probe.packet.itemCount()) +
-                             " items; nothing changed");
+                             " is beyond the packet's " +
+                             Plural(probe.packet.itemCount(), "item") + "; nothing changed");
   }
   Session s(yes, true);
   s.Load(t, false, node);
@@ -516,13 +588,13 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:
     case RewriteOutcome::Removed: {
-      std::cout << t.shown << ": kept " << result.kept << " items, dropped "
+      std::cout << t.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
                 << result.dropped.size();
       if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
       if (result.outcome == RewriteOutcome::Removed)
         std::cout << "\n" << t.shown << ": nothing was kept; the packet file was removed\n";
       else
-        std::cout << "\n" << t.shown << ": " << result.size << " bytes\n";
+        std::cout << "\n" << t.shown << ": " << Plural(result.size, "byte") << "\n";
       return 0;
     }
     default:
