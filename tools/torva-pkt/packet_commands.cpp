@@ -5,7 +5,8 @@
  * other command scans with a dry run whose index lives in a private temporary
  * directory, so neither the packet nor its directory changes.
  *
- * Exit status: 0 done, 1 damaged packet (check) or a failed edit, 2 unreadable input.
+ * Exit status: 0 done, 1 damaged packet (check) or a failed edit, 2 unreadable input (for
+ * check also bytes that hold no item at all).
  */
 #include <unistd.h>
 
