@@ -115,7 +115,7 @@ expect "scan dry placeholder" '"name":"<<< Deleted >>>"' "$work/out"
 expect "scan dry" '"name":"Email"}' "$work/out"
 expect "scan dry repairs" "would write the header at byte $((size - 4)) (deleted placeholder of 0 text bytes)" \
   "$work/err"
-expect "scan dry repairs" "would repair: 1 placeholder of 0 bytes, file would grow by 19 bytes" "$work/err"
+expect "scan dry repairs" "would repair: 1 placeholder of 24 bytes, file would grow by 19 bytes" "$work/err"
 no_leftovers "scan dry"
 # A question is answered by its flag and told as a statement; nobody is asked for a key.
 cp "$work/junk.NET" "$work/net/P8.NET"
@@ -128,7 +128,7 @@ one_line_error "scan first bad"
 
 # 3. scan without --dry-run repairs the file; the next check finds it clean.
 status "scan" 0 "$bin" scan "$work/net/P2.NET"
-expect "scan repairs" "repaired: 1 placeholder of 0 bytes, file grew by 19 bytes" "$work/err"
+expect "scan repairs" "repaired: 1 placeholder of 24 bytes, file grew by 19 bytes" "$work/err"
 [ "$(stat -c %s "$work/net/P2.NET")" -eq $((size + 19)) ] || fail "scan: the file did not grow by 19"
 status "check repaired" 0 "$bin" check "$work/net/P2.NET"
 no_leftovers "scan"

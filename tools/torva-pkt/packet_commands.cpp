@@ -349,8 +349,8 @@ std::string RepairLine(const packet::OverlayWrite& w, bool dryRun) {
                     : " (deleted placeholder of " + Plural(w.after.length, "text byte") + ")");
 }
 
-// All the scan changed, in one line: "repaired: 1 placeholder of 76 bytes, file grew by
-// 22 bytes"; with a dry run what it would change.
+// All the scan changed, in one line: "repaired: 1 placeholder of 100 bytes, file grew by
+// 22 bytes" (placeholders with their headers); with a dry run what it would change.
 std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64_t grown,
                           bool dryRun) {
   int64_t placeholders = 0, bytes = 0, folds = 0;
@@ -359,7 +359,7 @@ std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64
       ++folds;
     } else {
       ++placeholders;
-      bytes += w.after.length;
+      bytes += packet::kItemHeaderSize + int64_t{w.after.length};  // as the scan's lines count
     }
   }
   std::vector<std::string> parts;
@@ -383,9 +383,11 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
   Session s(yes, !json);
   const auto before = static_cast<int64_t>(fs::file_size(t.shown));
   s.Load(t, dryRun, node);
-  // What the scan changed goes beside its progress, so the listing stays the listing.
-  for (const auto& w : s.packet.repairs()) std::cerr << RepairLine(w, dryRun) << "\n";
-  std::cerr << RepairSummary(s.packet.repairs(), s.packet.FileSize() - before, dryRun) << "\n";
+  // What the scan changed goes beside its progress, so the listing stays the listing.  A
+  // real scan's progress has told each change already, in the engine's words.
+  if (dryRun || json)
+    for (const auto& w : s.packet.scanWrites()) std::cerr << RepairLine(w, dryRun) << "\n";
+  std::cerr << RepairSummary(s.packet.scanWrites(), s.packet.FileSize() - before, dryRun) << "\n";
   Output out;
   ItemReader reader(s.packet);
   if (!json) {
@@ -417,7 +419,7 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
 // True when every item the scan found is a placeholder it wrote: the bytes hold no item.
 bool HoldsNoItem(LoadedPacket& p) {
   std::set<int64_t> placeholders;
-  for (const auto& w : p.repairs())
+  for (const auto& w : p.scanWrites())
     if (!IsFold(w)) placeholders.insert(w.position);
   for (int32_t n = 1; n <= p.itemCount(); ++n)
     if (!placeholders.contains(p.Entry(n).position)) return false;
@@ -430,7 +432,7 @@ int CheckOne(const std::string& file) {
   Session s(true, false);
   s.Load(t, true, 0);
   const auto notices = s.io.Notices();
-  const auto& writes = s.packet.repairs();
+  const auto& writes = s.packet.scanWrites();
   if (HoldsNoItem(s.packet)) throw Failure(2, t.shown + ": holds no item at all; not a packet");
   Output out;
   if (s.io.log().empty() && notices.empty() && writes.empty()) {
