@@ -170,7 +170,7 @@ grep -q $'\x1b' "$work/out" && fail "scan glyphs: an escape byte reached the lis
 
 # 4c. A header recovery replaces may hold any length: a deleted one near 2^31 with a
 # list is reported as a placeholder, not a fold (its sum overflowed 32 bits).
-{ header 0 0 1 1 65535 0 5 2147483632; printf '0123456789'; mail 'after'; } >"$work/net/P6.NET"
+{ header 0 0 1 1 65535 0 5 2147483645; printf '0123456789'; mail 'after'; } >"$work/net/P6.NET"
 status "check huge deleted" 1 "$bin" check "$work/net/P6.NET"
 expect "check huge deleted" "would write the header at byte 1 (deleted placeholder of 10 text bytes)" \
   "$work/out"
