@@ -208,9 +208,10 @@ class ItemReader {
     end();
     number("date", h.date);
     key("dateText");
-    out.push_back('"');
-    out += common::DateText(h.date);
-    out.push_back('"');
+    char date[common::kDateTextSize + 2] = {'"'};
+    common::WriteDateText(h.date, date + 1);
+    date[common::kDateTextSize + 1] = '"';
+    out.append(date, sizeof date);
     end();
     number("age", e.age);
     key("deleted");
@@ -499,8 +500,10 @@ int RunDump(const std::string& file, bool json, bool yes) {
             : packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
                 ? static_cast<size_t>(item.textProperPosition - item.textPosition)
                 : 0;
-    AppendMarked(b, text.substr(0, std::min(head, text.size())));
-    AppendVisible(b, text.substr(std::min(head, text.size())));
+    // A head that runs to the end of the text is no head (a text without its NULs).
+    const size_t marked = head < text.size() ? head : 0;
+    AppendMarked(b, text.substr(0, marked));
+    AppendVisible(b, text.substr(marked));
     b.push_back('\n');
     out.Spill();
   }
