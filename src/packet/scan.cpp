@@ -199,7 +199,9 @@ void LoadedPacket::Close() {
   if (packetFile_) files_.FClose(packetFile_);
   if (indexFile_) files_.FClose(indexFile_);
   if (!indexName_.empty()) files_.FKill(indexName_);
+  indexGuard_.Forget();
   packetFile_ = indexFile_ = 0;
+  scannedSize_ = 0;
   indexName_.clear();
   overlay_.clear();
   overlayEnd_ = 0;
@@ -231,7 +233,12 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
 // A dry run never writes the packet, so it opens it read-only with a shared lock: it
 // works on a packet it may not write, and cannot change one by mistake.
 char LoadedPacket::PacketMode() const {
-  return options_.dryRun ? 'I' : 'B';
+  return options_.dryRun && !options_.lockForWriting ? 'I' : 'B';
+}
+
+bool LoadedPacket::LockForWriting() {
+  if (!loaded() || (options_.dryRun && !options_.lockForWriting)) return false;
+  return files_.LockWhole(packetFile_);
 }
 
 bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
@@ -260,6 +267,10 @@ void LoadedPacket::FailDiskFull() {
 
 bool LoadedPacket::RunScan() {
   if (!OpenFiles(directory_, name_)) return false;
+  if (options_.lockForWriting && !LockForWriting()) {
+    Close();
+    return false;
+  }
   const int64_t size = files_.Length(packetFile_);
   if (size < kItemHeaderSize) return Refuse("Error: Packet is too small to be valid!");
   // Index positions are 32-bit; a larger file cannot be indexed.
@@ -281,6 +292,7 @@ bool LoadedPacket::RunScan() {
     return false;
   }
   indexFile_ = index;
+  indexGuard_ = files::WorkFile(files_.HostPath(index));
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
   overlayEnd_ = size;
@@ -412,6 +424,7 @@ bool LoadedPacket::RunScan() {
   }
   index_out.Flush();
   progress(size);
+  scannedSize_ = files_.Length(packetFile_);
   itemNumber_ = 1;
   return true;
 }
@@ -474,6 +487,7 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
     overlayEnd_ = std::max(overlayEnd_, position + kItemHeaderSize - 1);
     return;
   }
+  if (!LockForWriting()) throw common::RunError(70, "held by another program");
   const auto raw = header.Bytes();
   files_.Write(packetFile_, position, raw.data(), raw.size());
 }

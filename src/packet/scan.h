@@ -11,7 +11,15 @@
  * cover the packet in file order.  Close() closes both and deletes the index file.
  *
  * With dryRun the packet is never written: header changes go to an in-memory overlay
- * that every later read of this object sees, and the index may live elsewhere.
+ * that every later read of this object sees, and the index may live elsewhere.  A dry
+ * run with lockForWriting is the load of a batch rewrite, which writes only its copy:
+ * the packet is opened for writing and held whole (waiting for other programs' locks)
+ * from before the scan until the copy has replaced it, so nothing another program
+ * writes to it can be lost.
+ *
+ * Nothing writes the packet without the whole-file lock: WriteHeader (and the editing
+ * operations, first of all) ask for it through LockForWriting, so a packet that opened
+ * while another program held a part of it is not written until that program lets go.
  */
 #pragma once
 
@@ -24,6 +32,7 @@
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
+#include "files/work_files.h"
 #include "packet/item_header.h"
 #include "packet/item_index.h"
 
@@ -60,6 +69,7 @@ struct ScanOptions {
   uint16_t ownNode = 0;        // this system in the packet's network
   bool dryRun = false;         // never write the packet
   std::string indexDirectory;  // empty: the packet's directory
+  bool lockForWriting = false;  // see above: a rewrite's load
 };
 
 // What a dry run would have written, for reports.
@@ -80,6 +90,12 @@ class LoadedPacket {
   // Closes both files and deletes the index file; harmless when nothing is loaded.
   void Close();
   bool loaded() const { return packetFile_ != 0; }
+  // Whether the packet may be written (or replaced) now: the whole-file lock is held,
+  // after waiting for it with the held-file tries when another program has a lock.
+  // False also for a dry run that is not a rewrite's load.
+  bool LockForWriting();
+  // The packet's length on disk when the scan ended (placeholders a scan wrote included).
+  int64_t scannedSize() const { return scannedSize_; }
 
   bool GetItem(int32_t n);
   const CurrentItem& current() const { return current_; }
@@ -132,6 +148,8 @@ class LoadedPacket {
   int packetFile_ = 0, indexFile_ = 0;
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
+  int64_t scannedSize_ = 0;
+  files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth

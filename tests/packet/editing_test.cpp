@@ -47,7 +47,14 @@ class EditingTest : public PacketTest {
     Write(b);
     return b;
   }
-  bool WorkFileExists() const { return std::filesystem::exists(dir.path() + kWorkFileName); }
+  // Every rewrite work file in the directory.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with(kWorkFilePrefix)) out.push_back(e.path());
+    return out;
+  }
+  bool WorkFileExists() const { return !WorkFiles().empty(); }
 };
 
 TEST_F(EditingTest, DeleteRunsInEitherDirectionAndCountsOnlyNewDeletions) {
@@ -231,7 +238,7 @@ class FailingHooks : public RewriteHooks {
     if (mode_ == Mode::DiskFull) throw common::RunError(61);
     if (mode_ == Mode::OutOfMemory) throw std::bad_alloc();
   }
-  void BeforeRename() override {
+  void BeforeRename(const std::string&) override {
     if (mode_ == Mode::KillBeforeRename) throw SimulatedKill{};
   }
 
@@ -263,7 +270,7 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
     if (mode == Mode::KillBeforeRename) {
       EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
       EXPECT_EQ(FileBytes(), before);
-      std::filesystem::remove(dir.path() + kWorkFileName);  // what a killed run leaves
+      EXPECT_FALSE(WorkFileExists());  // unwinding removes it
     } else {
       const RewriteResult r = Rewrite(loaded, options);
       EXPECT_EQ(FileBytes(), before);
@@ -289,27 +296,25 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
 }
 
-// Another rewrite in the same directory deletes the work file and starts its own; this
-// one must neither rename the other's half-written file over its packet nor delete it.
-TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
+// Something replaces the work file under its name before the rename; this rewrite must
+// neither rename that file over its packet nor delete it.
+TEST_F(EditingTest, AWorkFileReplacedByAnotherProgramIsNotRenamedOverThePacket) {
   class Stranger : public RewriteHooks {
    public:
-    explicit Stranger(std::string path) : path_(std::move(path)) {}
-    void BeforeRename() override {
-      std::filesystem::remove(path_);
+    void BeforeRename(const std::string& work) override {
+      path = work;
+      std::filesystem::remove(work);
       demo::PacketBuilder other;
       other.AddFill(10);
-      other.WriteTo(path_);
+      other.WriteTo(work);
     }
-
-   private:
-    std::string path_;
+    std::string path;
   };
   Standard(3);
   ASSERT_TRUE(Load());
   DeleteItem(loaded, 1, 1);
   const std::string before = FileBytes();
-  Stranger stranger(dir.path() + kWorkFileName);
+  Stranger stranger;
   RewriteOptions options;
   options.hooks = &stranger;
   const RewriteResult r = Rewrite(loaded, options);
@@ -317,7 +322,7 @@ TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
   EXPECT_EQ(io.errors.back(), std::make_pair(55, std::string("Rewrite")));
   EXPECT_EQ(FileBytes(), before);
   EXPECT_TRUE(loaded.loaded());
-  EXPECT_EQ(demo::ReadWholeFile(dir.path() + kWorkFileName), std::string(10, '\xAA'));
+  EXPECT_EQ(demo::ReadWholeFile(stranger.path), std::string(10, '\xAA'));
 }
 
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
@@ -342,11 +347,14 @@ TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
 }
 
 TEST_F(EditingTest, AWorkFileThatCannotBeMadeLeavesThePacketLoaded) {
+  struct NoWorkFile : RewriteHooks {
+    void BeforeWorkFile() override { throw common::RunError(61); }
+  } hooks;
   Standard(2);
   ASSERT_TRUE(Load());
-  std::filesystem::create_directory(dir.path() + kWorkFileName);  // blocks the work file
-  std::filesystem::create_directory(dir.path() + kWorkFileName + "/x");
-  const RewriteResult r = Rewrite(loaded);
+  RewriteOptions options;
+  options.hooks = &hooks;
+  const RewriteResult r = Rewrite(loaded, options);
   EXPECT_EQ(r.outcome, RewriteOutcome::NotStarted);
   EXPECT_TRUE(loaded.loaded());
   EXPECT_TRUE(io.Saw("1c|Error: Unable to rewrite P1.NET!"));
