@@ -13,6 +13,7 @@
 #include "control/app.h"
 #include "control/command_line.h"
 #include "control/console.h"
+#include "files/work_files.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/sound_player.h"
 #ifdef TORVA_HAVE_ALSA
@@ -75,6 +76,7 @@ void PrintAfterword(control::App& app, NcursesScreen& full, bool utf8) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  torva::files::InstallCleanupSignals(false);
   control::StdoutConsole console;
   const control::CommandLine line = control::ParseCommandLine(control::JoinArguments(argc, argv));
   console.Write(control::BannerText());

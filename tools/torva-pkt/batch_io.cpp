@@ -48,8 +48,7 @@ void BatchIo::ConsoleWrite(std::string_view text) {
 }
 
 void BatchIo::CatchInterrupts() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnInterrupt);
 }
 
 void BatchIo::Tick() {

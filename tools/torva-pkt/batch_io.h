@@ -31,13 +31,14 @@ class BatchIo : public common::UserIo {
   void Delay(double seconds, bool keyEnds) override;
   void WaitForKey(double) override {}
   void Progress(int, int64_t) override {}
-  // Ends the command (ProgramExit 130) once SIGINT or SIGTERM has arrived.
+  // Ends the command (ProgramExit 130) once SIGINT, SIGTERM, SIGHUP or SIGQUIT has arrived.
   void Tick() override;
   void ErrLog(std::string_view line) override;
   void ReportError(int number, std::string_view source) override;
 
-  // From here on SIGINT and SIGTERM only ask the next Tick to end the command, so the
-  // engine's own clean-up runs (index file removed, packet untouched by a rewrite).
+  // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT only ask the next Tick to end the
+  // command, so the engine's own clean-up runs (index file removed, packet untouched by
+  // a rewrite).
   static void CatchInterrupts();
 
   const std::vector<std::string>& messages() const { return messages_; }
