@@ -384,7 +384,11 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
   Session s(yes, true);
   packet::RewriteResult result;
   try {
-    s.Load(t, false, node, true);
+    try {
+      s.Load(t, false, node, true);
+    } catch (const Failure& f) {
+      throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
+    }
     for (const packet::ItemRange& r : options.deletions)
       if (std::max(r.from, r.to) > s.packet.itemCount())
         throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
