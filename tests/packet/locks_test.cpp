@@ -88,9 +88,9 @@ TEST_P(LocksTest, WhatTheHolderAppendsUnderItsLockSurvivesTheRewrite) {
 // Viewing took the packet while a record lock kept the whole-file lock out; what the
 // holder then added belongs to no indexed item, so the rewrite refuses to drop it.
 TEST_P(LocksTest, ARewriteRefusesAPacketThatGrewWhileItWasNotHeld) {
-  if (Flock()) GTEST_SKIP() << "a flock holder keeps viewing out altogether";
   Hold();
-  ASSERT_TRUE(Load());
+  ASSERT_EQ(Load(), !Flock());
+  if (Flock()) return;  // a flock holder keeps viewing out altogether
   io.onDelay = [&] {
     if (!holder) return;
     std::ofstream(PacketPath(), std::ios::app | std::ios::binary) << std::string(30, 'x');
