@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# torva-pkt's endings that do not unwind: a reader that goes away (dump | head) ends
+# the command quietly, a crash signal ends it as it would, and a file-size limit makes
+# a write fail as a full disk does; in each case its index and private directory go.
+set -u
+bin=${TORVA_BIN_DIR:?}/torva-pkt
+work=$(mktemp -d)
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR" "$work/net"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+leftovers() {  # leftovers WHAT: no index file and no private directory remain
+  local left
+  left=$(find "$work/net" "$TMPDIR" -mindepth 1 ! -name '*.NET')
+  [ -z "$left" ] || fail "$1: left behind: $left"
+}
+
+# 20,000 items of mail from 1 to 2, built from one item.
+now=$(date +%s)
+le() {
+  local i s=""
+  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
+  printf '%s' "$s"
+}
+item() {
+  local s=""
+  for v in 2 1 1 1 2 0 0; do s+=$(le 2 "$v"); done
+  printf '%b' "$s$(le 4 "$now")$(le 4 100)$(le 2 0)"
+  head -c 100 /dev/zero | tr '\0' 't'
+}
+item >"$work/one"
+for _ in $(seq 10); do cat "$work/one"; done >"$work/ten"
+for _ in $(seq 100); do cat "$work/ten"; done >"$work/thousand"
+for _ in $(seq 20); do cat "$work/thousand"; done >"$work/net/BIG.NET"
+
+# A closed pipe: nothing on standard error, nothing left.
+"$bin" dump "$work/net/BIG.NET" 2>"$work/err" | head -c 100 >/dev/null
+[ -s "$work/err" ] && fail "closed pipe: said $(head -c 200 "$work/err")"
+leftovers "closed pipe"
+
+# A crash signal in the middle of a dump (its output held up in a full pipe).
+mkfifo "$work/fifo"
+"$bin" dump "$work/net/BIG.NET" >"$work/fifo" 2>/dev/null &
+pid=$!
+exec 3<"$work/fifo"
+head -c 1000 <&3 >/dev/null
+kill -SEGV "$pid"
+status=0
+{ wait "$pid"; } 2>/dev/null || status=$?
+exec 3<&-
+[ "$status" = 139 ] || fail "SIGSEGV: exit status $status"
+leftovers "SIGSEGV"
+
+# A file-size limit below the index a scan writes beside the packet.
+(ulimit -f 64 && exec "$bin" scan "$work/net/BIG.NET") >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 2 ] || fail "file-size limit: exit status $status"
+grep -qF "Disk is full!" "$work/err" || fail "file-size limit: no disk-full message"
+leftovers "file-size limit"
+
+[ "$failures" -eq 0 ] && echo "pkt faults e2e: all passed"
+exit "$failures"
