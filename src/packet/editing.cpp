@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,12 +85,35 @@ class DeletionSet {
   size_t next_ = 0;
 };
 
+// Whether copy_file_range beats copying through memory on the file system of fd: it
+// does where the file system shares extents or the server copies (btrfs, XFS, ZFS,
+// bcachefs, NFS, SMB).  Elsewhere (ext4, tmpfs) the kernel copies page by page and was
+// measured slower than a mapped read and large writes, so those copy through memory.
+bool ClonesOnCopy(int fd) {
+  struct statfs st {};
+  if (fd < 0 || ::fstatfs(fd, &st) != 0) return false;
+  switch (static_cast<uint32_t>(st.f_type)) {
+    case 0x9123683Eu:  // btrfs
+    case 0x58465342u:  // XFS
+    case 0x2FC12FC1u:  // ZFS
+    case 0xCA451A4Eu:  // bcachefs
+    case 0x00006969u:  // NFS
+    case 0xFF534D42u:  // CIFS
+    case 0xFE534D42u:  // SMB2
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The work file, written in large blocks, or by the kernel for runs of unchanged bytes.
 class WorkWriter {
  public:
   WorkWriter(files::FileAccess& files, int file, RewriteHooks* hooks)
       : files_(files), file_(file), hooks_(hooks) {
     buffer_.reserve(kOutBytes);
+    const bool clones = ClonesOnCopy(files_.Descriptor(file_));
+    direct_ = hooks_ ? hooks_->DirectCopy(clones) : clones;
   }
   void Append(const uint8_t* data, size_t count) {
     if (buffer_.size() + count > kOutBytes) Flush();
@@ -145,7 +169,7 @@ class WorkWriter {
   RewriteHooks* hooks_;
   std::vector<uint8_t> buffer_;
   int64_t written_ = 0;
-  bool direct_ = true, copied_ = false;
+  bool direct_ = false, copied_ = false;
 };
 
 // Destinations of a valid item, and those of them a rewrite keeps.

@@ -12,7 +12,9 @@
  *
  * Deletions given in RewriteOptions are applied in the copy only: a batch rewrite
  * never writes into the packet it replaces.  Runs of items that leave the rewrite
- * unchanged are copied by the kernel (copy_file_range) where the file system can.
+ * unchanged are copied by the kernel (copy_file_range) on file systems that clone or
+ * copy on the server; elsewhere through a mapped read and 1 MiB writes, which measured
+ * faster there.
  */
 #pragma once
 
@@ -45,6 +47,9 @@ class RewriteHooks {
   virtual void BeforeWorkFile() {}
   // Before each write to the work file (offset 0-based); may throw common::RunError.
   virtual void BeforeWrite(int64_t /*offset*/, size_t /*count*/) {}
+  // Whether runs of unchanged items go by copy_file_range; given whether the file system
+  // is one where that is the faster copy.
+  virtual bool DirectCopy(bool fileSystemClones) { return fileSystemClones; }
   // After the work file is synced, before it replaces the packet; may throw anything.
   virtual void BeforeRename(const std::string& /*workFile*/) {}
 };

@@ -228,10 +228,18 @@ TEST_F(EditingTest, RewriteOfOnlyDeletedItemsRemovesThePacket) {
 
 struct SimulatedKill {};
 
-class FailingHooks : public RewriteHooks {
+// Chooses the copy: through memory, or copy_file_range for runs of unchanged items.
+struct CopyChoice : RewriteHooks {
+  explicit CopyChoice(bool direct) : direct(direct) {}
+  bool DirectCopy(bool) override { return direct; }
+  bool direct;
+};
+
+class FailingHooks : public CopyChoice {
  public:
   enum class Mode { FailedWrite, DiskFull, OutOfMemory, KillBeforeRename };
-  explicit FailingHooks(Mode mode, int64_t afterBytes = 0) : mode_(mode), after_(afterBytes) {}
+  explicit FailingHooks(Mode mode, int64_t afterBytes = 0, bool direct = false)
+      : CopyChoice(direct), mode_(mode), after_(afterBytes) {}
   void BeforeWrite(int64_t offset, size_t) override {
     if (offset < after_) return;
     if (mode_ == Mode::FailedWrite) throw common::RunError(57);
@@ -258,13 +266,14 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       {Mode::FailedWrite, 0},    {Mode::FailedWrite, 1 << 20}, {Mode::DiskFull, 0},
       {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforeRename, 0},
   };
+  for (const bool direct : {false, true})
   for (const auto& [mode, after] : cases) {
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (direct ? " direct" : ""));
     Write(b);
     ASSERT_TRUE(Load());
     DeleteItem(loaded, 1, 1);
     const std::string before = FileBytes();
-    FailingHooks hooks(mode, after);
+    FailingHooks hooks(mode, after, direct);
     RewriteOptions options;
     options.hooks = &hooks;
     if (mode == Mode::KillBeforeRename) {
@@ -323,6 +332,42 @@ TEST_F(EditingTest, AWorkFileReplacedByAnotherProgramIsNotRenamedOverThePacket) 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_TRUE(loaded.loaded());
   EXPECT_EQ(demo::ReadWholeFile(stranger.path), std::string(10, '\xAA'));
+}
+
+// Both copies give the same bytes: runs of unchanged items by copy_file_range, the
+// items whose header changes (a one-entry list, dropped destinations) through memory.
+TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
+  demo::PacketBuilder b;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 50 == 7) {
+      const uint16_t one[] = {5};
+      b.AddItem(Post(), std::string(3000, 'o'), one);
+    } else if (i % 50 == 20) {
+      const uint16_t list[] = {4, 99, 6};
+      b.AddItem(Post(), std::string(3000, 'l'), list);
+    } else {
+      b.AddItem(Mail(), std::string(3000, static_cast<char>('a' + i % 26)));
+    }
+  }
+  std::string out[2];
+  for (const bool direct : {false, true}) {
+    Write(b);
+    ScanOptions batch;
+    batch.dryRun = batch.lockForWriting = true;
+    ASSERT_TRUE(Load(batch));
+    CopyChoice choice(direct);
+    RewriteOptions options;
+    options.hooks = &choice;
+    options.deletions = {{3, 3}, {150, 120}};
+    options.nodeKnown = [](uint16_t node) { return node != 99; };
+    const RewriteResult r = Rewrite(loaded, options);
+    ASSERT_EQ(r.outcome, RewriteOutcome::Rewritten);
+    EXPECT_EQ(r.kept, 300 - 32);
+    EXPECT_EQ(r.destinationsDropped, 5);  // item 121 with its 99 is deleted
+    out[direct] = FileBytes();
+  }
+  EXPECT_EQ(out[0], out[1]);
+  EXPECT_EQ(out[0].substr(0, 2 * (24 + 3000)), b.bytes().substr(0, 2 * (24 + 3000)));
 }
 
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
