@@ -2,7 +2,8 @@
 # Ending signals from outside while a packet is loaded: SIGTERM, SIGHUP and SIGQUIT end
 # torva the normal way (final screen, terminal back on the normal screen, exit 0) and
 # leave no index file; a closed terminal window (the pane killed, a real hang-up) does
-# the same without anyone to see it.
+# the same without anyone to see it; a crash signal restores the terminal and unlinks
+# the index before it ends the program.
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}
 torva=$bin/torva
@@ -18,7 +19,7 @@ loaded() {
   "$pkt" demo-board "$dir" >/dev/null
   : >"$dir/TORVA.INI"  # no first-run notice to wait through
   tm new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
-    "TORVA_SOUND=none $torva ; echo EXIT=\$?; stty -a | grep -q ' icanon ' && echo SANE; sleep 600"
+    "ulimit -c 0; TORVA_SOUND=none $torva ; echo EXIT=\$?; stty -a | grep -q ' icanon ' && echo SANE; sleep 600"
   wait_for "$session" "W W I V   N E T W O R K"
   tm send-keys -t "$session" x
   wait_for "$session" "Use cursor pad keys to select packet"
@@ -45,6 +46,14 @@ for sig in TERM HUP QUIT; do
   wait_for "$s" "SANE"
   no_work_files "$s"
 done
+
+# A crash: the terminal is restored and the index unlinked before the signal ends it.
+loaded crash
+kill -SEGV "$(torva_pid crash)"
+wait_for crash "EXIT=139"
+[ "$(tm display -p -t crash '#{alternate_on}')" = 0 ] || fail crash "still on the alternate screen"
+wait_for crash "SANE"
+no_work_files crash
 
 # The terminal goes away under it.
 loaded gone
