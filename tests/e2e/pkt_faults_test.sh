@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # torva-pkt's endings that do not unwind: a reader that goes away (dump | head) ends
-# the command quietly, a crash signal ends it as it would, and a file-size limit makes
-# a write fail as a full disk does; in each case its index and private directory go.
+# the command quietly, a crash signal ends it as it would, SIGTERM ends a command that
+# has no tick to notice it, and a file-size limit makes a write fail as a full disk
+# does; in each case its index and private directory go.
 set -u
 bin=${TORVA_BIN_DIR:?}/torva-pkt
 work=$(mktemp -d)
@@ -51,6 +52,19 @@ status=0
 exec 3<&-
 [ "$status" = 139 ] || fail "SIGSEGV: exit status $status"
 leftovers "SIGSEGV"
+
+# SIGTERM in the middle of a dump, which has no tick to end it: it ends all the same.
+"$bin" dump "$work/net/BIG.NET" >"$work/fifo" 2>"$work/err" &
+pid=$!
+exec 3<"$work/fifo"
+head -c 1000 <&3 >/dev/null
+kill -TERM "$pid"
+status=0
+{ wait "$pid"; } 2>/dev/null || status=$?
+exec 3<&-
+[ "$status" = 130 ] || fail "SIGTERM: exit status $status"
+grep -qxF "torva-pkt: interrupted" "$work/err" || fail "SIGTERM: said $(head -c 200 "$work/err")"
+leftovers "SIGTERM"
 
 # A file-size limit below the index a scan writes beside the packet.
 (ulimit -f 64 && exec "$bin" scan "$work/net/BIG.NET") >/dev/null 2>"$work/err"

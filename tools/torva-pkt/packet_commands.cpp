@@ -382,6 +382,7 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
     options.deletions.push_back({r.from, r.to});
   }
   Session s(yes, true);
+  BatchIo::OnlyTicksEnd();
   packet::RewriteResult result;
   try {
     try {
