@@ -9,10 +9,10 @@
 
 #include <cmath>
 
+#include "board/node_table.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "board/node_table.h"
 
 namespace torva::board {
 

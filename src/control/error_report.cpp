@@ -40,8 +40,8 @@ std::string ReporterLine(const common::LocalTime& now, std::string_view packetNa
   return line;
 }
 
-ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& files, common::Clock& clock,
-                             Console& console)
+ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& files,
+                             common::Clock& clock, Console& console)
     : state_(state), files_(files), clock_(clock), console_(console) {}
 
 // The log is best effort: a log that cannot be opened, written or closed (no file

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "control/console.h"
 #include "common/viewer_state.h"
+#include "control/console.h"
 #include "files/file_access.h"
 
 namespace torva::control {

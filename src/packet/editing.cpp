@@ -72,7 +72,8 @@ void TakeOwnership(int fromFd, int toFd) {
 class DeletionSet {
  public:
   explicit DeletionSet(const std::vector<ItemRange>& ranges) {
-    for (const ItemRange& r : ranges) runs_.push_back({std::min(r.from, r.to), std::max(r.from, r.to)});
+    for (const ItemRange& r : ranges)
+      runs_.push_back({std::min(r.from, r.to), std::max(r.from, r.to)});
     std::sort(runs_.begin(), runs_.end());
   }
   bool Contains(int32_t n) {
@@ -145,8 +146,9 @@ class WorkWriter {
       loff_t in = offset, out = written_;
       const ssize_t n = ::copy_file_range(fromFd, &in, toFd, &out, chunk, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && !copied_ && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                errno == EINVAL || errno == EBADF)) {
+      if (n < 0 && !copied_ &&
+          (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+           errno == EBADF)) {
         direct_ = false;
         return false;
       }
@@ -287,9 +289,11 @@ void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& ou
 // A new work file of a unique name in the directory of a host path; "" when it cannot be made.
 std::string MakeWorkFile(const std::string& packetHost) {
   const size_t slash = packetHost.rfind('/');
-  std::string path = (slash == std::string::npos ? std::string() : packetHost.substr(0, slash + 1)) +
-                     kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
-  const int fd = ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
+  std::string path =
+      (slash == std::string::npos ? std::string() : packetHost.substr(0, slash + 1)) +
+      kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
+  const int fd =
+      ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
   if (fd < 0) return {};
   ::close(fd);
   return path;

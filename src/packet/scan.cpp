@@ -19,8 +19,8 @@
 #include <span>
 
 #include "common/bytes.h"
-#include "common/errors.h"
 #include "common/dates.h"
+#include "common/errors.h"
 #include "files/mapped_reader.h"
 #include "packet/packet_format.h"
 

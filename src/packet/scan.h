@@ -66,9 +66,9 @@ struct CurrentItem {
 };
 
 struct ScanOptions {
-  uint16_t ownNode = 0;        // this system in the packet's network
-  bool dryRun = false;         // never write the packet
-  std::string indexDirectory;  // empty: the packet's directory
+  uint16_t ownNode = 0;         // this system in the packet's network
+  bool dryRun = false;          // never write the packet
+  std::string indexDirectory;   // empty: the packet's directory
   bool lockForWriting = false;  // see above: a rewrite's load
 };
 
@@ -149,7 +149,7 @@ class LoadedPacket {
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
   int64_t scannedSize_ = 0;
-  files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
+  files::WorkFile indexGuard_;             // the index, unlinked should the process die by a signal
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "common/errors.h"
-#include "file_size_limit.h"
 #include "demo/packet_builder.h"
+#include "file_size_limit.h"
 #include "packet/packet_format.h"
 #include "support/packet_fixture.h"
 
@@ -267,36 +267,36 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforeRename, 0},
   };
   for (const bool direct : {false, true})
-  for (const auto& [mode, after] : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (direct ? " direct" : ""));
-    Write(b);
-    ASSERT_TRUE(Load());
-    DeleteItem(loaded, 1, 1);
-    const std::string before = FileBytes();
-    FailingHooks hooks(mode, after, direct);
-    RewriteOptions options;
-    options.hooks = &hooks;
-    if (mode == Mode::KillBeforeRename) {
-      EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
-      EXPECT_EQ(FileBytes(), before);
-      EXPECT_FALSE(WorkFileExists());  // unwinding removes it
-    } else {
-      const RewriteResult r = Rewrite(loaded, options);
-      EXPECT_EQ(FileBytes(), before);
-      EXPECT_FALSE(WorkFileExists());
-      if (mode == Mode::DiskFull) {
-        EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
-        EXPECT_FALSE(loaded.loaded());
-        EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+    for (const auto& [mode, after] : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (direct ? " direct" : ""));
+      Write(b);
+      ASSERT_TRUE(Load());
+      DeleteItem(loaded, 1, 1);
+      const std::string before = FileBytes();
+      FailingHooks hooks(mode, after, direct);
+      RewriteOptions options;
+      options.hooks = &hooks;
+      if (mode == Mode::KillBeforeRename) {
+        EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_FALSE(WorkFileExists());  // unwinding removes it
       } else {
-        EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
-        EXPECT_TRUE(loaded.loaded());
-        const int number = mode == Mode::OutOfMemory ? 7 : 57;
-        EXPECT_EQ(io.errors.back(), std::make_pair(number, std::string("Rewrite")));
+        const RewriteResult r = Rewrite(loaded, options);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_FALSE(WorkFileExists());
+        if (mode == Mode::DiskFull) {
+          EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
+          EXPECT_FALSE(loaded.loaded());
+          EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+        } else {
+          EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
+          EXPECT_TRUE(loaded.loaded());
+          const int number = mode == Mode::OutOfMemory ? 7 : 57;
+          EXPECT_EQ(io.errors.back(), std::make_pair(number, std::string("Rewrite")));
+        }
       }
+      loaded.Close();
     }
-    loaded.Close();
-  }
   // And the same packet, uninterrupted, loses exactly item 1.
   Write(b);
   ASSERT_TRUE(Load());

@@ -108,9 +108,12 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LocksTest,
                          ::testing::Values(Kind::FlockExclusive, Kind::FcntlPart, Kind::OfdPart),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Kind::FlockExclusive: return std::string("Flock");
-                             case Kind::FcntlPart: return std::string("FcntlRecordLock");
-                             default: return std::string("OfdLock");
+                             case Kind::FlockExclusive:
+                               return std::string("Flock");
+                             case Kind::FcntlPart:
+                               return std::string("FcntlRecordLock");
+                             default:
+                               return std::string("OfdLock");
                            }
                          });
 
