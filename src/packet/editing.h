@@ -8,7 +8,8 @@
  *
  * The work file is "____TEMP-xxxxxx.TRV" in the packet's directory, a name made unique
  * when it is created (so two rewrites in one directory never share one, and the rename
- * stays within one file system); a rewrite removes only its own work file.
+ * stays within one file system); a rewrite removes its own work file, and otherwise only
+ * one that a killed rewrite left: held by no one and unchanged for ten minutes.
  *
  * Deletions given in RewriteOptions are applied in the copy only: a batch rewrite
  * never writes into the packet it replaces.  Runs of items that leave the rewrite

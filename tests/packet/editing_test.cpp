@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "demo/packet_builder.h"
 #include "file_size_limit.h"
 #include "packet/packet_format.h"
+#include "support/files_lock_holder.h"
 #include "support/packet_fixture.h"
 
 namespace torva::packet {
@@ -368,6 +371,31 @@ TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
   }
   EXPECT_EQ(out[0], out[1]);
   EXPECT_EQ(out[0].substr(0, 2 * (24 + 3000)), b.bytes().substr(0, 2 * (24 + 3000)));
+}
+
+// A killed rewrite's work file is removed by the next rewrite in the directory; a work
+// file that someone holds, or that changed lately, may be a live rewrite's and stays.
+TEST_F(EditingTest, OnlyAWorkFileThatNoOneHoldsAndThatLongStoodStillIsTakenForADeadOne) {
+  namespace fs = std::filesystem;
+  const auto make = [&](const std::string& name, bool old) {
+    const std::string path = dir.path() + name;
+    std::ofstream(path) << "left over";
+    if (old) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return path;
+  };
+  const std::string dead = make("____TEMP-aaaaaa.TRV", true);
+  const std::string held = make("____TEMP-bbbbbb.TRV", true);
+  const std::string fresh = make("____TEMP-cccccc.TRV", false);
+  const std::string other = make("____TEMP.TRV", true);
+  test::FilesLockHolder holder(held, test::FilesLockHolder::Kind::FlockExclusive);
+  ASSERT_TRUE(holder.locked());
+  Standard(3);
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
