@@ -2,7 +2,8 @@
 # torva-pkt's endings that do not unwind: a reader that goes away (dump | head) ends
 # the command quietly, a crash signal ends it as it would, SIGTERM ends a command that
 # has no tick to notice it, and a file-size limit makes a write fail as a full disk
-# does; in each case its index and private directory go.
+# does; in each case its index and private directory go.  And a packet under another
+# program's record lock is read but not rewritten.
 set -u
 bin=${TORVA_BIN_DIR:?}/torva-pkt
 work=$(mktemp -d)
@@ -72,6 +73,30 @@ status=$?
 [ "$status" = 2 ] || fail "file-size limit: exit status $status"
 grep -qF "Disk is full!" "$work/err" || fail "file-size limit: no disk-full message"
 leftovers "file-size limit"
+
+# A POSIX record lock (fcntl, as lockf takes) on part of the packet: reading it works,
+# a rewrite waits for the lock and times out, the packet as it was.
+if command -v perl >/dev/null; then
+  head -c 100000 "$work/net/BIG.NET" >"$work/net/HELD.NET"
+  cp "$work/net/HELD.NET" "$work/held"
+  perl -e 'use Fcntl; open(my $f, "+<", $ARGV[0]) or die;
+    fcntl($f, F_SETLK, pack("s s x4 q q i x4", F_WRLCK, SEEK_SET, 0, 10, 0)) or die;
+    $| = 1; print "locked\n"; sleep 30' "$work/net/HELD.NET" >"$work/locked" &
+  holder=$!
+  for _ in $(seq 50); do [ -s "$work/locked" ] && break; sleep 0.1; done
+  "$bin" dump "$work/net/HELD.NET" >/dev/null 2>"$work/err" || fail "record lock: dump refused"
+  "$bin" rewrite "$work/net/HELD.NET" --delete 1 >/dev/null 2>"$work/err"
+  status=$?
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$status" = 2 ] || fail "record lock: rewrite exit status $status"
+  grep -qF "TIMEOUT - Unable to open" "$work/err" || fail "record lock: no time-out message"
+  grep -qF "not rewritten, the packet is unchanged" "$work/err" || fail "record lock: no 'unchanged'"
+  cmp -s "$work/net/HELD.NET" "$work/held" || fail "record lock: the packet changed"
+  leftovers "record lock"
+else
+  echo "SKIP: record lock (no perl to hold one)"
+fi
 
 [ "$failures" -eq 0 ] && echo "pkt faults e2e: all passed"
 exit "$failures"
