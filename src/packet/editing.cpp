@@ -208,6 +208,7 @@ bool Deleted(const ItemIndex& entry, const ItemHeader& h) {
 }
 
 struct Copier {
+  LoadedPacket& packet;
   const RewriteOptions& options;
   files::MappedReader& reader;
   WorkWriter& out;
@@ -220,7 +221,8 @@ struct Copier {
   void CopyItem(int32_t number, const ItemIndex& entry) {
     const int64_t position = entry.position;
     ItemHeader h = HeaderAt(reader, position);
-    if (Deleted(entry, h) || deletions.Contains(number)) return result.dropped.push_back(number);
+    if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position))
+      return result.dropped.push_back(number);
     destinations.Read(reader, h, position, options);
     const auto& kept = destinations.kept;
     const auto listCount = static_cast<uint16_t>(h.listLength);
@@ -276,7 +278,7 @@ void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& ou
              RewriteResult& result) {
   files::FileAccess& files = packet.files();
   files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
-  Copier copier{options, reader, out, result, files.Descriptor(packet.packetFile())};
+  Copier copier{packet, options, reader, out, result, files.Descriptor(packet.packetFile())};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
@@ -524,7 +526,7 @@ int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options) {
       packet.ReadEntries(first, n, entries);
       for (const ItemIndex& entry : entries) {
         const ItemHeader h = HeaderAt(reader, entry.position);
-        if (Deleted(entry, h)) continue;
+        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position)) continue;
         destinations.Read(reader, h, entry.position, options);
         if (destinations.kept.empty()) ++count;
       }

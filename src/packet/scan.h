@@ -94,6 +94,12 @@ class LoadedPacket {
   // after waiting for it with the held-file tries when another program has a lock.
   // False also for a dry run that is not a rewrite's load.
   bool LockForWriting();
+  // Whether a dry run's overlay holds a deleted header at a position (a placeholder, or
+  // DeleteItem on a rewrite's load), which the file itself does not show.
+  bool OverlayDeleted(int64_t position) const {
+    const auto it = overlay_.find(position);
+    return it != overlay_.end() && it->second.mainType == kDeletedType;
+  }
   // The packet's length on disk when the scan ended (placeholders a scan wrote included).
   int64_t scannedSize() const { return scannedSize_; }
 

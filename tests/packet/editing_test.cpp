@@ -373,6 +373,23 @@ TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
   EXPECT_EQ(out[0].substr(0, 2 * (24 + 3000)), b.bytes().substr(0, 2 * (24 + 3000)));
 }
 
+// On a rewrite's load DeleteItem marks the items for the copy only: the packet keeps
+// every byte until the copy replaces it, and the copy leaves them out.
+TEST_F(EditingTest, DeletionsOnARewritesLoadGoIntoTheCopyOnly) {
+  const demo::PacketBuilder b = Standard(4);
+  ScanOptions batch;
+  batch.dryRun = batch.lockForWriting = true;
+  ASSERT_TRUE(Load(batch));
+  EXPECT_EQ(DeleteItem(loaded, 2, 3), 2);
+  EXPECT_EQ(FileBytes(), b.bytes());
+  RewriteOptions options;
+  options.deletions = {{4, 4}};
+  const RewriteResult r = Rewrite(loaded, options);
+  ASSERT_EQ(r.outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(r.dropped, (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[1] - 1)));
+}
+
 // A killed rewrite's work file is removed by the next rewrite in the directory; a work
 // file that someone holds, or that changed lately, may be a live rewrite's and stays.
 TEST_F(EditingTest, OnlyAWorkFileThatNoOneHoldsAndThatLongStoodStillIsTakenForADeadOne) {
