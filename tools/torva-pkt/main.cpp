@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "common/version.h"
 #include "files/work_files.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   torva::files::InstallCleanupSignals(true);
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", torva::common::VersionLine("torva-pkt"));
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return "torva-pkt: " + std::string(e.what()) + " (see torva-pkt --help)\n";
   });
