@@ -438,7 +438,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   RewriteResult result;
   common::UserIo& io = packet.io();
   files::FileAccess& files = packet.files();
-  if (!packet.loaded() || (packet.dryRun() && !packet.LockForWriting())) return result;
+  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return result;
   const std::string name = packet.name();
   const std::string cannot = "Error: Unable to rewrite " + name + "!";
   if (!packet.LockForWriting()) {

@@ -239,7 +239,8 @@ char LoadedPacket::PacketMode() const {
 }
 
 bool LoadedPacket::LockForWriting() {
-  if (!loaded() || (options_.dryRun && !options_.lockForWriting)) return false;
+  if (!loaded()) return false;
+  if (options_.dryRun && !options_.lockForWriting) return true;
   return files_.LockWhole(packetFile_);
 }
 

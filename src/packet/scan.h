@@ -91,9 +91,11 @@ class LoadedPacket {
   void Close();
   bool loaded() const { return packetFile_ != 0; }
   // Whether the packet may be written (or replaced) now: the whole-file lock is held,
-  // after waiting for it with the held-file tries when another program has a lock.
-  // False also for a dry run that is not a rewrite's load.
+  // after waiting for it with the held-file tries when another program has a lock.  A
+  // plain dry run writes only its overlay, so for it this is always true.
   bool LockForWriting();
+  // A rewrite's load (ScanOptions::lockForWriting).
+  bool rewriteLoad() const { return options_.lockForWriting; }
   // Whether a dry run's overlay holds a deleted header at a position (a placeholder, or
   // DeleteItem on a rewrite's load), which the file itself does not show.
   bool OverlayDeleted(int64_t position) const {
