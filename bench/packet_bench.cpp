@@ -25,10 +25,10 @@
 
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "demo/packet_builder.h"
-#include "files/file_access.h"
-#include "files/path_resolver.h"
 #include "packet/editing.h"
+#include "files/file_access.h"
+#include "demo/packet_builder.h"
+#include "files/path_resolver.h"
 #include "packet/scan.h"
 
 namespace {
