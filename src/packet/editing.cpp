@@ -1,8 +1,9 @@
 /*
  * Delete, restore and rewrite.  The rewrite streams the kept items from a mapped view
- * of the packet into a 1 MiB output buffer and writes the work file in large blocks;
- * index entries are read a block at a time.  The old packet is only ever replaced by
- * rename(2) of a synced work file, followed by a sync of the directory.
+ * of the packet into a 1 MiB output buffer and writes the work file in large blocks
+ * (runs of unchanged items by copy_file_range where the file system clones); index
+ * entries are read a block at a time.  The old packet is only ever replaced by rename(2)
+ * of a synced work file, followed by a sync of the directory.
  */
 #include "packet/editing.h"
 
@@ -406,7 +407,6 @@ class OwnWorkFile {
     return false;
   }
   int number() const { return number_; }
-  const std::string& host() const { return host_; }
   bool StillOurs() const { return files::NamesOpenFile(host_, files_.Descriptor(number_)); }
   // After the rename: the name is the packet's now.
   void Placed() {
@@ -431,6 +431,32 @@ class OwnWorkFile {
   files::WorkFile guard_;
   int number_ = 0;
 };
+
+// The synced copy takes the packet's place while the packet is still held, so nothing
+// another program writes meanwhile is lost: renamed over it, or, when nothing was
+// kept, the packet removed.
+void PutInPlace(LoadedPacket& packet, OwnWorkFile& work, const std::string& workHost,
+                const std::string& packetHost, RewriteResult& result) {
+  if (result.size < kItemHeaderSize) {
+    work.Discard();
+    if (::unlink(packetHost.c_str()) != 0 && errno != ENOENT)
+      throw common::RunError(common::ErrnoToError(errno), "unlink");
+    files::SyncDirectoryOf(packetHost);
+    packet.Close();
+    result.size = 0;
+    result.outcome = RewriteOutcome::Removed;
+    return;
+  }
+  // Something renamed another file to our work file's name: renaming that over the
+  // packet would put a stranger's file there.
+  if (!work.StillOurs()) throw common::RunError(55, "work file taken by another program");
+  if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
+    throw common::RunError(common::ErrnoToError(errno), "rename");
+  work.Placed();
+  files::SyncDirectoryOf(packetHost);
+  packet.Close();
+  result.outcome = RewriteOutcome::Rewritten;
+}
 
 }  // namespace
 
@@ -477,26 +503,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     result.size = out.written();
     files.Sync(work.number());
     if (options.hooks) options.hooks->BeforeRename(workHost);
-    if (result.size < kItemHeaderSize) {
-      work.Discard();
-      // Removed while still held, so nothing another program writes meanwhile is lost.
-      if (::unlink(packetHost.c_str()) != 0 && errno != ENOENT)
-        throw common::RunError(common::ErrnoToError(errno), "unlink");
-      files::SyncDirectoryOf(packetHost);
-      packet.Close();
-      result.size = 0;
-      result.outcome = RewriteOutcome::Removed;
-      return result;
-    }
-    // Something renamed another file to our work file's name: renaming that over the
-    // packet would put a stranger's file there.
-    if (!work.StillOurs()) throw common::RunError(55, "work file taken by another program");
-    if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
-      throw common::RunError(common::ErrnoToError(errno), "rename");
-    work.Placed();
-    files::SyncDirectoryOf(packetHost);
-    packet.Close();
-    result.outcome = RewriteOutcome::Rewritten;
+    PutInPlace(packet, work, workHost, packetHost, result);
   } catch (const std::exception& e) {
     work.Discard();
     const int number = common::ErrorNumberOf(e);
