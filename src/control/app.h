@@ -18,6 +18,7 @@
 #include "common/settings.h"
 #include "control/viewer_io.h"
 #include "common/viewer_state.h"
+#include "views/ext_item.h"
 #include "views/item_display.h"
 #include "views/item_picker.h"
 #include "board/node_table.h"
@@ -88,6 +89,7 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
+  views::SpecialHooks specialHooks;
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {

@@ -6,6 +6,7 @@
 #include "common/cp437.h"
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/special_commands.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -63,7 +64,7 @@ const std::vector<KeyRow>& KeyTable() {
   static const std::vector<KeyRow> table = {
       {{k::Ctrl('D')}, Refreshed(MassDelete)},
       {{k::Ctrl('E')}, Pending},
-      {{k::kEnter}, Pending},
+      {{k::kEnter}, [](App& a, BrowseLoop& l) { return ViewSpecial(a, l); }},
       {{k::Ctrl('O')}, Refreshed(OptionalLineLevel)},
       {{k::Ctrl('R')}, Refreshed(MassRestore)},
       {{k::Ctrl('V')}, [](App& a, BrowseLoop&) { return LineKey(a, true), Flow::Keys; }},
@@ -82,7 +83,7 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('R')}, Refreshed(RestoreCurrent)},
       {{k::Alt('S')}, [](App& a, BrowseLoop&) { return SoundKey(a), Flow::Keys; }},
       {{k::Alt('T')}, Refreshed(Truncate)},
-      {{k::Alt('U')}, Pending},
+      {{k::Alt('U')}, Refreshed(SubInfo)},
       {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
       {{k::Alt('W')}, Refreshed(WriteSettings)},
       {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},

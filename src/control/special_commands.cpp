@@ -1,0 +1,60 @@
+#include "control/special_commands.h"
+
+#include "board/subs.h"
+#include "control/app.h"
+#include "items/special_records.h"
+#include "views/ext_item.h"
+#include "views/sub_info.h"
+
+namespace torva::control {
+
+Flow ExtendedDisplay(App& app, BrowseLoop& loop, const char* kind) {
+  const int32_t remembered = app.state.itemNumber;
+  if (!views::ShowExtItem(app.itemScreen, app.ui, app.specialHooks, remembered, kind))
+    return Flow::Load;
+  if (!app.settings.STICKY_LIST) app.state.itemNumber = remembered;
+  loop.Refresh();
+  return Flow::Keys;
+}
+
+Flow ViewSpecial(App& app, BrowseLoop& loop) {
+  if (!app.packet.GetItem(app.state.itemNumber)) return app.ui.LoTone(), Flow::Keys;
+  const items::ExtKind kind = items::ExtKindOf(app.packet.current());
+  if (kind == items::ExtKind::None) return app.ui.LoTone(), Flow::Keys;
+  return ExtendedDisplay(app, loop, items::KindCode(kind));
+}
+
+void SubInfo(App& app) {
+  const int32_t n = app.state.itemNumber;
+  if (app.packet.GetItem(n) && board::BelongsToSub(app.packet.current().mainType)) {
+    views::ShowSub(app.itemScreen, app.ui, app.specialHooks, n, app.packet.current().subtype);
+    app.parts.DrawPanel(Panel::ItemPanel);
+    return;
+  }
+  app.ui.LoTone();
+  app.ui.Message(1, "Error: This item does not belong to a sub!", true);
+  app.ui.Message(2, "Press any key...", true);
+  app.ui.Delay(15, true, true);
+}
+
+void WireSpecialHooks(App& app) {
+  views::SpecialHooks& h = app.specialHooks;
+  h.drawFrame = [&app](screen::ImageId id) { app.parts.DrawImage(id, 6, 1); };
+  h.drawItemFrame = [&app] { app.parts.DrawPanel(Panel::ItemPanel); };
+  h.drawMainScreen = [&app] { app.parts.DrawMainScreen(); };
+  h.help = [&app](const char* topic) { app.parts.ExtHelp(topic); };
+  h.blanker = [&app] { app.parts.Blanker(); };
+  h.lowMemoryNotice = [&app] { app.parts.Disabled(Notice::LowMemory); };
+  h.reopenPacket = [&app] {
+    const bool ok = app.packet.ReopenPacket();
+    app.SyncCounts();
+    return ok;
+  };
+  // The text viewer and the node screens are wired here once they exist; until then
+  // their keys sound the low tone.
+  app.itemPickerHooks.showSub = [&app](int32_t item, const std::string& subtype) {
+    views::ShowSub(app.itemScreen, app.ui, app.specialHooks, item, subtype);
+  };
+}
+
+}  // namespace torva::control
