@@ -17,10 +17,13 @@ using CommandList = std::vector<Command>;
 void RegisterPacketCommands(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
+// sub: the SUBS.* line of an item.
+void RegisterSpecialCommands(CLI::App& app, CommandList& out);
 
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterSpecialCommands(app, out);
 }
 
 }  // namespace torva::pkt

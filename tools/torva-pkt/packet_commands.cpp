@@ -28,6 +28,7 @@
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "special_commands.h"
 
 namespace torva::pkt {
 namespace {
@@ -310,7 +311,7 @@ int RunDump(const std::string& file, bool json, bool yes) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
+int RunShow(const std::string& file, int32_t number, bool raw, bool json, bool yes) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
@@ -319,7 +320,12 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
                          std::to_string(s.packet.itemCount()) + ")");
   s.packet.GetItem(number);
   const std::string text = ReadText(s.packet);
-  if (raw) {
+  if (json) {
+    nlohmann::ordered_json item = ItemJson(s.packet, number);
+    item["text"] = Text(text);
+    if (const auto record = items::ReadExtRecord(s.packet)) item["record"] = RecordJson(*record);
+    std::cout << item.dump(2) << "\n";
+  } else if (raw) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   } else {
     std::cout << Visible(common::NoColor(text));
@@ -449,10 +455,11 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
   show->add_flag("--raw", f.raw, "The text's bytes unchanged");
+  show->add_flag("--json", f.json, "The item's fields, text and decoded record as one JSON object");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   out.push_back({show, [flags] {
                    return Guard(
-                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes); });
+                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->json, flags->yes); });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");
