@@ -574,11 +574,6 @@ PacketBuilder WwivLocal(int64_t now) {
   it.Post("DOORS", 4051, 5, 1,
           {"New LORD high score", "Night Owl #5 @4051",
            Lines({"Level 12 and the |12Red Dragon|07 is down.  Beat that!"})});
-  // A pre-post on its way to the sub's host, which is this board.
-  it.Add(it.Head(5, 0, kWwivNode, 1, 12, 3, 0.3),
-         Named("GENCHAT", MessageText({"Re: Welcome to GENCHAT", "Byte Bandit #3 @12",
-                                       Lines({"Count me in."})},
-                                      it.At(0.3))));
   return p;
 }
 
@@ -625,6 +620,11 @@ PacketBuilder WwivOutbound(int64_t now) {
   it.PostTo(std::span(subscribers).first(3), "GENCHAT", 7, 0.2,
             {"Re: Welcome to GENCHAT", "Lighthouse Keeper #7 @2050",
              Lines({"Glad to be here.  First!"})});
+  // A pre-post for sub 3, on its way to the sub's host.
+  it.Add(it.Head(5, 3, 12, 0, kWwivNode, 1, 0.3),
+         MessageText({"GOSUB or CALL?", "The Sysop #1 @2050",
+                      Lines({"Which one is faster in QuickBASIC 4.5?"})},
+                     it.At(0.3)));
   return p;
 }
 

@@ -58,14 +58,17 @@ class SubScreen {
 
   // The search with its messages; false (after the pause) when nothing was found.
   bool Find() {
-    ui_.Message(1, "Searching for " + std::string(kSubsName) + " files", true);
-    ui_.Message(2, "", false);
+    // Through the program's io, which shows them at once: no key wait comes before the
+    // search ends.
+    common::UserIo& io = v_.packet.io();
+    io.Message(1, "Searching for " + std::string(kSubsName) + " files", true);
+    io.Message(2, "", false);
     const std::string dir = v_.state.networkDir;
     const std::vector<std::string> names = board::ListSubsFiles(v_.packet.files(), dir);
     if (names.empty())
       return Pause("Error: Unable to locate any " + std::string(kSubsName) + " files!");
-    ui_.Message(1, "Searching for data - subtype " + sub_, true);
-    ui_.Message(2, "", false);
+    io.Message(1, "Searching for data - subtype " + sub_, true);
+    io.Message(2, "", false);
     if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
     const packet::CurrentItem& c = v_.packet.current();
     const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem};
