@@ -15,23 +15,6 @@ namespace {
 
 namespace k = screen::keys;
 
-struct StepRow {
-  Step step;
-  char digit;
-  int ext;
-};
-
-constexpr std::array<StepRow, 8> kSteps = {{
-    {Step::End, '1', 79},
-    {Step::Down, '2', 80},
-    {Step::PgDn, '3', 81},
-    {Step::Left, '4', 75},
-    {Step::Right, '6', 77},
-    {Step::Home, '7', 71},
-    {Step::Up, '8', 72},
-    {Step::PgUp, '9', 73},
-}};
-
 using Action = std::function<Flow(App&, BrowseLoop&)>;
 
 struct KeyRow {
@@ -190,15 +173,12 @@ bool BrowseLoop::NetworkData() {
   hooks.beforeReading = [&a] { a.ShowItem(1, false); };
   const std::string dir = board::FieldText(a.state.networkDir);
   if (board::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
-  a.ui.LoTone();
   // Giving the packet up without a rewrite: with no node list a rewrite would drop
   // every destination, and the user asked for nothing.
   a.packet.Close();
   a.SyncCounts();
   a.state.deletedPending = a.state.deletedFound = 0;
-  a.ui.Message(1, "Error: Unable to read " + a.state.networkName + " network data!", true);
-  a.ui.Message(2, "Press any key...", true);
-  a.ui.Delay(15, true, true);
+  a.ui.ErrorPause("Error: Unable to read " + a.state.networkName + " network data!");
   FindPacksAgain();
   return false;
 }
@@ -275,11 +255,9 @@ Flow BrowseLoop::Dispatch(const std::string& key) {
   for (const KeyRow& row : KeyTable())
     for (const std::string& k : row.keys)
       if (key == k) return row.action(app_, *this);
-  for (const StepRow& row : kSteps) {
-    if (key == std::string(1, row.digit) || key == k::Ext(row.ext)) {
-      StepKey(row.step);
-      return Flow::Keys;
-    }
+  if (const auto step = k::CursorOf(key)) {
+    StepKey(*step);
+    return Flow::Keys;
   }
   app_.ui.LoTone();
   return Flow::Keys;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/keys.h"
+
 namespace torva::control {
 
 class App;
@@ -19,7 +21,7 @@ class App;
 // Where the loop goes after a key's action.
 enum class Flow { Keys, CycleStart, Load, Leave };
 
-enum class Step { End, Down, PgDn, Left, Right, Home, Up, PgUp };
+using Step = screen::keys::Cursor;
 
 // The new item number, or nothing when the key refuses (the low tone).
 std::optional<int32_t> StepTo(Step step, int32_t itemNumber, int32_t itemCount);

@@ -23,13 +23,6 @@ bool Ask(App& app, const std::string& text) {
   return app.ui.YesOrNo(true);
 }
 
-void ErrorPause(App& app, const std::string& text) {
-  app.ui.LoTone();
-  app.ui.Message(1, text, true);
-  app.ui.Message(2, "Press any key...", true);
-  app.ui.Delay(15, true, true);
-}
-
 std::string Range(App& app) {
   return " [1-" + std::to_string(app.state.itemCount) + "]: ";
 }
@@ -107,7 +100,7 @@ bool RewriteLoaded(App& app) {
 
 void MassDelete(App& app) {
   if (app.state.deletedPending == app.state.itemCount)
-    return ErrorPause(app, "Error: All items are already deleted!");
+    return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Perform mass-delete?")) return;
   const int32_t from = ItemInput(app, "Delete from item");
   const int32_t to = ItemInput(app, "Delete to item");
@@ -119,7 +112,7 @@ void MassDelete(App& app) {
 
 void MassRestore(App& app) {
   if (app.state.deletedPending == 0)
-    return ErrorPause(app, "Error: There are no deleted items to recover!");
+    return app.ui.ErrorPause("Error: There are no deleted items to recover!");
   if (!Ask(app, "Perform mass-restore?")) return;
   const int32_t from = ItemInput(app, "Restore from item");
   const int32_t to = ItemInput(app, "Restore to item");
@@ -130,7 +123,7 @@ void MassRestore(App& app) {
 
 void Truncate(App& app) {
   if (app.state.deletedPending == app.state.itemCount)
-    return ErrorPause(app, "Error: All items are already deleted!");
+    return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
   packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
   app.SyncCounts();

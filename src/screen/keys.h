@@ -1,6 +1,7 @@
 // Key texts: one character, or character 0 followed by the PC extended key code.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace torva::screen::keys {
@@ -34,5 +35,14 @@ inline std::string Ctrl(char letter) {
 }
 // ALT+letter for A..Z, by the PC scan codes.
 std::string Alt(char letter);
+
+// The cursor keys, by their extended codes or as the keypad digits they are without NumLock
+// (1 End, 2 Down, 3 PgDn, 4 Left, 6 Right, 7 Home, 8 Up, 9 PgUp): one mapping for every screen.
+enum class Cursor { End, Down, PgDn, Left, Right, Home, Up, PgUp };
+std::optional<Cursor> CursorOf(const std::string& key);
+// Up, Down, Home, End, PgUp and PgDn: the moves of a list.
+inline bool IsVertical(Cursor c) {
+  return c != Cursor::Left && c != Cursor::Right;
+}
 
 }  // namespace torva::screen::keys

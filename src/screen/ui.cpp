@@ -138,6 +138,13 @@ void Ui::HiTone() {
   Guarded("HiTone", [&] { Tone(1000, 1); });
 }
 
+void Ui::ErrorPause(std::string_view text) {
+  LoTone();
+  Message(1, text, true);
+  Message(2, "Press any key...", true);
+  Delay(15, true, true);
+}
+
 void Ui::LoTone() {
   Guarded("LoTone", [&] { Tone(125, 1); });
 }

@@ -40,6 +40,8 @@ class Ui {
   // Idle limit in seconds (0 = 300); empty text when no key came.
   std::string GetKey(int limitSeconds, bool clock);
   void Delay(double seconds, bool keyEnds, bool clock);
+  // The low tone, the text on line 1 and "Press any key..." on line 2, until a key or 15 s.
+  void ErrorPause(std::string_view text);
   void CheckBreak(const std::string& key);
   void HiTone();
   void LoTone();

@@ -19,23 +19,6 @@ int32_t AtLeastOne(int32_t v) {
   return std::max<int32_t>(v, 1);
 }
 
-struct KeyMove {
-  std::string ext, digit;
-  ListMove move;
-};
-
-const std::array<KeyMove, 6>& MoveKeys() {
-  static const std::array<KeyMove, 6> table = {{
-      {screen::keys::kUp, "8", ListMove::Up},
-      {screen::keys::kDown, "2", ListMove::Down},
-      {screen::keys::kHome, "7", ListMove::Home},
-      {screen::keys::kEnd, "1", ListMove::End},
-      {screen::keys::kPgUp, "9", ListMove::PgUp},
-      {screen::keys::kPgDn, "3", ListMove::PgDn},
-  }};
-  return table;
-}
-
 std::string PaddedNumber(int64_t v, int digits) {
   std::string s = std::to_string(v);
   return RightField(s, static_cast<size_t>(digits));
@@ -64,6 +47,9 @@ ListCursor PlaceCursor(int32_t current, int32_t count) {
 
 ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count) {
   switch (move) {
+    case ListMove::Left:
+    case ListMove::Right:
+      break;
     case ListMove::Up:
       if (--c.line < 9) c = {AtLeastOne(c.top - 1), 9};
       break;
@@ -150,13 +136,11 @@ class Picker {
     }
     if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted();
     if (key == k::kEsc) return ui_.HiTone(), 0;
-    for (const KeyMove& m : MoveKeys()) {
-      if (key == m.ext || key == m.digit) {
-        ui_.HiTone();
-        c_ = MoveCursor(c_, m.move, v_.state.itemCount);
-        DrawList();
-        return std::nullopt;
-      }
+    if (const auto move = k::CursorOf(key); move && k::IsVertical(*move)) {
+      ui_.HiTone();
+      c_ = MoveCursor(c_, *move, v_.state.itemCount);
+      DrawList();
+      return std::nullopt;
     }
     if (key == "?" || key == k::kF1) {
       ui_.HiTone();
@@ -202,7 +186,7 @@ class Picker {
       h_.showNode(from, c_.Highlighted());
       Frame();
     } else {
-      ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
+      ui_.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
     }
     Redraw();
   }
@@ -217,17 +201,9 @@ class Picker {
       h_.showSub(c_.Highlighted(), v_.packet.current().subtype);
       Frame();
     } else {
-      ErrorPause("Error: This item does not belong to a sub!");
+      ui_.ErrorPause("Error: This item does not belong to a sub!");
     }
     Restart();
-  }
-
-  // The low tone, then the text until a key (at most 15 seconds).
-  void ErrorPause(const std::string& text) {
-    ui_.LoTone();
-    ui_.Message(1, text, true);
-    ui_.Message(2, "Press any key...", true);
-    ui_.Delay(15, true, true);
   }
 
   void Blank() {

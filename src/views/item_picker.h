@@ -14,6 +14,7 @@
 #include <string>
 
 #include "views/item_display.h"
+#include "screen/keys.h"
 #include "screen/ui.h"
 
 namespace torva::views {
@@ -25,7 +26,7 @@ struct ListCursor {
   friend bool operator==(const ListCursor&, const ListCursor&) = default;
 };
 
-enum class ListMove { Up, Down, Home, End, PgUp, PgDn };
+using ListMove = screen::keys::Cursor;  // Left and Right do not move a list
 
 // Entry and restart placement from the current item.
 ListCursor PlaceCursor(int32_t current, int32_t count);

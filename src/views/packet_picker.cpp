@@ -14,23 +14,6 @@ constexpr uint8_t kList = screen::Attr(15, 1);
 constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr char kArrow = 26;
 
-struct KeyMove {
-  std::string ext, digit;
-  PacketMove move;
-};
-
-const std::array<KeyMove, 6>& MoveKeys() {
-  static const std::array<KeyMove, 6> table = {{
-      {screen::keys::kUp, "8", PacketMove::Up},
-      {screen::keys::kDown, "2", PacketMove::Down},
-      {screen::keys::kHome, "7", PacketMove::Home},
-      {screen::keys::kEnd, "1", PacketMove::End},
-      {screen::keys::kPgUp, "9", PacketMove::PgUp},
-      {screen::keys::kPgDn, "3", PacketMove::PgDn},
-  }};
-  return table;
-}
-
 bool IsLoaded(const board::Board& board, const board::PacketEntry& p, const common::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
   // The loop keeps networkName trimmed, the table keeps the name as stored.
@@ -64,12 +47,10 @@ class Picker {
       }
       return std::nullopt;
     }
-    for (const KeyMove& m : MoveKeys()) {
-      if (key == m.ext || key == m.digit) {
-        v_.ui.HiTone();
-        c_ = MovePacketCursor(c_, m.move, Count());
-        return std::nullopt;
-      }
+    if (const auto move = k::CursorOf(key); move && k::IsVertical(*move)) {
+      v_.ui.HiTone();
+      c_ = MovePacketCursor(c_, *move, Count());
+      return std::nullopt;
     }
     if (key == k::kEnter) return Choose();
     if (key == k::kEsc) return Leave();
@@ -148,6 +129,9 @@ std::string PadField(const std::string& text, size_t width) {
 
 PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int n) {
   switch (move) {
+    case PacketMove::Left:
+    case PacketMove::Right:
+      break;
     case PacketMove::Up:
       if (c.row > 9)
         --c.row;

@@ -17,6 +17,7 @@
 #include "common/viewer_state.h"
 #include "board/board.h"
 #include "packet/scan.h"
+#include "screen/keys.h"
 #include "screen/ui.h"
 
 namespace torva::views {
@@ -28,7 +29,7 @@ struct PacketCursor {
   friend bool operator==(const PacketCursor&, const PacketCursor&) = default;
 };
 
-enum class PacketMove { Up, Down, Home, End, PgUp, PgDn };
+using PacketMove = screen::keys::Cursor;  // Left and Right do not move a list
 
 PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int count);
 
