@@ -31,10 +31,7 @@ void SubInfo(App& app) {
     app.parts.DrawPanel(Panel::ItemPanel);
     return;
   }
-  app.ui.LoTone();
-  app.ui.Message(1, "Error: This item does not belong to a sub!", true);
-  app.ui.Message(2, "Press any key...", true);
-  app.ui.Delay(15, true, true);
+  app.ui.ErrorPause("Error: This item does not belong to a sub!");
 }
 
 void WireSpecialHooks(App& app) {

@@ -78,10 +78,7 @@ class SubScreen {
   }
 
   bool Pause(const std::string& text) {
-    ui_.LoTone();
-    ui_.Message(1, text, true);
-    ui_.Message(2, "Press any key...", true);
-    ui_.Delay(15, true, true);
+    ui_.ErrorPause(text);
     return false;
   }
 
