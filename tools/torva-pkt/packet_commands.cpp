@@ -454,8 +454,9 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   CLI::App* show = app.add_subcommand("show", "The text of one item");
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
-  show->add_flag("--raw", f.raw, "The text's bytes unchanged");
-  show->add_flag("--json", f.json, "The item's fields, text and decoded record as one JSON object");
+  CLI::Option* raw = show->add_flag("--raw", f.raw, "The text's bytes unchanged");
+  show->add_flag("--json", f.json, "The item's fields, text and decoded record as one JSON object")
+      ->excludes(raw);
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   out.push_back({show, [flags] {
                    return Guard(
