@@ -4,6 +4,8 @@
 #include "control/app.h"
 #include "items/special_records.h"
 #include "views/ext_item.h"
+#include "views/node_display.h"
+#include "views/node_lists.h"
 #include "views/sub_info.h"
 
 namespace torva::control {
@@ -47,8 +49,12 @@ void WireSpecialHooks(App& app) {
     app.SyncCounts();
     return ok;
   };
-  // The text viewer and the node screens are wired here once they exist; until then
-  // their keys sound the low tone.
+  h.showHostNode = [&app](uint16_t node, int32_t item) {
+    views::ShowNode(app.nodeView, node, item, true, 0, false);
+  };
+  h.listNet = [&app] { views::ListNet(app.nodeView); };
+  // The text viewer is wired here once it exists; until then ENTER on an information
+  // screen sounds the low tone.
   app.itemPickerHooks.showSub = [&app](int32_t item, const std::string& subtype) {
     views::ShowSub(app.itemScreen, app.ui, app.specialHooks, item, subtype);
   };

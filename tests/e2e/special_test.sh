@@ -2,7 +2,7 @@
 # The special-item and sub screens as a sysop meets them, in tmux on the demo board:
 # ENTER on a PACKSCAN, a LINKER and a FLINK item shows its information screen and ESC
 # returns to the item; ALT+U on a post shows its sub, for the own system as [Here] and
-# for another host by its node number.
+# for another host by its node number, and ALT+H from there shows the host's node data.
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}
 torva=$bin/torva
@@ -19,65 +19,92 @@ send() {
   wait_for "$session" "$text"
 }
 
-"$pkt" demo-board "$work/b" >/dev/null
-printf '[TORVA]\r\n' >"$work/b/TORVA.INI"
-tm new-session -d -s s -x 80 -y 25 -c "$work/b" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
-wait_for s "W W I V   N E T W O R K"
-send s "Use cursor pad keys to select packet" x
-# The third packet of the list is IceNET's P1.NET.
-send s "IceNET           │ P1.NET" Down Down Enter
-wait_for s "Use cursor keys to step through packet"
+"$pkt" demo-board "$work/board" >/dev/null
+printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
+
+# The place of a network's packet in the picker, which lists them in torva-pkt board's order.
+place() {
+  "$pkt" board "$work/board" 2>/dev/null | sed -n '/^Packets/,$p' | tail -n +2 |
+    grep -n -E "^ +$1 +$2 " | cut -d: -f1
+}
+
+# Starts torva on the board and opens the packet $3 of network $2.
+open_packet() {
+  local session=$1 n
+  n=$(place "$2" "$3")
+  [ -n "$n" ] || { echo "FAIL: no packet $3 of $2 on the demo board"; exit 1; }
+  tm new-session -d -s "$session" -x 80 -y 25 -c "$work/board" \
+    "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+  wait_for "$session" "W W I V   N E T W O R K"
+  send "$session" "Use cursor pad keys to select packet" x
+  for ((i = 1; i < n; i++)); do tm send-keys -t "$session" Down; done
+  tm send-keys -t "$session" Enter
+  wait_for "$session" "Use cursor keys to step through packet"
+}
 
 # Goes to item n of the packet.
 go() {
-  send s "Go To Item" M-g
-  tm send-keys -t s "$1" Enter
-  wait_for s "Item   │ $1 of"
+  send "$1" "Go To Item" M-g
+  tm send-keys -t "$1" "$2" Enter
+  wait_for "$1" "Item   │ $2 of"
 }
 
-go 6
-send s "■ PACKSCAN Item Info ■" Enter
-wait_for s "ICELIST.ZIP"
-wait_for s "7214F233"
-wait_for s "#1 @40 IceNET"
-wait_for s "Press ENTER to view text"
-send s "Use cursor keys to step through packet" Escape
-wait_for s "New External [PackScan]"
+leave() {
+  send "$1" "Are you sure you want to exit TORVA? [y/n]" M-x
+  send "$1" "EXIT=0" y
+}
 
-go 7
-send s "■ LINKER Item Info ■" Enter
-wait_for s "FROST.ZIP"
-wait_for s "Frostbite Archives weekly new files list"
-wait_for s "1 of 3"
-send s "Use cursor keys to step through packet" Escape
+# --- IceNET P1.NET: the utilities' items and a post of a sub hosted here ----------------
+open_packet ice IceNET P1.NET
+go ice 6
+send ice "■ PACKSCAN Item Info ■" Enter
+wait_for ice "ICELIST.ZIP"
+wait_for ice "7214F233"
+wait_for ice "#1 @40 IceNET"
+wait_for ice "Press ENTER to view text"
+send ice "Use cursor keys to step through packet" Escape
+wait_for ice "New External [PackScan]"
 
-go 10
-send s "■ FLINK Item Info ■" Enter
-wait_for s "@17 IceNET"
-wait_for s "@123 IceNET"
-wait_for s "2 of 5"
-send s "Use cursor keys to step through packet" Escape
+go ice 7
+send ice "■ LINKER Item Info ■" Enter
+wait_for ice "FROST.ZIP"
+wait_for ice "Frostbite Archives weekly new files list"
+wait_for ice "1 of 3"
+send ice "Use cursor keys to step through packet" Escape
 
-go 14
-send s "Sub Info" M-u
-wait_for s "[Here]"
-wait_for s "ICEGEN"
-wait_for s "IceNET General"
-wait_for s "Press ALT+H to view host node data"
-send s "Use cursor keys to step through packet" Escape
-go 15
-send s "Error: This item does not belong to a sub!" M-u
-send s "Use cursor keys to step through packet" x
+go ice 10
+send ice "■ FLINK Item Info ■" Enter
+wait_for ice "@17 IceNET"
+wait_for ice "@123 IceNET"
+wait_for ice "2 of 5"
+send ice "Use cursor keys to step through packet" Escape
 
-# Another packet: a post whose sub has another host.
-send s "Use cursor pad keys to select packet" Escape
-send s "Use cursor keys to step through packet" Down Down Down Down Enter
-send s "Sub Info" M-u
-wait_for s "@123"
-wait_for s "Buy & Sell"
-capture s | grep -qF "Buy & Sell~3" && fail s "the topic kept its ~number"
-send s "Use cursor keys to step through packet" Escape
-send s "Are you sure you want to exit TORVA?" M-x
-tm send-keys -t s y
-wait_for s "EXIT=0"
+go ice 14
+send ice "Sub Info" M-u
+wait_for ice "[Here]"
+wait_for ice "ICEGEN"
+wait_for ice "IceNET General"
+wait_for ice "Press ALT+H to view host node data"
+send ice "The Harbor Light BBS" M-h
+send ice "IceNET General" Escape
+send ice "Use cursor keys to step through packet" Escape
+go ice 15
+send ice "Error: This item does not belong to a sub!" M-u
+send ice "Use cursor keys to step through packet" x
+leave ice
+
+# --- IceNET UNWANTED.NET: a post whose sub another system hosts ---------------------------
+open_packet ads IceNET UNWANTED.NET
+send ads "Sub Info" M-u
+wait_for ads "@123"
+wait_for ads "Buy & Sell"
+capture ads | grep -qF "Buy & Sell~3" && fail ads "the topic kept its ~number"
+send ads "Glacier Point" M-h
+wait_for ads "British Columbia, Canada"
+send ads "Buy & Sell" Escape
+send ads "- IceNET" M-n
+send ads "Buy & Sell" Escape
+wait_for ads "Press ALT+H to view host node data"
+send ads "Use cursor keys to step through packet" Escape
+leave ads
 echo "special: ok"

@@ -19,10 +19,13 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out);
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
 // sub: the SUBS.* line of an item.
 void RegisterSpecialCommands(CLI::App& app, CommandList& out);
+// `nodes --route N`, added to the nodes command registered before it.
+void RegisterRouteOption(CLI::App& app, CommandList& out);
 
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterRouteOption(app, out);
   RegisterSpecialCommands(app, out);
 }
 
