@@ -43,9 +43,9 @@ struct SubQuery {
 };
 
 struct SubLine {
-  std::string file;   // the SUBS.* file's name
+  std::string file;    // the SUBS.* file's name
   int lineNumber = 0;  // from 1
-  std::string line;   // cleaned
+  std::string line;    // cleaned
   uint32_t host = 0;
   SubFlags flags;
   std::string topic;  // trimmed, without a closing "~" + number

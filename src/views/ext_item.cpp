@@ -172,8 +172,7 @@ bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, in
     ui.LoTone();
     return true;
   }
-  return ui.Guarded("ShowExtItem",
-                    [&] { return ExtScreen(view, ui, hooks, item, k).Run(); });
+  return ui.Guarded("ShowExtItem", [&] { return ExtScreen(view, ui, hooks, item, k).Run(); });
 }
 
 }  // namespace torva::views

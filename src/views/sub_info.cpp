@@ -84,8 +84,7 @@ class SubScreen {
 
   void Show() {
     if (h_.drawFrame) h_.drawFrame(screen::ImageId::kSubInfo);
-    for (const InfoField& f :
-         SubFields(*found_, sub_, item_, v_.state.itemCount, v_.state.ownNode))
+    for (const InfoField& f : SubFields(*found_, sub_, item_, v_.state.itemCount, v_.state.ownNode))
       v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
     if (Nodes()) {
       ui_.Message(1, "Press ALT+H to view host node data", true);
@@ -139,8 +138,7 @@ std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& s
   const auto mark = [](bool on) { return std::string(1, on ? kMark : ' '); };
   return {
       {10, 16, 26,
-       RightCut("Item #" + std::to_string(item) + " of " + std::to_string(itemCount), 26),
-       kWhite},
+       RightCut("Item #" + std::to_string(item) + " of " + std::to_string(itemCount), 26), kWhite},
       {10, 53, 7, RightCut(subtype, 7), kCyan},
       {10, 68, 6, RightCut(host, 6), kCyan},
       {12, 16, 1, mark(sub.flags.gated), kCyan},

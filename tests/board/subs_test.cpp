@@ -5,10 +5,9 @@
  */
 #include "board/subs.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -22,7 +21,10 @@ using demo::SubsLine;
 
 TEST(SubLines, CleaningAndColumns) {
   // Outer blanks first, so a TAB inside becomes one blank and keeps the columns.
-  const std::string raw = "  GENCHAT\t 2050 RA    \x03" "5General\x03" "0 Chat~12  ";
+  const std::string raw =
+      "  GENCHAT\t 2050 RA    \x03"
+      "5General\x03"
+      "0 Chat~12  ";
   const std::string line = CleanSubLine(raw);
   EXPECT_EQ(line, "GENCHAT  2050 RA    General Chat~12");
   EXPECT_EQ(SubHost(line), 2050u);
@@ -66,7 +68,8 @@ TEST(SubLines, TopicLosesOnlyAClosingTildeNumber) {
       {"~5", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(SubTopic(SubsLine("SUB", 1, "", c.topic)), c.shown) << c.topic;
+  for (const Case& c : cases)
+    EXPECT_EQ(SubTopic(SubsLine("SUB", 1, "", c.topic)), c.shown) << c.topic;
   EXPECT_EQ(SubTopic("SUB         1"), "");  // no topic column at all
 }
 
@@ -78,9 +81,9 @@ TEST(SubLines, HostTestByMainType) {
   };
   // The item: to-system 12, from-system 40.
   const Case cases[] = {
-      {3, 7, true},   {26, 7, true},  {3, 0, false},  {5, 12, true},  {5, 40, false},
-      {16, 12, true}, {17, 7, false}, {18, 40, true}, {19, 12, false}, {19, 0, false},
-      {2, 12, false}, {7, 40, false},
+      {3, 7, true},    {26, 7, true},  {3, 0, false},  {5, 12, true},
+      {5, 40, false},  {16, 12, true}, {17, 7, false}, {18, 40, true},
+      {19, 12, false}, {19, 0, false}, {2, 12, false}, {7, 40, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(HostPasses(c.main, c.host, 12, 40), c.passes) << c.main << " host " << c.host;
@@ -123,9 +126,9 @@ TEST_F(SubFiles, FirstMatchInNameOrderAnyCase) {
 }
 
 TEST_F(SubFiles, BadLinesAndBadFilesArePassedOver) {
-  const std::string bad = std::string("\r\n") + "     \r\n" + "SUB\r\n" + "SUB     host R    x\r\n" +
-                          "SUB" + std::string(10000, 'x') + "\r\n" + std::string(10000, ' ') +
-                          "\r\n" + "SUB\t\t\t\t\r\n";
+  const std::string bad = std::string("\r\n") + "     \r\n" + "SUB\r\n" +
+                          "SUB     host R    x\r\n" + "SUB" + std::string(10000, 'x') + "\r\n" +
+                          std::string(10000, ' ') + "\r\n" + "SUB\t\t\t\t\r\n";
   f.dir.Write("SUBS.A", bad + SubsLine("SUB", 7, "T", "Found after the noise") + "\r\n");
   std::filesystem::create_directory(f.dir / "SUBS.0");  // a directory is no list
   std::filesystem::create_symlink(f.dir / "gone", f.dir / "SUBS.00");

@@ -79,8 +79,7 @@ TEST(SpecialRecords, PackScanFields) {
   Text(b, 192, "GWARnet", 16);
   Put16(b, 208, 1);
   Put16(b, 210, 65535);
-  const PackScanRecord r =
-      PackScanRecord::Decode(std::span<const uint8_t, kPackScanRecordSize>(b));
+  const PackScanRecord r = PackScanRecord::Decode(std::span<const uint8_t, kPackScanRecordSize>(b));
   EXPECT_EQ(r.fileName, "ICELIST.ZIP");
   EXPECT_EQ(r.size, -2);
   EXPECT_EQ(r.date, 946684800u);
@@ -106,11 +105,11 @@ TEST(SpecialRecords, WhichItemsCarryARecord) {
     ExtKind kind;
   };
   const Case cases[] = {
-      {10, 0, 0, 97, ExtKind::Linker},   {10, 512, 0, 96, ExtKind::None},
-      {10, 0, 7, 500, ExtKind::Linker},  {15, 0, 555, 44, ExtKind::Flink},
-      {15, 0, 555, 43, ExtKind::None},   {15, 0, 556, 100, ExtKind::None},
+      {10, 0, 0, 97, ExtKind::Linker},     {10, 512, 0, 96, ExtKind::None},
+      {10, 0, 7, 500, ExtKind::Linker},    {15, 0, 555, 44, ExtKind::Flink},
+      {15, 0, 555, 43, ExtKind::None},     {15, 0, 556, 100, ExtKind::None},
       {27, 69, 0, 232, ExtKind::PackScan}, {27, 69, 0, 231, ExtKind::None},
-      {27, 70, 0, 400, ExtKind::None},   {2, 0, 0, 400, ExtKind::None},
+      {27, 70, 0, 400, ExtKind::None},     {2, 0, 0, 400, ExtKind::None},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExtKindOf(c.main, c.minor, c.method, c.length), c.kind)

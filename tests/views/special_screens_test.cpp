@@ -55,7 +55,9 @@ struct Record {
   explicit Record(size_t size) : b(size, 0) {}
   Record& U16(size_t at, uint16_t v) { return common::PutLe16(&b[at], v), *this; }
   Record& U32(size_t at, uint32_t v) { return common::PutLe32(&b[at], v), *this; }
-  Record& Text(size_t at, std::string_view s, size_t w) { return common::PutField(&b[at], s, w), *this; }
+  Record& Text(size_t at, std::string_view s, size_t w) {
+    return common::PutField(&b[at], s, w), *this;
+  }
   std::string str() const { return std::string(b.begin(), b.end()); }
 };
 
@@ -73,7 +75,12 @@ TEST(ExtItem, PackScanFieldsAndKeys) {
   r.Text(10, "NODES.ZIP", 13).U32(23, 1).U32(29, now - 5 * 3600);
   r.Text(33, std::string(58, 'D') + "X", 59).U32(92, 0x1A2B).U16(96, 2).U16(98, 0);
   r.U32(100, 1).U32(104, 3).Text(112, "Weekly node list", 60);
-  r.Text(172, "IceNET", 16).U16(188, 1).U16(190, 1).Text(192, "WWIVnet", 16).U16(208, 2).U16(210, 3);
+  r.Text(172, "IceNET", 16)
+      .U16(188, 1)
+      .U16(190, 1)
+      .Text(192, "WWIVnet", 16)
+      .U16(208, 2)
+      .U16(210, 3);
   demo::PacketBuilder p;
   p.AddItem(Head(27, 69, now), r.str() + "behind the record");
   t.LoadPacket(p);
@@ -110,9 +117,10 @@ TEST(ExtItem, PackScanFieldsAndKeys) {
     EXPECT_NE(t.Row(11).find("Type   │ 27/69"), std::string::npos) << t.Row(11);
     EXPECT_NE(t.Line1().find("Use cursor keys"), std::string::npos);
   });
-  EXPECT_EQ(RunWith(t, [&](control::App& a) {
-              a.specialHooks.help = [&](const char* topic) { topics.push_back(topic); };
-            }),
+  EXPECT_EQ(RunWith(t,
+                    [&](control::App& a) {
+                      a.specialHooks.help = [&](const char* topic) { topics.push_back(topic); };
+                    }),
             0);
   EXPECT_TRUE(t.terminal.Done());
 }
@@ -215,7 +223,7 @@ demo::PacketBuilder Posts(uint32_t now) {
   p.AddItem(Head(26, 0, now), std::string("HAMRAD\0", 7) + "post");
   p.AddItem(Head(26, 0, now), std::string("genchat\0", 8) + "post");
   packet::ItemHeader pre = Head(5, 7, now);  // a numbered sub
-  pre.toSystem = 3;                           // not its host
+  pre.toSystem = 3;                          // not its host
   p.AddItem(pre, "pre-post");
   p.AddItem(Head(2, 0, now), "mail");
   return p;
@@ -223,7 +231,9 @@ demo::PacketBuilder Posts(uint32_t now) {
 
 void SubsFile(ControlApp& t) {
   t.Net().AddSubs("SUBS.LST", {"", "GEN", SubsLine("GENCHATS", 2, "GAN", "Chat ~ Talk~3"),
-                               SubsLine("HAMRAD", 1, "TR", "\x03" "3Ham Radio~12"),
+                               SubsLine("HAMRAD", 1, "TR",
+                                        "\x03"
+                                        "3Ham Radio~12"),
                                SubsLine("7", 2, "", "Numbered")});
 }
 
@@ -241,8 +251,9 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
     EXPECT_EQ(Cells(t, 10, 68, 6), "[Here]");
     EXPECT_EQ(t.app->screen.At(10, 68).attr, screen::Attr(11, 1));
     EXPECT_EQ(t.app->screen.At(10, 40).attr, screen::Attr(15, 1));
-    const std::string marks = {Cells(t, 12, 16, 1)[0], Cells(t, 12, 28, 1)[0], Cells(t, 12, 42, 1)[0],
-                               Cells(t, 12, 54, 1)[0], Cells(t, 12, 65, 1)[0]};
+    const std::string marks = {Cells(t, 12, 16, 1)[0], Cells(t, 12, 28, 1)[0],
+                               Cells(t, 12, 42, 1)[0], Cells(t, 12, 54, 1)[0],
+                               Cells(t, 12, 65, 1)[0]};
     EXPECT_EQ(marks, " \xFE\xFE  ");
     EXPECT_EQ(Trimmed(Cells(t, 14, 7, 67)), "Ham Radio");
     EXPECT_NE(t.Line1().find("Press ALT+H to view host node data"), std::string::npos);
@@ -258,7 +269,8 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
     // The line's subtype is longer than the one searched; the item's is lower case.
     EXPECT_EQ(Cells(t, 10, 53, 7), "GENCHAT");
     EXPECT_EQ(Cells(t, 10, 68, 6), "    @2");
-    const std::string marks = {Cells(t, 12, 16, 1)[0], Cells(t, 12, 54, 1)[0], Cells(t, 12, 65, 1)[0]};
+    const std::string marks = {Cells(t, 12, 16, 1)[0], Cells(t, 12, 54, 1)[0],
+                               Cells(t, 12, 65, 1)[0]};
     EXPECT_EQ(marks, "\xFE\xFE\xFE");
     EXPECT_EQ(Trimmed(Cells(t, 14, 7, 67)), "Chat ~ Talk");
   });
@@ -276,18 +288,18 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
   });
   t.terminal.Key("x");
   t.WaitFor(21, "Use cursor keys");
-  EXPECT_EQ(RunWith(t,
-                    [&](control::App& a) {
-                      a.specialHooks.showHostNode = [&](uint16_t node, int32_t item) {
-                        calls.push_back("node " + std::to_string(node) + " item " +
-                                        std::to_string(item));
-                      };
-                      a.specialHooks.listNet = [&] { calls.push_back("list"); };
-                      a.specialHooks.help = [&](const char* topic) {
-                        calls.push_back(std::string("help ") + topic);
-                      };
-                    }),
-            0);
+  EXPECT_EQ(
+      RunWith(t,
+              [&](control::App& a) {
+                a.specialHooks.showHostNode = [&](uint16_t node, int32_t item) {
+                  calls.push_back("node " + std::to_string(node) + " item " + std::to_string(item));
+                };
+                a.specialHooks.listNet = [&] { calls.push_back("list"); };
+                a.specialHooks.help = [&](const char* topic) {
+                  calls.push_back(std::string("help ") + topic);
+                };
+              }),
+      0);
   EXPECT_TRUE(t.terminal.Done());
 }
 
@@ -315,11 +327,12 @@ TEST(ShowSub, WithoutNodeDataOrSubsFiles) {
   lomem.terminal.Then([&] { EXPECT_TRUE(lomem.Shows("/LOMEM used - feature disabled!")); });
   lomem.terminal.Keys({"x", k::kEsc});
   lomem.WaitFor(21, "Use cursor keys");
-  EXPECT_EQ(RunWith(lomem,
-                    [&](control::App& a) {
-                      a.specialHooks.showHostNode = [&](uint16_t, int32_t) { shown = true; };
-                    },
-                    "/LOMEM"),
+  EXPECT_EQ(RunWith(
+                lomem,
+                [&](control::App& a) {
+                  a.specialHooks.showHostNode = [&](uint16_t, int32_t) { shown = true; };
+                },
+                "/LOMEM"),
             0);
   EXPECT_FALSE(shown);
   EXPECT_TRUE(lomem.terminal.Done());
@@ -335,9 +348,8 @@ TEST(ShowSub, FromTheItemPicker) {
     EXPECT_EQ(Cells(t, 10, 68, 6), "    @2");
   });
   t.terminal.Key(k::kEsc);
-  t.terminal.Then([&] {
-    EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos);
-  });
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Line1().find("Use cursor pad keys to select item"), std::string::npos); });
   t.terminal.Key(k::kEsc);
   t.WaitFor(21, "Use cursor keys");
   EXPECT_EQ(RunWith(t, {}), 0);

@@ -7,6 +7,8 @@
  * Exit status: 0 found, 1 no line (no SUBS.* files, no matching line, or an item that
  * belongs to no sub), 2 unreadable input.
  */
+#include "special_commands.h"
+
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -27,7 +29,6 @@
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
-#include "special_commands.h"
 
 namespace torva::pkt {
 
@@ -46,8 +47,12 @@ std::string Hex8(uint32_t v) {
 }
 
 nlohmann::ordered_json Json(const items::FlinkRecord& r) {
-  return {{"kind", "FLINK"},          {"originNode", r.originNode},   {"fromNode", r.fromNode},
-          {"blockNumber", r.blockNumber}, {"blockCount", r.blockCount}, {"fromNetwork", Utf8(r.fromNet)},
+  return {{"kind", "FLINK"},
+          {"originNode", r.originNode},
+          {"fromNode", r.fromNode},
+          {"blockNumber", r.blockNumber},
+          {"blockCount", r.blockCount},
+          {"fromNetwork", Utf8(r.fromNet)},
           {"originNetwork", Utf8(r.originNet)}};
 }
 
@@ -161,7 +166,8 @@ int RunSub(const std::string& file, int32_t number, bool json) {
   if (number < 1 || number > p.packet().itemCount())
     throw Failure(2, file + ": no item " + std::to_string(number) + " (the packet has " +
                          std::to_string(p.packet().itemCount()) + ")");
-  if (!p.packet().GetItem(number)) throw Failure(2, file + ": cannot read item " + std::to_string(number));
+  if (!p.packet().GetItem(number))
+    throw Failure(2, file + ": cannot read item " + std::to_string(number));
   const packet::CurrentItem& c = p.packet().current();
   if (!board::BelongsToSub(c.mainType))
     throw Failure(1, file + ": item " + std::to_string(number) + " (main type " +
