@@ -165,7 +165,8 @@ int RunSub(const std::string& file, int32_t number, bool json) {
   ReadOnlyPacket p(file);
   if (number < 1 || number > p.packet().itemCount())
     throw Failure(2, file + ": no item " + std::to_string(number) + " (the packet has " +
-                         std::to_string(p.packet().itemCount()) + ")");
+                         std::to_string(p.packet().itemCount()) +
+                         (p.packet().itemCount() == 1 ? " item)" : " items)"));
   if (!p.packet().GetItem(number))
     throw Failure(2, file + ": cannot read item " + std::to_string(number));
   const packet::CurrentItem& c = p.packet().current();
