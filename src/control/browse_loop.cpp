@@ -7,6 +7,7 @@
 #include "control/app.h"
 #include "control/commands.h"
 #include "control/view_command.h"
+#include "control/special_commands.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -66,7 +67,7 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('R')}, Refreshed(RestoreCurrent)},
       {{k::Alt('S')}, [](App& a, BrowseLoop&) { return SoundKey(a), Flow::Keys; }},
       {{k::Alt('T')}, Refreshed(Truncate)},
-      {{k::Alt('U')}, Pending},
+      {{k::Alt('U')}, Refreshed(SubInfo)},
       {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
       {{k::Alt('W')}, Refreshed(WriteSettings)},
       {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},
