@@ -1,0 +1,271 @@
+#include "search/matching.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/bytes.h"
+#include "common/dates.h"
+#include "common/errors.h"
+#include "files/mapped_reader.h"
+#include "packet/item_index.h"
+#include "packet/packet_format.h"
+
+namespace torva::search {
+namespace {
+
+constexpr int32_t kEntriesPerRead = 4096;
+constexpr int kTickEvery = 4096;
+constexpr int32_t kProgressEvery = 64;
+
+constexpr std::array<uint8_t, 256> MakeFold() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return t;
+}
+constexpr std::array<uint8_t, 256> kFold = MakeFold();
+
+class PacketBytes final : public ByteSource {
+ public:
+  explicit PacketBytes(packet::LoadedPacket& p) : p_(p) {}
+  size_t Read(int64_t position, uint8_t* out, size_t count) override {
+    return p_.ReadBytes(position, out, count);
+  }
+
+ private:
+  packet::LoadedPacket& p_;
+};
+
+class MappedBytes final : public ByteSource {
+ public:
+  explicit MappedBytes(files::MappedReader& r) : r_(r) {}
+  size_t Read(int64_t position, uint8_t* out, size_t count) override {
+    return r_.Bytes(position, out, count);
+  }
+
+ private:
+  files::MappedReader& r_;
+};
+
+// The subtype text as GetItem reads it.
+std::string SubtypeOf(const packet::ItemHeader& h, int64_t textPosition, ByteSource& bytes) {
+  const packet::SubtypeSource source = packet::SubtypeSourceOf(h.mainType, h.minorType);
+  if (source == packet::SubtypeSource::None) return {};
+  if (source == packet::SubtypeSource::MinorType) return std::to_string(h.minorType);
+  std::array<uint8_t, packet::kSubtypeFieldSize> raw{};
+  const size_t got = bytes.Read(textPosition, raw.data(), raw.size());
+  return packet::ReadSubtype(h.mainType, h.minorType, std::span(raw.data(), got)).name;
+}
+
+}  // namespace
+
+Matcher::Matcher(const SearchForm& form, uint32_t now)
+    : form_(form), now_(now), required_(CountSFlags(form)) {
+  // The form text never has blanks at its ends, so finding it in the untrimmed item text
+  // is the same as finding it in the trimmed one.
+  const std::string& needle = form_.text;
+  const size_t m = needle.size();
+  skip_.fill(static_cast<uint8_t>(std::min<size_t>(m, 255)));
+  for (size_t i = 0; i + 1 < m; ++i)
+    skip_[static_cast<uint8_t>(needle[i])] = static_cast<uint8_t>(std::min<size_t>(m - 1 - i, 255));
+}
+
+bool Matcher::Contains(const uint8_t* text, size_t size) const {
+  const auto* needle = reinterpret_cast<const uint8_t*>(form_.text.data());
+  const size_t m = form_.text.size();
+  if (m == 0 || size < m) return false;
+  const uint8_t last = needle[m - 1];
+  for (size_t pos = 0; pos + m <= size;) {
+    const uint8_t tail = kFold[text[pos + m - 1]];
+    if (tail == last) {
+      size_t j = m - 1;
+      while (j > 0 && kFold[text[pos + j - 1]] == needle[j - 1]) --j;
+      if (j == 0) return true;
+    }
+    pos += skip_[tail];
+  }
+  return false;
+}
+
+bool Matcher::TextHolds(int32_t length, int64_t position, ByteSource& bytes) {
+  if (length <= 0 || length > kLongestText) return false;
+  buffer_.resize(static_cast<size_t>(length));
+  const size_t got = bytes.Read(position, buffer_.data(), buffer_.size());
+  return Contains(buffer_.data(), got);
+}
+
+bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list,
+                   int64_t textPosition, ByteSource& bytes) {
+  const SearchForm& f = form_;
+  const bool deleted = h.mainType == packet::kDeletedType;
+  if (deleted && f.includeDeleted != kSet) return false;
+  const bool all = f.matchOnAll == kSet;
+  int required = required_;
+  int met = 0;
+  // One criterion's outcome; true when it decides the whole test.
+  bool decided = false, result = false;
+  const auto take = [&](bool holds) {
+    if (!all && holds) decided = result = true;
+    if (all && !holds) decided = true, result = false;
+    if (all && holds) ++met;
+    return decided;
+  };
+  // For a deleted item: the criterion is not tested, and a set one no longer counts.
+  const auto skipped = [&](bool set) {
+    if (deleted && set) --required;
+    return deleted;
+  };
+
+  if (f.mainTypeTest != kNotSet && !skipped(true) &&
+      take(Compares(h.mainType, f.mainTypeTest, f.mainType)))
+    return result;
+  if (f.minorTypeTest != kNotSet && !skipped(true) &&
+      take(Compares(h.minorType, f.minorTypeTest, f.minorType)))
+    return result;
+  if (f.ageTest != kNotSet &&
+      take(Compares(common::FindAge(h.date, now_) / 24, f.ageTest, f.age)))
+    return result;
+  if (f.sizeTest != kNotSet && take(Compares(h.length, f.sizeTest, f.size))) return result;
+  if (f.methodTest != kNotSet && !skipped(true) &&
+      take(Compares(h.method, f.methodTest, f.method)))
+    return result;
+  if (f.subtypeSet == kSet && !skipped(true) &&
+      take(SubtypeOf(h, textPosition, bytes) == f.subtype))
+    return result;
+  if (f.toSet == kSet && !skipped(true)) {
+    const auto fits = [&](uint16_t node) {
+      return node == f.toNode && (f.toUser == 0 || h.toUser == f.toUser);
+    };
+    bool holds = false;
+    if (list.size() >= 2) {
+      for (size_t i = 0; i + 1 < list.size() && !holds; i += 2)
+        holds = fits(common::GetLe16(list.data() + i));
+    } else {
+      holds = fits(h.toSystem);
+    }
+    if (take(holds)) return result;
+  }
+  if (f.fromSet == kSet && !skipped(true) &&
+      take(h.fromSystem == f.fromNode && (f.fromUser == 0 || h.fromUser == f.fromUser)))
+    return result;
+  if (f.textSet == kSet && take(TextHolds(h.length, textPosition, bytes))) return result;
+  if (!all) return false;
+  return required > 0 && met == required;
+}
+
+Match Matcher::IsMatch(packet::LoadedPacket& packet, int32_t n) {
+  if (!packet.GetItem(n)) return Match::Unreadable;
+  const packet::CurrentItem& c = packet.current();
+  PacketBytes bytes(packet);
+  return Test(c.header, c.listBytes, c.textPosition, bytes) ? Match::Yes : Match::No;
+}
+
+bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
+                           const std::function<void(int32_t)>& found) {
+  if (!packet.loaded()) return false;
+  // A dry run's repairs live in an overlay that only the packet's own reads see.
+  if (!packet.overlayWrites().empty()) {
+    for (int32_t n = 1; n <= packet.itemCount(); ++n) {
+      if (n % kTickEvery == 0) packet.io().Tick();
+      const Match m = IsMatch(packet, n);
+      if (m == Match::Unreadable) return false;
+      if (m == Match::Yes) found(n);
+    }
+    return true;
+  }
+  try {
+    files::MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
+    MappedBytes bytes(reader);
+    std::vector<packet::ItemIndex> entries;
+    std::vector<uint8_t> list;
+    for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
+      const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
+      packet.ReadEntries(first, count, entries);
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t n = first + k;
+        if (n % kTickEvery == 0) packet.io().Tick();
+        const int64_t position = entries[static_cast<size_t>(k)].position;
+        const packet::ItemHeader h = packet::HeaderAt(reader, position);
+        const size_t listBytes = h.listLength > 0 ? 2 * static_cast<size_t>(h.listLength) : 0;
+        list.resize(listBytes);
+        if (listBytes > 0 && form_.toSet == kSet)
+          reader.Bytes(position + packet::kItemHeaderSize, list.data(), listBytes);
+        if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
+                 bytes))
+          found(n);
+      }
+    }
+  } catch (const common::RunError& e) {
+    packet.io().ReportError(e.number(), "IsMatch");
+    return false;
+  }
+  return true;
+}
+
+Match IsMatch(const SearchForm& form, packet::LoadedPacket& packet, int32_t n) {
+  Matcher matcher(form, common::Stamp(packet.clock()));
+  return matcher.IsMatch(packet, n);
+}
+
+namespace {
+
+void Say(common::UserIo& io, std::string_view line1, double seconds) {
+  io.Message(1, line1, true);
+  io.Message(2, "Press any key...", true);
+  io.Delay(seconds, true);
+}
+
+}  // namespace
+
+int32_t DoSearch(const SearchForm& form, packet::LoadedPacket& packet, int32_t itemNumber,
+                 Direction direction, bool inItemPanel, const SearchHooks& hooks) {
+  common::UserIo& io = packet.io();
+  if (CountSFlags(form) == 0) {
+    io.LoTone();
+    if (!inItemPanel && hooks.showMainScreen) hooks.showMainScreen();
+    Say(io, "No search criteria set - use F10 to define", 5);
+    return kNoCriteria;
+  }
+  io.HiTone();
+  if (inItemPanel) io.Message(2, "", false);
+  const int32_t count = packet.itemCount();
+  if (count < 1) return kNoMatch;
+  Matcher matcher(form, common::Stamp(packet.clock()));
+  const int step = direction == Direction::Forward ? 1 : -1;
+  int shown = -1;
+  try {
+    int32_t i = std::clamp(itemNumber, 1, count);
+    for (int32_t tested = 0; tested < count; ++tested) {
+      i += step;
+      if (i > count) i = 1;
+      if (i < 1) i = count;
+      io.Tick();
+      // The share only moves every 1 % of a large packet; the number is not worth
+      // drawing for every item in between.
+      const int percent = static_cast<int>(int64_t{i} * 100 / count);
+      if (hooks.progress && (percent != shown || tested % kProgressEvery == 0)) {
+        hooks.progress(i, percent);
+        shown = percent;
+      }
+      const Match m = matcher.IsMatch(packet, i);
+      if (m == Match::Unreadable) {
+        if (!inItemPanel && hooks.showMainScreen) hooks.showMainScreen();
+        Say(io, "Error: Unable to read packet!", 15);
+        return kUnreadable;
+      }
+      if (m == Match::Yes) {
+        if (inItemPanel) {
+          if (hooks.showItem) hooks.showItem(i);
+          io.Message(1, "Match found!", true);
+          io.Delay(0.5, true);
+        }
+        return i;
+      }
+    }
+  } catch (const common::RunError& e) {
+    io.ReportError(e.number(), "DoSearch");
+  }
+  return kNoMatch;
+}
+
+}  // namespace torva::search
