@@ -15,12 +15,15 @@ using CommandList = std::vector<Command>;
 
 // Packet commands: scan, check, dump, show, rewrite.
 void RegisterPacketCommands(CLI::App& app, CommandList& out);
+// search: items matching search criteria.
+void RegisterSearchCommand(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
 
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterSearchCommand(app, out);
 }
 
 }  // namespace torva::pkt

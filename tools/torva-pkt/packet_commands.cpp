@@ -19,6 +19,10 @@
 
 #include "batch_io.h"
 #include "commands.h"
+#include "item_lines.h"
+#include "search_options.h"
+#include "search/matching.h"
+#include "common/dates.h"
 #include "common/clock.h"
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -154,6 +158,8 @@ std::string NameOf(LoadedPacket& p) {
   return Text(items::ItemName(p, item).name);
 }
 
+}  // namespace
+
 nlohmann::ordered_json ItemJson(LoadedPacket& p, int32_t n) {
   const packet::ItemIndex e = p.Entry(n);
   p.GetItem(n);
@@ -200,6 +206,8 @@ std::string PickerLine(LoadedPacket& p, int32_t n) {
                 to.c_str(), age.c_str(), static_cast<long long>(size));
   return line + NameOf(p);
 }
+
+namespace {
 
 // One JSON object whose "items" array is written as it is made, one item to a line, so
 // that a packet of any size prints in constant memory.  The other fields go one to a
@@ -366,7 +374,7 @@ std::string RangesText(const std::vector<int32_t>& items) {
 }
 
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
-               bool yes) {
+               bool yes, const std::optional<search::SearchForm>& matching) {
   const Target t = Locate(file);
   std::vector<Range> ranges;
   for (const auto& d : deletes) ranges.push_back(ParseRange(d));
@@ -383,7 +391,20 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
   }
   Session s(yes, true);
   s.Load(t, false, node);
-  for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
+  if (matching) {
+    // Only matching items go: within the ranges when some are given, else in the whole packet.
+    search::Matcher matcher(*matching, common::Stamp(s.clock));
+    const packet::ItemFilter filter = [&](int32_t i) {
+      return matcher.IsMatch(s.packet, i) == search::Match::Yes;
+    };
+    if (ranges.empty()) ranges.push_back({1, s.packet.itemCount()});
+    int32_t deleted = 0;
+    for (const Range& r : ranges) deleted += packet::DeleteItem(s.packet, r.from, r.to, filter);
+    std::cout << t.shown << ": deleted " << deleted << " matching item" << (deleted == 1 ? "" : "s")
+              << "\n";
+  } else {
+    for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
+  }
   const packet::RewriteResult result = packet::Rewrite(s.packet);
   using packet::RewriteOutcome;
   switch (result.outcome) {
@@ -410,7 +431,24 @@ struct Flags {
   int32_t number = 0;
   std::string file;
   std::vector<std::string> files, deletes;
+  bool deleteMatching = false;
+  Criteria criteria;
 };
+
+// --delete-matching's form; the criteria belong to it and it needs at least one.
+std::optional<search::SearchForm> MatchingForm(const Flags& f) {
+  if (!f.deleteMatching) {
+    if (AnyCriterion(f.criteria)) throw Failure(2, "search criteria need --delete-matching");
+    return std::nullopt;
+  }
+  if (!AnyCriterion(f.criteria))
+    throw Failure(2, "--delete-matching needs at least one criterion (see rewrite --help)");
+  try {
+    return FormOf(f.criteria);
+  } catch (const std::invalid_argument& e) {
+    throw Failure(2, e.what());
+  }
+}
 
 }  // namespace
 
@@ -461,9 +499,13 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   rewrite->add_option("--node", f.node, "This system's node number for placeholders")
       ->check(CLI::Range(0, 65535));
   rewrite->add_flag("--yes", f.yes, "Load a packet whose first item is bad");
+  rewrite->add_flag("--delete-matching", f.deleteMatching,
+                    "Delete the items matching the criteria below (within --delete ranges)");
+  AddCriteriaOptions(*rewrite, f.criteria);
   out.push_back({rewrite, [flags] {
                    return Guard([&] {
-                     return RunRewrite(flags->file, flags->deletes, flags->node, flags->yes);
+                     return RunRewrite(flags->file, flags->deletes, flags->node, flags->yes,
+                                       MatchingForm(*flags));
                    });
                  }});
 }
