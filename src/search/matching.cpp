@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/dates.h"
@@ -60,30 +63,41 @@ std::string SubtypeOf(const packet::ItemHeader& h, int64_t textPosition, ByteSou
 }  // namespace
 
 Matcher::Matcher(const SearchForm& form, uint32_t now)
-    : form_(form), now_(now), required_(CountSFlags(form)) {
-  // The form text never has blanks at its ends, so finding it in the untrimmed item text
-  // is the same as finding it in the trimmed one.
-  const std::string& needle = form_.text;
-  const size_t m = needle.size();
-  skip_.fill(static_cast<uint8_t>(std::min<size_t>(m, 255)));
-  for (size_t i = 0; i + 1 < m; ++i)
-    skip_[static_cast<uint8_t>(needle[i])] = static_cast<uint8_t>(std::min<size_t>(m - 1 - i, 255));
-}
+    : form_(form), now_(now), required_(CountSFlags(form)) {}
 
+// The form text never has blanks at its ends, so finding it in the untrimmed item text is
+// the same as finding it in the trimmed one.
 bool Matcher::Contains(const uint8_t* text, size_t size) const {
   const auto* needle = reinterpret_cast<const uint8_t*>(form_.text.data());
   const size_t m = form_.text.size();
   if (m == 0 || size < m) return false;
-  const uint8_t last = needle[m - 1];
-  for (size_t pos = 0; pos + m <= size;) {
-    const uint8_t tail = kFold[text[pos + m - 1]];
-    if (tail == last) {
-      size_t j = m - 1;
-      while (j > 0 && kFold[text[pos + j - 1]] == needle[j - 1]) --j;
-      if (j == 0) return true;
-    }
-    pos += skip_[tail];
+  const auto at = [&](size_t pos) {
+    for (size_t j = 0; j < m; ++j)
+      if (kFold[text[pos + j]] != needle[j]) return false;
+    return true;
+  };
+  // Eight positions at a time: a position is a candidate when its first and last bytes
+  // equal the needle's with bit 5 set on both sides for letters (so either case fits);
+  // other bytes that this lets through are weeded out by the exact test.
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const auto lowered = [](uint8_t c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return std::pair<uint64_t, uint64_t>{kOnes * (letter ? (c | 0x20u) : c),
+                                         letter ? kOnes * 0x20u : 0};
+  };
+  const auto [first, firstMask] = lowered(needle[0]);
+  const auto [last, lastMask] = lowered(needle[m - 1]);
+  size_t pos = 0;
+  for (; pos + m - 1 + 8 <= size; pos += 8) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, text + pos, 8);
+    std::memcpy(&b, text + pos + m - 1, 8);
+    const uint64_t z = ((a | firstMask) ^ first) | ((b | lastMask) ^ last);
+    for (uint64_t hits = (z - kOnes) & ~z & kHighs; hits != 0; hits &= hits - 1)
+      if (at(pos + static_cast<size_t>(std::countr_zero(hits)) / 8)) return true;
   }
+  for (; pos + m <= size; ++pos)
+    if (at(pos)) return true;
   return false;
 }
 

@@ -67,7 +67,6 @@ class Matcher {
   SearchForm form_;
   uint32_t now_;
   int required_;
-  std::array<uint8_t, 256> skip_{};  // Horspool shifts by folded byte
   std::vector<uint8_t> buffer_;
 };
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <cstring>
+
 #include "common/dates.h"
 #include "packet/editing.h"
 #include "support/packet_fixture.h"
@@ -142,6 +146,65 @@ TEST_F(MatchingTest, TextIgnoresCaseAndFindsTheWordAnywhere) {
   LoadBuilt();
   EXPECT_EQ(Matches(Form({{Field::Text, "hello"}})),
             (std::vector<bool>{true, true, false, true, false}));
+}
+
+// Item text held in memory at position 1.
+class MemoryText final : public ByteSource {
+ public:
+  explicit MemoryText(const std::string& text) : text_(text) {}
+  size_t Read(int64_t position, uint8_t* out, size_t count) override {
+    const size_t from = static_cast<size_t>(position - 1);
+    const size_t n = from >= text_.size() ? 0 : std::min(count, text_.size() - from);
+    std::memcpy(out, text_.data() + from, n);
+    return n;
+  }
+
+ private:
+  const std::string& text_;
+};
+
+TEST(TextCriterion, AgreesWithAPlainCaseFoldedSearch) {
+  // Letters of both cases, the bytes one bit 5 away from letters ("@", "`", "[", "{"),
+  // blanks and bytes above 127, which never fold.
+  const std::string alphabet = "aAbBzZ@`[{ \xe1\xc1";
+  const auto fold = [](std::string t) {
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return t;
+  };
+  std::mt19937 rng(7);
+  const auto random = [&](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  int found = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const std::string text = random(rng() % 40);
+    SearchForm form;
+    if (ApplyField(form, Field::Text, random(1 + rng() % 9)) != Applied::Set) continue;
+    ItemHeader h = PacketBuilder::Header(2);
+    h.length = static_cast<int32_t>(text.size());
+    MemoryText bytes(text);
+    Matcher m(form, 0);
+    const bool expected = fold(text).find(form.text) != std::string::npos;
+    found += expected;
+    ASSERT_EQ(m.Test(h, {}, 1, bytes), expected) << "text '" << text << "' needle '" << form.text << "'";
+  }
+  EXPECT_GT(found, 100);
+}
+
+TEST(TextCriterion, TextsAbove32767BytesNeverMatch) {
+  SearchForm form;
+  ApplyField(form, Field::Text, "HELLO");
+  Matcher m(form, 0);
+  for (const auto& [length, matches] : {std::pair{32767, true}, std::pair{32768, false}}) {
+    const std::string text = std::string(static_cast<size_t>(length) - 5, 'x') + "hello";
+    ItemHeader h = PacketBuilder::Header(2);
+    h.length = length;
+    MemoryText bytes(text);
+    EXPECT_EQ(m.Test(h, {}, 1, bytes), matches) << length;
+  }
 }
 
 TEST_F(MatchingTest, ADeletedItemsSizeCountsItsFoldedList) {
