@@ -130,6 +130,29 @@ TEST(SearchKeys, CtrlRightAndCtrlLeftStepThroughTheMatchesAndWrap) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(SearchKeys, FromTheTextViewerProgressGoesToTheStatusBar) {
+  ControlApp t;
+  t.LoadPacket(TypedPacket({2, 3, 2}));
+  t.terminal.Then([&] {
+    App& a = *t.app;
+    a.searchForm.mainTypeTest = search::kEqual;
+    a.searchForm.mainType = 3;
+    EXPECT_EQ(ViewerSearch(a, 3, search::Direction::Forward), 2);
+    const int row = a.state.linesInEffect;
+    EXPECT_EQ(a.screen.RowText(row).substr(26, 19), "Searching #2       ");
+    EXPECT_EQ(a.screen.At(row, 27).attr, screen::Attr(11, 1));
+    EXPECT_NE(a.screen.RowText(row).find(" 66%"), std::string::npos) << t.Row(row);
+    a.searchForm.mainType = 9;
+    EXPECT_EQ(ViewerSearch(a, 3, search::Direction::Backward), search::kNoMatch);
+    a.searchForm = {};
+    a.state.mainScreenShown = false;
+    EXPECT_EQ(ViewerSearch(a, 3, search::Direction::Backward), search::kNoCriteria);
+    EXPECT_TRUE(a.state.mainScreenShown);  // the main screen is back under the message
+    EXPECT_NE(t.Line1().find("No search criteria set - use F10 to define"), std::string::npos);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(SearchKeys, MassDeleteWithTheFilterDeletesOnlyMatchingItems) {
   ControlApp t;
   t.LoadPacket(TypedPacket({2, 3, 2, 3, 2, 3}));
