@@ -108,8 +108,8 @@ bool Matcher::TextHolds(int32_t length, int64_t position, ByteSource& bytes) {
   return Contains(buffer_.data(), got);
 }
 
-bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list,
-                   int64_t textPosition, ByteSource& bytes) {
+bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list, int64_t textPosition,
+                   ByteSource& bytes) {
   const SearchForm& f = form_;
   const bool deleted = h.mainType == packet::kDeletedType;
   if (deleted && f.includeDeleted != kSet) return false;
@@ -136,12 +136,10 @@ bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list,
   if (f.minorTypeTest != kNotSet && !skipped(true) &&
       take(Compares(h.minorType, f.minorTypeTest, f.minorType)))
     return result;
-  if (f.ageTest != kNotSet &&
-      take(Compares(common::FindAge(h.date, now_) / 24, f.ageTest, f.age)))
+  if (f.ageTest != kNotSet && take(Compares(common::FindAge(h.date, now_) / 24, f.ageTest, f.age)))
     return result;
   if (f.sizeTest != kNotSet && take(Compares(h.length, f.sizeTest, f.size))) return result;
-  if (f.methodTest != kNotSet && !skipped(true) &&
-      take(Compares(h.method, f.methodTest, f.method)))
+  if (f.methodTest != kNotSet && !skipped(true) && take(Compares(h.method, f.methodTest, f.method)))
     return result;
   if (f.subtypeSet == kSet && !skipped(true) &&
       take(SubtypeOf(h, textPosition, bytes) == f.subtype))

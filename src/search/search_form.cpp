@@ -74,7 +74,8 @@ const NumericField* NumericOf(Field field) {
 // (its leading digits count, as a number read from the front of a text does).
 bool SubtypeValid(std::string_view t) {
   if (t.empty() || t.front() < '0' || t.front() > '9') return true;
-  const std::optional<uint32_t> v = DigitsValue(t.substr(0, t.find_first_not_of("0123456789")), 65535);
+  const std::optional<uint32_t> v =
+      DigitsValue(t.substr(0, t.find_first_not_of("0123456789")), 65535);
   return v && *v >= 1;
 }
 
@@ -149,7 +150,8 @@ std::optional<UserAt> ParseUserAt(std::string_view t) {
   }
   if (at + 1 == t.size()) return std::nullopt;
   if (at == 0) {
-    const std::optional<uint32_t> node = t.size() <= 6 ? DigitsValue(t.substr(1), 65535) : std::nullopt;
+    const std::optional<uint32_t> node =
+        t.size() <= 6 ? DigitsValue(t.substr(1), 65535) : std::nullopt;
     if (!node) return std::nullopt;
     return UserAt{0, static_cast<uint16_t>(*node)};
   }
@@ -165,7 +167,15 @@ std::string UserAtText(uint16_t user, uint16_t node) {
 
 std::optional<Field> FieldOfKey(char key) {
   switch (key) {
-    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'K':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'K':
       return static_cast<Field>(key);
     default:
       return std::nullopt;

@@ -105,7 +105,8 @@ void SetSearch(screen::Ui& ui, common::ViewerState& state, search::SearchForm& f
       DrawForm(ui, state, form);
       continue;
     }
-    const char c = key.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : 0;
+    const char c =
+        key.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : 0;
     if (const auto field = search::FieldOfKey(c)) {
       EditField(ui, form, *field);
     } else if (c == 'I') {

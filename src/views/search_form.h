@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "common/viewer_state.h"
-#include "search/search_form.h"
 #include "screen/ui.h"
+#include "search/search_form.h"
 
 namespace torva::views {
 

@@ -43,7 +43,7 @@ void Type(ControlApp& t, const std::string& text) {
 std::string FormCells(const ControlApp& t, search::Field field) {
   const views::FormPlace p = views::PlaceOf(field);
   return t.app->screen.RowText(p.row).substr(static_cast<size_t>(p.col - 1),
-                                            static_cast<size_t>(p.width));
+                                             static_cast<size_t>(p.width));
 }
 
 TEST(SearchKeys, TheFormTakesFieldsSwitchesAndZAndKeepsInvalidInputSilently) {

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <cstring>
+#include <random>
 
 #include "common/dates.h"
 #include "packet/editing.h"
@@ -34,7 +33,8 @@ class MatchingTest : public test::PacketTest {
     for (int32_t n = 1; n <= loaded.itemCount(); ++n)
       one.push_back(IsMatch(form, loaded, n) == Match::Yes);
     Matcher m(form, Now());
-    EXPECT_TRUE(m.ForEachMatch(loaded, [&](int32_t n) { swept[static_cast<size_t>(n - 1)] = true; }));
+    EXPECT_TRUE(
+        m.ForEachMatch(loaded, [&](int32_t n) { swept[static_cast<size_t>(n - 1)] = true; }));
     EXPECT_EQ(one, swept);
     return one;
   }
@@ -53,7 +53,8 @@ TEST_F(MatchingTest, MainTypeAtMostTenInEitherMode) {
   for (uint16_t t : {2, 10, 26}) b.AddItem(Item(t), "x");
   LoadBuilt();
   for (bool all : {false, true})
-    EXPECT_EQ(Matches(Form({{Field::MainType, "<=10"}}, all)), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(Matches(Form({{Field::MainType, "<=10"}}, all)),
+              (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(MatchingTest, MatchOnAllNeedsEveryCriterionAndAnyOneIsEnoughWithout) {
@@ -99,9 +100,12 @@ TEST_F(MatchingTest, AgeInWholeDays) {
     b.AddItem(h, "x");
   }
   LoadBuilt();
-  EXPECT_EQ(Matches(Form({{Field::Age, "1"}})), (std::vector<bool>{false, true, true, true, false}));
-  EXPECT_EQ(Matches(Form({{Field::Age, "0"}})), (std::vector<bool>{true, false, false, false, false}));
-  EXPECT_EQ(Matches(Form({{Field::Age, ">=2"}})), (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(Matches(Form({{Field::Age, "1"}})),
+            (std::vector<bool>{false, true, true, true, false}));
+  EXPECT_EQ(Matches(Form({{Field::Age, "0"}})),
+            (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(Matches(Form({{Field::Age, ">=2"}})),
+            (std::vector<bool>{false, false, false, false, true}));
 }
 
 TEST_F(MatchingTest, ToLooksThroughTheDestinationListInOrder) {
@@ -138,8 +142,8 @@ TEST_F(MatchingTest, SubtypeSizeMethodAndMinorType) {
 }
 
 TEST_F(MatchingTest, TextIgnoresCaseAndFindsTheWordAnywhere) {
-  b.AddItem(Item(2), "hello");               // the whole text
-  b.AddItem(Item(2), "   xx HeLLo");         // at the very end
+  b.AddItem(Item(2), "hello");        // the whole text
+  b.AddItem(Item(2), "   xx HeLLo");  // at the very end
   b.AddItem(Item(2), "HELL O");
   b.AddItem(Item(2), std::string(5000, 'h') + "ello");
   b.AddItem(Item(2), "");
@@ -189,7 +193,8 @@ TEST(TextCriterion, AgreesWithAPlainCaseFoldedSearch) {
     Matcher m(form, 0);
     const bool expected = fold(text).find(form.text) != std::string::npos;
     found += expected;
-    ASSERT_EQ(m.Test(h, {}, 1, bytes), expected) << "text '" << text << "' needle '" << form.text << "'";
+    ASSERT_EQ(m.Test(h, {}, 1, bytes), expected)
+        << "text '" << text << "' needle '" << form.text << "'";
   }
   EXPECT_GT(found, 100);
 }
@@ -246,7 +251,8 @@ TEST_F(MatchingTest, DoSearchProgressAndItsRefusals) {
   hooks.showMainScreen = [&] { ++mainScreens; };
   EXPECT_EQ(DoSearch(Form({{Field::MainType, "9"}}), loaded, 2, Direction::Forward, false, hooks),
             kNoMatch);
-  EXPECT_EQ(progress, (std::vector<std::pair<int32_t, int>>{{3, 60}, {4, 80}, {5, 100}, {1, 20}, {2, 40}}));
+  EXPECT_EQ(progress,
+            (std::vector<std::pair<int32_t, int>>{{3, 60}, {4, 80}, {5, 100}, {1, 20}, {2, 40}}));
   EXPECT_EQ(mainScreens, 0);
 
   EXPECT_EQ(DoSearch(SearchForm{}, loaded, 2, Direction::Forward, false, hooks), kNoCriteria);

@@ -27,11 +27,11 @@ TEST(SearchForm, ComparisonInputs) {
       {Field::MainType, "<5", true, kLess, 5},
       {Field::MainType, ">5", true, kGreater, 5},
       {Field::MainType, "x", false, 0, 0},
-      {Field::MainType, "99", false, 0, 0},    // outside 1..64
+      {Field::MainType, "99", false, 0, 0},  // outside 1..64
       {Field::MainType, "0", false, 0, 0},
-      {Field::MainType, "<<5", false, 0, 0},   // not a symbol of the table
-      {Field::MainType, "5<", false, 0, 0},    // the text after the first digit is no number
-      {Field::MainType, "<=", false, 0, 0},    // no digit
+      {Field::MainType, "<<5", false, 0, 0},  // not a symbol of the table
+      {Field::MainType, "5<", false, 0, 0},   // the text after the first digit is no number
+      {Field::MainType, "<=", false, 0, 0},   // no digit
       {Field::MinorType, "100", true, kEqual, 100},
       {Field::MinorType, "65535", true, kEqual, 65535},
       {Field::MinorType, "65536", false, 0, 0},
@@ -120,7 +120,7 @@ TEST(SearchForm, SubtypeAndTextAreKeptInUpperCase) {
   EXPECT_EQ(ApplyField(form, Field::Subtype, "general"), Applied::Set);
   EXPECT_EQ(form.subtype, "GENERAL");
   EXPECT_EQ(form.subtypeSet, kSet);
-  EXPECT_EQ(ApplyField(form, Field::Subtype, "0"), Applied::Invalid);      // a number must be 1..65535
+  EXPECT_EQ(ApplyField(form, Field::Subtype, "0"), Applied::Invalid);  // a number must be 1..65535
   EXPECT_EQ(ApplyField(form, Field::Subtype, "65536"), Applied::Invalid);
   EXPECT_EQ(ApplyField(form, Field::Subtype, "TOOLONGX"), Applied::Invalid);
   EXPECT_EQ(form.subtype, "GENERAL");

@@ -75,7 +75,7 @@ TEST_F(SearchFormScreen, ANumberTooLargeForTheFieldCannotBeTypedPastItsWidth) {
   Keys({"A", "1", "2", "3", "4", "5", "\r"});  // the field holds four characters: 1234
   Run();
   EXPECT_EQ(form.mainTypeTest, search::kNotSet);  // 1234 is outside 1..64
-  Keys({"A", "x", "6", "4", "\r"});  // x is not a character the field takes
+  Keys({"A", "x", "6", "4", "\r"});               // x is not a character the field takes
   Run();
   EXPECT_EQ(form.mainType, 64);
 }
