@@ -6,10 +6,10 @@
 
 #include "common/dates.h"
 #include "control/app.h"
-#include "control/search_commands.h"
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
+#include "search/matching.h"
 
 namespace torva::control {
 
@@ -112,7 +112,8 @@ void MassDelete(App& app) {
   if (!Ask(app, "ARE YOU SURE?")) return;
   search::Matcher matcher(app.searchForm, common::Stamp(app.clock));
   packet::ItemFilter filter;
-  if (onlyMatching) filter = [&](int32_t i) { return MatchesForm(app, matcher, i); };
+  if (onlyMatching)
+    filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };
   packet::DeleteItem(app.packet, from, to, filter);
   app.SyncCounts();
 }

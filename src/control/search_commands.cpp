@@ -63,8 +63,4 @@ int32_t ViewerSearch(App& app, int32_t item, search::Direction direction) {
   return search::DoSearch(app.searchForm, app.packet, item, direction, false, hooks);
 }
 
-bool MatchesForm(App& app, search::Matcher& matcher, int32_t item) {
-  return matcher.IsMatch(app.packet, item) == search::Match::Yes;
-}
-
 }  // namespace torva::control

@@ -21,7 +21,5 @@ void SearchFormKey(App& app);
 Flow SearchStep(App& app, BrowseLoop& loop, search::Direction direction);
 // From the text viewer showing `item`: the item found, or a number below 1 (DoSearch's).
 int32_t ViewerSearch(App& app, int32_t item, search::Direction direction);
-// The filter of mass delete: items that match the run's search form.
-bool MatchesForm(App& app, search::Matcher& matcher, int32_t item);
 
 }  // namespace torva::control

@@ -19,12 +19,9 @@
 
 #include "batch_io.h"
 #include "commands.h"
-#include "item_lines.h"
-#include "search_options.h"
-#include "search/matching.h"
-#include "common/dates.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/dates.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "items/item_names.h"
@@ -32,6 +29,9 @@
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "item_lines.h"
+#include "search/matching.h"
+#include "search_options.h"
 
 namespace torva::pkt {
 namespace {
