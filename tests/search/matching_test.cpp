@@ -222,6 +222,21 @@ TEST_F(MatchingTest, ADeletedItemsSizeCountsItsFoldedList) {
   EXPECT_EQ(Matches(Form({{Field::Size, "14"}}, false, true)), (std::vector<bool>{true}));
 }
 
+TEST_F(MatchingTest, ADryRunsRepairsAreSeenByTheSweepToo) {
+  b.AddItem(Item(2), "hello");
+  b.AddFill(40);  // unreadable bytes: recovery puts a deleted placeholder over them
+  b.AddItem(Item(3), "hello");
+  Write(b);
+  packet::ScanOptions options;
+  options.dryRun = true;
+  ASSERT_TRUE(Load(options));
+  ASSERT_FALSE(loaded.overlayWrites().empty());
+  ASSERT_EQ(loaded.itemCount(), 3);
+  EXPECT_EQ(Matches(Form({{Field::Size, ">=5"}}, false, true)), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(Matches(Form({{Field::Size, "5"}}, false, true)), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(FileBytes(), b.bytes());  // and nothing was written
+}
+
 TEST_F(MatchingTest, DoSearchWrapsBothWaysAndTestsTheCurrentItemLast) {
   for (uint16_t t : {2, 3, 2, 3}) b.AddItem(Item(t), "x");
   LoadBuilt();
