@@ -60,6 +60,18 @@ std::string SubtypeOf(const packet::ItemHeader& h, int64_t textPosition, ByteSou
   return packet::ReadSubtype(h.mainType, h.minorType, std::span(raw.data(), got)).name;
 }
 
+// Some destination, in list order (or the to-system without a list), is the form's node,
+// for the form's user when one is given.
+bool ToFits(const SearchForm& f, const packet::ItemHeader& h, std::span<const uint8_t> list) {
+  const auto fits = [&](uint16_t node) {
+    return node == f.toNode && (f.toUser == 0 || h.toUser == f.toUser);
+  };
+  if (list.size() < 2) return fits(h.toSystem);
+  for (size_t i = 0; i + 1 < list.size(); i += 2)
+    if (fits(common::GetLe16(list.data() + i))) return true;
+  return false;
+}
+
 }  // namespace
 
 Matcher::Matcher(const SearchForm& form, uint32_t now)
@@ -116,51 +128,37 @@ bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list, i
   const bool all = f.matchOnAll == kSet;
   int required = required_;
   int met = 0;
-  // One criterion's outcome; true when it decides the whole test.
-  bool decided = false, result = false;
-  const auto take = [&](bool holds) {
-    if (!all && holds) decided = result = true;
-    if (all && !holds) decided = true, result = false;
-    if (all && holds) ++met;
-    return decided;
+  // Whether a tested criterion settles the result: any one that holds without match on
+  // all, any one that fails with it.  A settled result is therefore !all.
+  const auto settles = [&](bool holds) {
+    met += holds;
+    return all ? !holds : holds;
   };
-  // For a deleted item: the criterion is not tested, and a set one no longer counts.
-  const auto skipped = [&](bool set) {
-    if (deleted && set) --required;
+  // A deleted item no longer carries this criterion: it is not tested and does not count.
+  const auto lost = [&] {
+    required -= deleted;
     return deleted;
   };
 
-  if (f.mainTypeTest != kNotSet && !skipped(true) &&
-      take(Compares(h.mainType, f.mainTypeTest, f.mainType)))
-    return result;
-  if (f.minorTypeTest != kNotSet && !skipped(true) &&
-      take(Compares(h.minorType, f.minorTypeTest, f.minorType)))
-    return result;
-  if (f.ageTest != kNotSet && take(Compares(common::FindAge(h.date, now_) / 24, f.ageTest, f.age)))
-    return result;
-  if (f.sizeTest != kNotSet && take(Compares(h.length, f.sizeTest, f.size))) return result;
-  if (f.methodTest != kNotSet && !skipped(true) && take(Compares(h.method, f.methodTest, f.method)))
-    return result;
-  if (f.subtypeSet == kSet && !skipped(true) &&
-      take(SubtypeOf(h, textPosition, bytes) == f.subtype))
-    return result;
-  if (f.toSet == kSet && !skipped(true)) {
-    const auto fits = [&](uint16_t node) {
-      return node == f.toNode && (f.toUser == 0 || h.toUser == f.toUser);
-    };
-    bool holds = false;
-    if (list.size() >= 2) {
-      for (size_t i = 0; i + 1 < list.size() && !holds; i += 2)
-        holds = fits(common::GetLe16(list.data() + i));
-    } else {
-      holds = fits(h.toSystem);
-    }
-    if (take(holds)) return result;
-  }
-  if (f.fromSet == kSet && !skipped(true) &&
-      take(h.fromSystem == f.fromNode && (f.fromUser == 0 || h.fromUser == f.fromUser)))
-    return result;
-  if (f.textSet == kSet && take(TextHolds(h.length, textPosition, bytes))) return result;
+  if (f.mainTypeTest != kNotSet && !lost() &&
+      settles(Compares(h.mainType, f.mainTypeTest, f.mainType)))
+    return !all;
+  if (f.minorTypeTest != kNotSet && !lost() &&
+      settles(Compares(h.minorType, f.minorTypeTest, f.minorType)))
+    return !all;
+  if (f.ageTest != kNotSet &&
+      settles(Compares(common::FindAge(h.date, now_) / 24, f.ageTest, f.age)))
+    return !all;
+  if (f.sizeTest != kNotSet && settles(Compares(h.length, f.sizeTest, f.size))) return !all;
+  if (f.methodTest != kNotSet && !lost() && settles(Compares(h.method, f.methodTest, f.method)))
+    return !all;
+  if (f.subtypeSet == kSet && !lost() && settles(SubtypeOf(h, textPosition, bytes) == f.subtype))
+    return !all;
+  if (f.toSet == kSet && !lost() && settles(ToFits(f, h, list))) return !all;
+  if (f.fromSet == kSet && !lost() &&
+      settles(h.fromSystem == f.fromNode && (f.fromUser == 0 || h.fromUser == f.fromUser)))
+    return !all;
+  if (f.textSet == kSet && settles(TextHolds(h.length, textPosition, bytes))) return !all;
   if (!all) return false;
   return required > 0 && met == required;
 }
