@@ -4,7 +4,8 @@
  * types 2, 3, 7 and 26), about 1 GB, kept in TORVA_BENCH_DIR (default /tmp/torva-bench).
  * The timings: the dry-run scan that `torva-pkt check` makes, and the scan followed by
  * a header-only search (main type 3) and by a text search (WORD), as `torva-pkt search`
- * runs them.  The side-by-side figures against `torva-pkt check` and `grep -c -i` are
+ * runs them, and the viewer's search step through a packet in which nothing matches.
+ * The side-by-side figures against `torva-pkt check` and `grep -c -i` are
  * taken from the shell on the same file:
  *
  *   torva_search_bench [benchmark flags]   the timings
@@ -153,9 +154,22 @@ void BM_SearchText(benchmark::State& state) {
   Search(state, search::Field::Text, "WORD");
 }
 
+// The viewer's step over every item (GetItem each) when nothing matches.
+void BM_DoSearchWholePacket(benchmark::State& state) {
+  PacketPath();
+  Engine e;
+  e.Scan();
+  search::SearchForm form;
+  search::ApplyField(form, search::Field::MainType, "9");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        search::DoSearch(form, e.loaded, 1, search::Direction::Forward, true, {}));
+}
+
 BENCHMARK(BM_CheckScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMainType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoSearchWholePacket)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
