@@ -1,16 +1,25 @@
-// The item lines of the packet commands, shared with `search`: scan's one line per item
-// (the item picker's columns) and the JSON object of an item in scan --json.
+// The item lines of the packet commands, shared with `search`: scan's listing line (the
+// item picker's columns) and an item's JSON object as scan --json gives it.
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 
 #include "packet/scan.h"
 
 namespace torva::pkt {
 
-std::string PickerLine(packet::LoadedPacket& p, int32_t n);
-nlohmann::ordered_json ItemJson(packet::LoadedPacket& p, int32_t n);
+class ItemLines {
+ public:
+  explicit ItemLines(packet::LoadedPacket& p);
+  ~ItemLines();
+  // Item n's line (a JSON object with `json`), ended by a newline, appended to out.
+  void Append(std::string& out, int32_t n, bool json);
+
+ private:
+  struct Reader;
+  std::unique_ptr<Reader> reader_;
+};
 
 }  // namespace torva::pkt

@@ -21,6 +21,7 @@
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "item_lines.h"
+#include "output.h"
 #include "packet/scan.h"
 #include "search/matching.h"
 #include "search_options.h"
@@ -99,7 +100,9 @@ int RunSearch(const SearchFlags& f) {
   if (search::CountSFlags(form) == 0)
     return Fail("search: no criteria given (see torva-pkt search --help)");
   std::error_code ec;
-  if (!fs::is_regular_file(f.file, ec)) return Fail(f.file + ": no such packet file");
+  const fs::file_status st = fs::status(f.file, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(f.file + ": not a packet file");
+  if (!fs::is_regular_file(st)) return Fail(f.file + ": no such packet file");
   const fs::path path(f.file);
   const std::string dir = path.parent_path().empty() ? "./" : path.parent_path().string() + "/";
 
@@ -120,15 +123,16 @@ int RunSearch(const SearchFlags& f) {
     return Fail(f.file + ": " + (why.empty() ? "cannot open" : why));
   }
   search::Matcher matcher(form, common::Stamp(clock));
+  Output out;
+  ItemLines lines(packet);
   int64_t matched = 0;
   const bool read = matcher.ForEachMatch(packet, [&](int32_t n) {
     ++matched;
     if (f.count) return;
-    if (f.json)
-      std::cout << ItemJson(packet, n).dump() << "\n";
-    else
-      std::cout << PickerLine(packet, n) << "\n";
+    lines.Append(out.buffer(), n, f.json);
+    out.Spill();
   });
+  out.Flush();
   if (!read) return Fail(f.file + ": unable to read packet");
   if (f.count) std::cout << matched << "\n";
   return matched > 0 ? 0 : 1;
