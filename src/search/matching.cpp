@@ -9,14 +9,12 @@
 #include "common/bytes.h"
 #include "common/dates.h"
 #include "common/errors.h"
-#include "files/mapped_reader.h"
 #include "packet/item_index.h"
 #include "packet/packet_format.h"
 
 namespace torva::search {
 namespace {
 
-constexpr int32_t kEntriesPerRead = 4096;
 constexpr int kTickEvery = 4096;
 constexpr int32_t kProgressEvery = 64;
 
@@ -37,17 +35,6 @@ class PacketBytes final : public ByteSource {
 
  private:
   packet::LoadedPacket& p_;
-};
-
-class MappedBytes final : public ByteSource {
- public:
-  explicit MappedBytes(files::MappedReader& r) : r_(r) {}
-  size_t Read(int64_t position, uint8_t* out, size_t count) override {
-    return r_.Bytes(position, out, count);
-  }
-
- private:
-  files::MappedReader& r_;
 };
 
 // The subtype text as GetItem reads it.
@@ -173,37 +160,22 @@ Match Matcher::IsMatch(packet::LoadedPacket& packet, int32_t n) {
 bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
                            const std::function<void(int32_t)>& found) {
   if (!packet.loaded()) return false;
-  // A dry run's repairs live in an overlay that only the packet's own reads see.
-  if (!packet.overlayWrites().empty()) {
+  // The walk maps the packet, and the packet's own reads see a dry run's repairs.
+  const packet::ItemWalk walk(packet);
+  PacketBytes bytes(packet);
+  std::vector<uint8_t> list;
+  try {
     for (int32_t n = 1; n <= packet.itemCount(); ++n) {
       if (n % kTickEvery == 0) packet.io().Tick();
-      const Match m = IsMatch(packet, n);
-      if (m == Match::Unreadable) return false;
-      if (m == Match::Yes) found(n);
-    }
-    return true;
-  }
-  try {
-    files::MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
-    MappedBytes bytes(reader);
-    std::vector<packet::ItemIndex> entries;
-    std::vector<uint8_t> list;
-    for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
-      const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
-      packet.ReadEntries(first, count, entries);
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t n = first + k;
-        if (n % kTickEvery == 0) packet.io().Tick();
-        const int64_t position = entries[static_cast<size_t>(k)].position;
-        const packet::ItemHeader h = packet::HeaderAt(reader, position);
-        const size_t listBytes = h.listLength > 0 ? 2 * static_cast<size_t>(h.listLength) : 0;
-        list.resize(listBytes);
-        if (listBytes > 0 && form_.toSet == kSet)
-          reader.Bytes(position + packet::kItemHeaderSize, list.data(), listBytes);
-        if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
-                 bytes))
-          found(n);
-      }
+      const int64_t position = packet.Entry(n).position;
+      const packet::ItemHeader h = packet.ReadHeader(position);
+      const size_t listBytes = h.listLength > 0 ? 2 * static_cast<size_t>(h.listLength) : 0;
+      list.resize(listBytes);
+      if (listBytes > 0 && form_.toSet == kSet)
+        packet.ReadBytes(position + packet::kItemHeaderSize, list.data(), listBytes);
+      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
+               bytes))
+        found(n);
     }
   } catch (const common::RunError& e) {
     packet.io().ReportError(e.number(), "IsMatch");

@@ -53,9 +53,9 @@ class Matcher {
   // the caller's itemNumber does not).  Unreadable when GetItem fails.
   Match IsMatch(packet::LoadedPacket& packet, int32_t n);
 
-  // Every item in file order through a mapped view of the packet and the index a block
-  // at a time, calling found(n) for each match; false when the packet cannot be read.
-  // The abort check (UserIo::Tick) runs every few thousand items.
+  // Every item in file order through the packet's item walk (a mapped view; the index
+  // a block at a time), calling found(n) for each match; false when the packet cannot be
+  // read.  The abort check (UserIo::Tick) runs every few thousand items.
   bool ForEachMatch(packet::LoadedPacket& packet, const std::function<void(int32_t)>& found);
 
   const SearchForm& form() const { return form_; }
