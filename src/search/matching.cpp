@@ -213,6 +213,8 @@ int32_t DoSearch(const SearchForm& form, packet::LoadedPacket& packet, int32_t i
   const int32_t count = packet.itemCount();
   if (count < 1) return kNoMatch;
   Matcher matcher(form, common::Stamp(packet.clock()));
+  // A search reads item after item: through a mapped view, not a system call each.
+  const packet::ItemWalk walk(packet);
   const int step = direction == Direction::Forward ? 1 : -1;
   int shown = -1;
   try {
