@@ -36,6 +36,7 @@
 #include "packet/packet_format.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "files/work_files.h"
 #include "packet/scan.h"
 #include "item_lines.h"
 #include "search/matching.h"
@@ -63,6 +64,7 @@ class ScratchDir {
     std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
     path_ = pattern + "/";
+    guard_ = files::WorkFile(path_, true);
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -72,6 +74,7 @@ class ScratchDir {
 
  private:
   std::string path_;
+  files::WorkFile guard_;  // removed even when a closed pipe ends the process
 };
 
 struct Target {
@@ -106,11 +109,13 @@ struct Session {
   std::unique_ptr<ScratchDir> scratch;
 
   // Scans the packet; throws Failure(2) with the engine's own words when it cannot load.
-  void Load(const Target& t, bool dryRun, uint16_t node) {
+  // A rewrite's load holds the packet whole and writes nothing into it.
+  void Load(const Target& t, bool dryRun, uint16_t node, bool forRewrite = false) {
     packet::ScanOptions options;
     options.ownNode = node;
-    options.dryRun = dryRun;
-    if (dryRun) {
+    options.dryRun = dryRun || forRewrite;
+    options.lockForWriting = forRewrite;
+    if (options.dryRun) {
       scratch = std::make_unique<ScratchDir>();
       options.indexDirectory = scratch->path();
     }
@@ -596,38 +601,67 @@ std::string RangesText(const std::vector<int32_t>& items) {
   return out;
 }
 
+// The items of the ranges (of the whole packet without ranges) that match the form, as
+// runs for the rewrite to leave out; `deleted` counts those not deleted already.
+std::vector<packet::ItemRange> MatchingRuns(LoadedPacket& p, const search::SearchForm& form,
+                                            const std::vector<packet::ItemRange>& within,
+                                            int32_t& deleted) {
+  const auto inside = [&](int32_t n) {
+    if (within.empty()) return true;
+    for (const packet::ItemRange& r : within)
+      if (n >= std::min(r.from, r.to) && n <= std::max(r.from, r.to)) return true;
+    return false;
+  };
+  std::vector<packet::ItemRange> runs;
+  search::Matcher matcher(form, common::Stamp(p.clock()));
+  const bool read = matcher.ForEachMatch(p, [&](int32_t n) {
+    if (!inside(n)) return;
+    if (!p.ReadHeader(p.Entry(n).position).Deleted()) ++deleted;
+    if (!runs.empty() && runs.back().to == n - 1)
+      runs.back().to = n;
+    else
+      runs.push_back({n, n});
+  });
+  if (!read) throw Failure(2, p.name() + ": unable to read packet; nothing changed");
+  return runs;
+}
+
+// The packet is held from before the scan until the copy replaces it and is never
+// written: the scan's repairs and the deletions take effect in the copy only, so an
+// ending at any moment leaves the old packet byte for byte or the new one.
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
                bool yes, const std::optional<search::SearchForm>& matching) {
   const Target t = Locate(file);
-  std::vector<Range> ranges;
-  for (const auto& d : deletes) ranges.push_back(ParseRange(d));
-  if (!ranges.empty()) {
-    // A range beyond the packet must fail before the scan repairs anything, so the item
-    // count comes from a dry run (the real scan finds the same items).
-    Session probe(yes, false);
-    probe.Load(t, true, node);
-    for (const Range& r : ranges)
-      if (std::max(r.from, r.to) > probe.packet.itemCount())
-        throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
-                             " is beyond the packet's " +
-                             Plural(probe.packet.itemCount(), "item") + "; nothing changed");
+  packet::RewriteOptions options;
+  for (const auto& d : deletes) {
+    const Range r = ParseRange(d);
+    options.deletions.push_back({r.from, r.to});
   }
   Session s(yes, true);
-  s.Load(t, false, node);
-  if (matching) {
-    // Only matching items go: within the ranges when some are given, else in the whole packet.
-    search::Matcher matcher(*matching, common::Stamp(s.clock));
-    const packet::ItemFilter filter = [&](int32_t i) {
-      return matcher.IsMatch(s.packet, i) == search::Match::Yes;
-    };
-    if (ranges.empty()) ranges.push_back({1, s.packet.itemCount()});
-    int32_t deleted = 0;
-    for (const Range& r : ranges) deleted += packet::DeleteItem(s.packet, r.from, r.to, filter);
-    std::cout << t.shown << ": deleted " << Plural(deleted, "matching item") << "\n";
-  } else {
-    for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
+  BatchIo::OnlyTicksEnd();
+  packet::RewriteResult result;
+  try {
+    try {
+      s.Load(t, false, node, true);
+    } catch (const Failure& f) {
+      throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
+    }
+    for (const packet::ItemRange& r : options.deletions)
+      if (std::max(r.from, r.to) > s.packet.itemCount())
+        throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
+                             " is beyond the packet's " + Plural(s.packet.itemCount(), "item") +
+                             "; nothing changed");
+    if (matching) {
+      int32_t deleted = 0;
+      options.deletions = MatchingRuns(s.packet, *matching, options.deletions, deleted);
+      std::cout << t.shown << ": deleted " << Plural(deleted, "matching item") << "\n";
+    }
+    result = packet::Rewrite(s.packet, options);
+  } catch (const common::ProgramExit&) {
+    // Interrupted, or a failure already reported: the copy never replaced the packet.
+    std::cerr << "torva-pkt: " << t.shown << ": not rewritten, the packet is unchanged\n";
+    throw;
   }
-  const packet::RewriteResult result = packet::Rewrite(s.packet);
   using packet::RewriteOutcome;
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:
