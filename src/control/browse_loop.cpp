@@ -8,6 +8,7 @@
 #include "control/commands.h"
 #include "control/view_command.h"
 #include "control/special_commands.h"
+#include "control/search_commands.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -72,8 +73,11 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('W')}, Refreshed(WriteSettings)},
       {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},
       {{"?", k::kF1}, Refreshed(KeyHelp)},
-      {{k::kF10}, Pending},
-      {{k::kCtrlLeft, k::kCtrlRight}, Pending},
+      {{k::kF10}, Refreshed(SearchFormKey)},
+      {{k::kCtrlLeft},
+       [](App& a, BrowseLoop& l) { return SearchStep(a, l, search::Direction::Backward); }},
+      {{k::kCtrlRight},
+       [](App& a, BrowseLoop& l) { return SearchStep(a, l, search::Direction::Forward); }},
   };
   return table;
 }

@@ -15,6 +15,8 @@ using CommandList = std::vector<Command>;
 
 // Packet commands: scan, check, dump, show, rewrite.
 void RegisterPacketCommands(CLI::App& app, CommandList& out);
+// search: items matching search criteria.
+void RegisterSearchCommand(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
 // sub: the SUBS.* line of an item.
@@ -25,6 +27,7 @@ void RegisterRouteOption(CLI::App& app, CommandList& out);
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterSearchCommand(app, out);
   RegisterRouteOption(app, out);
   RegisterSpecialCommands(app, out);
 }
