@@ -18,9 +18,13 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
 
+// extract: mail and posts to a text file.
+void RegisterExtractCommand(CLI::App& app, CommandList& out);
+
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterExtractCommand(app, out);
 }
 
 }  // namespace torva::pkt
