@@ -73,9 +73,11 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
   if (!packet.GetItem(i)) return false;
   const packet::CurrentItem& c = packet.current();
   if (!IsExtractable(c.mainType, c.method)) return false;
-  if (hooks.confirm && !hooks.confirm(i)) return false;
-  // The question may have shown the item again; read it afresh.
-  if (!packet.GetItem(i)) return false;
+  if (hooks.confirm) {
+    if (!hooks.confirm(i)) return false;
+    // What the question drew may have read another item; read this one afresh.
+    if (!packet.GetItem(i)) return false;
+  }
   const ItemFacts facts = FactsOf(packet.current(), packet.itemCount(), networkName);
   std::optional<std::string> bytes = FormatItem(facts, ItemText(packet), options);
   if (!bytes) {

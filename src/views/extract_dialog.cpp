@@ -112,9 +112,8 @@ extract::RangeHooks HooksFor(ExtractContext& c, const Plan& plan) {
 // Writes the planned items and makes the file final; the count, or 0 after a failure.
 int32_t Write(ExtractContext& c, extract::OutputFile& out, const Plan& plan) {
   const std::string network = board::FieldText(c.state.networkName);
-  extract::RangeResult r =
-      extract::ExtractRange(c.packet, out, plan.from, plan.to, plan.options, network,
-                            HooksFor(c, plan));
+  extract::RangeResult r = extract::ExtractRange(c.packet, out, plan.from, plan.to, plan.options,
+                                                 network, HooksFor(c, plan));
   if (r.error == 0) {
     try {
       out.Commit();

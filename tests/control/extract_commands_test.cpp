@@ -62,8 +62,7 @@ void Options(ControlApp& t, const std::string& answers) {
   const char* questions[] = {"Include message header?", "Include optional lines?",
                              "Include WWIVansi / pipe code color?", "Force LF after CR?",
                              "Proceed using these settings?"};
-  for (size_t i = 0; i < answers.size(); ++i)
-    At(t, questions[i], {std::string(1, answers[i])});
+  for (size_t i = 0; i < answers.size(); ++i) At(t, questions[i], {std::string(1, answers[i])});
 }
 
 // The count message, then the browse loop again.

@@ -1,7 +1,5 @@
 // The extraction writer: whole output files compared byte for byte with the bytes a DOS
 // text file must hold, the packet guard, and full disks during overwrite and append.
-#include "extract/extractor.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "common/cp437.h"
 #include "demo/packet_builder.h"
+#include "extract/extractor.h"
 #include "packet/file_size_limit.h"
 #include "support/packet_fixture.h"
 
@@ -94,11 +93,19 @@ TEST_F(ExtractTest, PostsAndNamedMailFillTheirRow) {
     std::string prefix, network, row;
   };
   const std::vector<Case> cases = {
-      {3, 42, "", "", "║ Post   │ SubType 42                                                         ║"},
-      {5, 9, "", "WWIVnet", "║ Post   │ WWIVnet SubType 9                                                  ║"},
-      {26, 0, std::string("GENCHAT\0", 8), "", "║ Post   │ SubType GENCHAT                                                    ║"},
-      {26, 3, std::string("\0", 1), "", "║ Post   │ SubType 3                                                          ║"},
-      {7, 0, std::string("JOHN \x03" "5DOE\0", 11), "", "║ To     │ JOHN DOE                                                           ║"},
+      {3, 42, "", "",
+       "║ Post   │ SubType 42                                                         ║"},
+      {5, 9, "", "WWIVnet",
+       "║ Post   │ WWIVnet SubType 9                                                  ║"},
+      {26, 0, std::string("GENCHAT\0", 8), "",
+       "║ Post   │ SubType GENCHAT                                                    ║"},
+      {26, 3, std::string("\0", 1), "",
+       "║ Post   │ SubType 3                                                          ║"},
+      {7, 0,
+       std::string("JOHN \x03"
+                   "5DOE\0",
+                   11),
+       "", "║ To     │ JOHN DOE                                                           ║"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -138,20 +145,46 @@ TEST_F(ExtractTest, BodyLineRules) {
   optional.optionalLines = true;
   colour.colour = true;
   lf.forceLf = true;
-  const std::string ansi = "\x1b[1;31mRed\x03" "1|12\r\n";
+  const std::string ansi =
+      "\x1b[1;31mRed\x03"
+      "1|12\r\n";
   const std::vector<Case> cases = {
-      {"optional line left out", "\x04" "1Opt\r\nNormal\r\n", none, "Normal\r\n\r\n"},
-      {"optional line included", "\x04" "1Opt\r\nNormal\r\n", optional, "Opt\r\nNormal\r\n\r\n"},
-      {"centred line of 20", "\x02" "ABCDEFGHIJKLMNOPQRST\r\n", none,
-       std::string(30, ' ') + "ABCDEFGHIJKLMNOPQRST\r\n\r\n"},
-      {"centred line measured without colour", "\x02\x03" "4ABCDEFGHIJ\r\n", colour,
-       std::string(35, ' ') + "\x03" "4ABCDEFGHIJ\r\n\r\n"},
+      {"optional line left out",
+       "\x04"
+       "1Opt\r\nNormal\r\n",
+       none, "Normal\r\n\r\n"},
+      {"optional line included",
+       "\x04"
+       "1Opt\r\nNormal\r\n",
+       optional, "Opt\r\nNormal\r\n\r\n"},
+      {"centred line of 20",
+       "\x02"
+       "ABCDEFGHIJKLMNOPQRST\r\n",
+       none, std::string(30, ' ') + "ABCDEFGHIJKLMNOPQRST\r\n\r\n"},
+      {"centred line measured without colour",
+       "\x02\x03"
+       "4ABCDEFGHIJ\r\n",
+       colour,
+       std::string(35, ' ') + "\x03"
+                              "4ABCDEFGHIJ\r\n\r\n"},
       {"centred line of 79 stays", "\x02" + std::string(79, 'x') + "\r\n", none,
        "\x02" + std::string(79, 'x') + "\r\n\r\n"},
-      {"colour codes removed", "A\x03" "1B|12C|B3D|25E\r\n", none, "ABCD|25E\r\n\r\n"},
-      {"colour codes kept", "A\x03" "1B|12C|B3D|25E\r\n", colour, "A\x03" "1B|12C|B3D|25E\r\n\r\n"},
+      {"colour codes removed",
+       "A\x03"
+       "1B|12C|B3D|25E\r\n",
+       none, "ABCD|25E\r\n\r\n"},
+      {"colour codes kept",
+       "A\x03"
+       "1B|12C|B3D|25E\r\n",
+       colour,
+       "A\x03"
+       "1B|12C|B3D|25E\r\n\r\n"},
       {"ANSI line untouched and last", ansi, none, ansi},
-      {"ANSI line loses only its optional marker", "\x04" "2" + ansi, optional, ansi},
+      {"ANSI line loses only its optional marker",
+       "\x04"
+       "2" +
+           ansi,
+       optional, ansi},
       {"byte 1 before CR removed", "Hard\x01\r\nNext\r\n", none, "Hard\r\nNext\r\n\r\n"},
       {"last line without line end", "A\r\nB", none, "A\r\nB\r\n"},
       {"empty body", "", none, "\r\n"},
@@ -241,7 +274,8 @@ TEST_F(ExtractTest, ANewFileGivenUpLeavesNothing) {
     ASSERT_EQ(out.Open(OutPath(), WriteMode::Overwrite), OpenOutcome::Opened);
   }
   EXPECT_FALSE(std::filesystem::exists(OutPath()));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // P1.NET, P1.TRV
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+            2);  // P1.NET, P1.TRV
 }
 
 TEST_F(ExtractTest, AFileThatStartsWithAnItemHeaderIsRefusedUntouched) {

@@ -190,7 +190,8 @@ class ExtractRun {
         break;
     }
     const std::string why = io_.lastError();
-    throw Refusal(2, flags_.output + ": cannot open for output" + (why.empty() ? "" : " (" + why + ")"));
+    throw Refusal(
+        2, flags_.output + ": cannot open for output" + (why.empty() ? "" : " (" + why + ")"));
   }
 
   extract::Options Options() const {
@@ -214,8 +215,8 @@ class ExtractRun {
 
   int Failed(extract::OutputFile& out, int error) {
     out.Abandon();
-    const std::string kept = flags_.append ? "the items written before stay in "
-                                           : "nothing was changed in ";
+    const std::string kept =
+        flags_.append ? "the items written before stay in " : "nothing was changed in ";
     std::cerr << "torva-pkt: "
               << (error == 61 ? std::string("Error: Disk is full!  Can't continue extract!")
                               : "error " + std::to_string(error) + " while extracting")
