@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "common/cp437.h"
@@ -112,6 +113,24 @@ TEST(ExtractCommand, AltERefusesWhatIsNotMailOrPlainText) {
   t.terminal.Key("x");
   t.WaitFor(21, "Use cursor keys");
   EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ExtractCommand, CancelAtTheDirectoryOrTheNameWritesNothing) {
+  ControlApp t;
+  t.LoadPacket(Letters(1));
+  t.terminal.Key(k::Alt('E'));
+  At(t, "Extract to: [G]files Dir, [N]et Dir, or [C]ancel?", {"x", "c"});
+  Done(t, "0 items extracted");
+  t.terminal.Key(k::Ctrl('E'));
+  At(t, "Extract to: [G]files Dir, [N]et Dir, or [C]ancel?", {k::kEsc});
+  Done(t, "0 items extracted");
+  t.terminal.Key(k::Alt('E'));
+  At(t, "Extract to: [G]files Dir, [N]et Dir, or [C]ancel?", {"g"});
+  t.WaitFor(21, "Write To Filename: ");
+  Type(t, "");
+  Done(t, "0 items extracted");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(t.dir / "GFILES"));
 }
 
 TEST(ExtractCommand, FileNamesMustBeEightDotThreeAndNotThePacket) {
