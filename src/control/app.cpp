@@ -5,6 +5,7 @@
 #include "control/startup.h"
 #include "common/dates.h"
 #include "items/item_names.h"
+#include "views/node_lists.h"
 
 namespace torva::control {
 
@@ -46,7 +47,8 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       parts(ui, state, settings, files, seed,
             [this](std::string_view text) { console.Write(text); }),
       packet(files, io, clock),
-      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}} {
+      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}},
+      nodeView{ui, state, settings, packet, nodes, regions, files, {}} {
   terminal.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
@@ -103,6 +105,7 @@ void App::WireHooks() {
   itemPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
   itemPickerHooks.blanker = [this] { parts.Blanker(); };
   itemPickerHooks.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
+  WireNodeHooks();
   packetPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::PacketList); };
   packetPickerHooks.drawItemPanel = [this] { parts.DrawPanel(Panel::ItemPanel); };
   packetPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
@@ -113,6 +116,27 @@ void App::WireHooks() {
     SyncCounts();
     ShowItem(1, false);
   };
+}
+
+void App::WireNodeHooks() {
+  views::NodeHooks& h = nodeView.hooks;
+  h.drawImage = [this](screen::ImageId id, int row, int col) {
+    screen::DrawImage(screen, state, id, row, col,
+                      [this](std::string_view text) { console.Write(text); });
+  };
+  h.drawMainScreen = [this] { parts.DrawMainScreen(); };
+  h.showStat = [this] { parts.ShowStat(); };
+  h.help = [this](const char* topic) { parts.ExtHelp(topic); };
+  h.blanker = [this] { parts.Blanker(); };
+  h.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
+  itemPickerHooks.showNode = [this](uint16_t node, int32_t item) {
+    views::ShowNode(nodeView, node, item, true, 0, state.itemCount > 1);
+  };
+  itemPickerHooks.listDest = [this](int32_t item) {
+    if (packet.GetItem(item) && packet.current().mainType != packet::kDeletedType)
+      views::ListDest(nodeView, item);
+  };
+  itemPickerHooks.listNet = [this] { views::ListNet(nodeView); };
 }
 
 void App::SyncCounts() {

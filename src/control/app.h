@@ -20,6 +20,7 @@
 #include "common/viewer_state.h"
 #include "views/item_display.h"
 #include "views/item_picker.h"
+#include "views/node_display.h"
 #include "board/node_table.h"
 #include "board/regions.h"
 #include "board/board.h"
@@ -88,6 +89,7 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
+  views::NodeView nodeView;  // the node display and the node lists
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
@@ -102,6 +104,7 @@ class App {
 
  private:
   void WireHooks();
+  void WireNodeHooks();
 };
 
 }  // namespace torva::control

@@ -8,6 +8,8 @@
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
+#include "views/node_display.h"
+#include "views/node_lists.h"
 
 namespace torva::control {
 
@@ -164,7 +166,27 @@ void PickItem(App& app) {
 
 void NodeList(App& app) {
   if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
-  app.ui.LoTone();
+  app.ui.HiTone();
+  views::ListNet(app.nodeView);
+  app.parts.DrawMainScreen();
+  ItemFrame(app);
+}
+
+void OriginNode(App& app) {
+  if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
+  if (!app.packet.GetItem(app.state.itemNumber)) return;
+  const uint16_t from = app.packet.current().fromSystem;
+  if (board::FindNode(app.nodes, from) == 0)
+    return app.ui.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
+  app.ui.HiTone();
+  views::ShowNode(app.nodeView, from, app.state.itemNumber, true, 0, app.state.itemCount > 1);
+  ItemFrame(app);
+}
+
+void DestList(App& app) {
+  app.ui.HiTone();
+  views::ListDest(app.nodeView, app.state.itemNumber);
+  ItemFrame(app);
 }
 
 void KeyHelp(App& app) {

@@ -24,6 +24,10 @@ void OptionalLineLevel(App& app);
 void WriteSettings(App& app);
 void PickItem(App& app);
 void NodeList(App& app);
+// ALT+F: the node display of the current item's origin.
+void OriginNode(App& app);
+// ALT+L: the destination list of the current item.
+void DestList(App& app);
 void KeyHelp(App& app);
 void SoundKey(App& app);
 // Ctrl+V (next line count) or ALT+V (SCR_MAX_REZ).

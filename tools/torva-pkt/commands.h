@@ -17,6 +17,8 @@ using CommandList = std::vector<Command>;
 void RegisterPacketCommands(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
+// `nodes --route N`, added to the nodes command registered before it.
+void RegisterRouteOption(CLI::App& app, CommandList& out);
 
 // extract: mail and posts to a text file.
 void RegisterExtractCommand(CLI::App& app, CommandList& out);
@@ -24,6 +26,7 @@ void RegisterExtractCommand(CLI::App& app, CommandList& out);
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
+  RegisterRouteOption(app, out);
   RegisterExtractCommand(app, out);
 }
 

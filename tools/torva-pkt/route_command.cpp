@@ -1,0 +1,217 @@
+/*
+ * `torva-pkt nodes --route N`: the route towards node N as the node list gives it
+ * (board::RouteTowards, the chain that ALT+H follows), one line per node with its number,
+ * name and hop count, and a last line that says where the chain ends.
+ *
+ * The option belongs to `nodes`, whose --board, --network and BBSDATA.NET options say
+ * where the node list is.  Exit status: 0 the route is complete, 1 the node list could
+ * not be read or N is not in it, 3 the route ends at a loop, a missing node or a node
+ * without a route.
+ */
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch_io.h"
+#include "board/board.h"
+#include "board/node_route.h"
+#include "board/node_table.h"
+#include "commands.h"
+#include "common/clock.h"
+#include "common/cp437.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
+
+namespace torva::pkt {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+using board::Route;
+using board::RouteEnd;
+
+const char* EndName(RouteEnd end) {
+  switch (end) {
+    case RouteEnd::ThisSystem:
+      return "this-system";
+    case RouteEnd::Direct:
+      return "direct";
+    case RouteEnd::Loop:
+      return "loop";
+    case RouteEnd::Missing:
+      return "missing";
+    case RouteEnd::NoRoute:
+      return "no-route";
+  }
+  return "";
+}
+
+std::string EndLine(const Route& r) {
+  const std::string node = "@" + std::to_string(r.endNode);
+  switch (r.end) {
+    case RouteEnd::ThisSystem:
+      return node + " is this system.";
+    case RouteEnd::Direct:
+      return node + " is reached directly.";
+    case RouteEnd::Loop:
+      return "The route loops: " + node + " comes again.";
+    case RouteEnd::Missing:
+      return "The route breaks: " + node + " is not in the node list.";
+    case RouteEnd::NoRoute:
+      return node + " has no route.";
+  }
+  return {};
+}
+
+int Status(const Route& r) {
+  return r.end == RouteEnd::ThisSystem || r.end == RouteEnd::Direct ? 0 : 3;
+}
+
+std::string U(std::string_view cp437) {
+  return common::ToUtf8(cp437, true);
+}
+
+std::string HopsText(uint16_t hops) {
+  if (hops >= 10000) return "---";
+  return std::to_string(hops) + (hops == 1 ? " hop" : " hops");
+}
+
+void PrintRoute(const board::NodeTable& table, const Route& r, uint16_t target,
+                const std::string& network) {
+  std::printf("Route towards @%u%s, each node followed by its next hop:\n", target,
+              network.empty() ? "" : (" in " + network).c_str());
+  for (size_t i = 0; i < r.indices.size(); ++i) {
+    const board::NodeEntry& e = table[r.indices[i]];
+    std::printf("  %3zu  @%-5u  %-40s %10s\n", i + 1, e.number, U(e.NameText()).c_str(),
+                HopsText(e.hops).c_str());
+  }
+  std::printf("%s\n", EndLine(r).c_str());
+}
+
+json RouteJson(const board::NodeTable& table, const Route& r, uint16_t target,
+               const std::string& network) {
+  json out = {{"network", network.empty() ? json(nullptr) : json(network)},
+              {"target", target},
+              {"route", json::array()},
+              {"end", EndName(r.end)},
+              {"endNode", r.endNode}};
+  for (const int i : r.indices) {
+    const board::NodeEntry& e = table[i];
+    out["route"].push_back(
+        {{"number", e.number}, {"name", U(e.NameText())}, {"hops", e.hops}, {"next", e.next}});
+  }
+  return out;
+}
+
+// Where the node list is, from the options of `nodes`.
+struct RouteRequest {
+  std::string board = ".";
+  int network = 1;
+  std::string file;
+  bool json = false;
+  uint16_t target = 0;
+};
+
+struct Session {
+  explicit Session(const std::string& dir) : resolver(dir), files(io, clock, resolver) {
+    resolver.LoadDriveMapFromEnvironment();
+  }
+  BatchIo io{false, true};
+  common::RealClock clock;
+  files::PathResolver resolver;
+  files::FileAccess files;
+};
+
+// A node list named on the command line is where the shell says; a DOS path is left to
+// the board's path mapping.
+std::string FromShell(const std::string& file) {
+  const bool dos = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
+  if (file.empty() || dos) return file;
+  std::error_code ec;
+  const auto full = std::filesystem::absolute(file, ec);
+  return ec ? file : full.string();
+}
+
+struct NodeList {
+  std::string fileName;
+  std::string network;  // UTF-8, empty for a file given directly
+  uint32_t ownNode = 0;
+};
+
+std::optional<NodeList> FindNodeList(Session& s, const RouteRequest& req) {
+  if (!req.file.empty()) return NodeList{FromShell(req.file), "", 0};
+  board::BoardConfig config;
+  if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
+    return std::nullopt;
+  std::vector<board::NetworkEntry> networks;
+  if (board::ReadNetworks(s.files, config, networks) != board::FindPacksOutcome::Found) {
+    std::cerr << "torva-pkt: no network list in " << U(config.dataDir) << "\n";
+    return std::nullopt;
+  }
+  if (req.network < 1 || req.network > static_cast<int>(networks.size())) {
+    std::cerr << "torva-pkt: the board has " << networks.size() << " network(s), not "
+              << req.network << "\n";
+    return std::nullopt;
+  }
+  const board::NetworkEntry& n = networks[static_cast<size_t>(req.network - 1)];
+  return NodeList{n.directory + "BBSDATA.NET", U(board::FieldText(n.name)), n.node};
+}
+
+int RunRoute(const RouteRequest& req) {
+  Session s(req.board);
+  const auto list = FindNodeList(s, req);
+  if (!list) return 1;
+  board::NodeTable table;
+  if (!board::ReadNodeFile(s.files, s.io, list->fileName, table)) return 1;
+  if (board::FindNode(table, req.target) == 0) {
+    std::cerr << "torva-pkt: node @" << req.target << " is not in the node list\n";
+    return 1;
+  }
+  const Route route = board::RouteTowards(table, req.target, list->ownNode);
+  if (req.json)
+    std::cout << RouteJson(table, route, req.target, list->network).dump(2) << "\n";
+  else
+    PrintRoute(table, route, req.target, list->network);
+  return Status(route);
+}
+
+template <typename T>
+void Take(CLI::App* sub, const std::string& name, T& into) {
+  if (CLI::Option* o = sub->get_option_no_throw(name); o && o->count() > 0) into = o->as<T>();
+}
+
+// The option on `nodes`; without it the command lists the node list as before.
+void AddRoute(Command& c) {
+  CLI::App* nodes = c.sub;
+  auto target = std::make_shared<uint16_t>(0);
+  CLI::Option* route =
+      nodes->add_option("--route", *target, "Show the route towards node N, hop by hop")
+          ->check(CLI::Range(1, 65535))
+          ->option_text("N");
+  c.run = [nodes, route, target, plain = c.run] {
+    if (route->count() == 0) return plain();
+    RouteRequest req;
+    Take(nodes, "--board", req.board);
+    Take(nodes, "--network", req.network);
+    Take(nodes, "BBSDATA.NET", req.file);
+    req.json = nodes->get_option("--json")->as<bool>();
+    req.target = *target;
+    return RunRoute(req);
+  };
+}
+
+}  // namespace
+
+void RegisterRouteOption(CLI::App&, CommandList& out) {
+  for (Command& c : out)
+    if (c.sub->get_name() == "nodes") AddRoute(c);
+}
+
+}  // namespace torva::pkt
