@@ -6,10 +6,13 @@
  */
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string_view>
 
 #include "common/clock.h"
+#include "common/version.h"
 #include "control/app.h"
 #include "control/command_line.h"
 #include "control/console.h"
@@ -61,6 +64,17 @@ std::unique_ptr<screen::Sound> OpenSound(screen::Terminal& bell, common::Clock& 
   return screen::MakeSound(screen::SoundChoiceFromEnvironment(), &bell, clock, device);
 }
 
+// TORVA.HLP as installed beside the program (share/torva/ next to bin/), found from where
+// the program itself is, so a relocated install finds it too; empty when there is none.
+std::string InstalledHelpFile() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path help = self.parent_path() / TORVA_BIN_TO_DATA / "TORVA.HLP";
+  return std::filesystem::is_regular_file(help, error) ? help.lexically_normal().string()
+                                                       : std::string();
+}
+
 void PrintAfterword(control::App& app, NcursesScreen& full, bool utf8) {
   if (!full.terminal()) return;
   full.terminal()->Leave();
@@ -74,6 +88,12 @@ void PrintAfterword(control::App& app, NcursesScreen& full, bool utf8) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one option in the Unix style, before the DOS-style command line (where any
+  // unknown word asks for the option help).
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts(common::VersionLine("torva").c_str());
+    return 0;
+  }
   std::setlocale(LC_ALL, "");
   control::StdoutConsole console;
   const control::CommandLine line = control::ParseCommandLine(control::JoinArguments(argc, argv));
@@ -90,6 +110,7 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     control::App app(clock, *sound, console, full, line, ".", std::random_device{}());
+    app.parts.help().installedHelpFile = InstalledHelpFile();
     code = app.Run();
     sound->Drain();
     PrintAfterword(app, full, console.utf8());

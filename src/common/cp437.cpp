@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace torva::common {
@@ -165,6 +166,32 @@ std::string ToUtf8(std::string_view cp437, bool glyphs) {
     }
   }
   return out;
+}
+
+namespace {
+
+// Look-alikes of every CP437 byte: letters without their accents, boxes from + - = |,
+// blocks as #, the control glyphs as the nearest sign.
+constexpr std::string_view kAsciiStandIns =
+    " oo*+**.o0o0MF&&><|!PS-|^v><L-^v"    // 0..31, the PC glyphs
+    " !\"#$%&'()*+,-./0123456789:;<=>?"   // 32..63
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"   // 64..95
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"    // 96..127
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"    // 128..159
+    "aiounNao?--24!<>###|++++++|+++++"    // 160..191
+    "++++-++++++++=+++++++++++++####"     // 192..222
+    "#aBGpSsutFTOd8fen=+><||/~o..vn2* ";  // 223..255
+static_assert(kAsciiStandIns.size() == 256);
+
+}  // namespace
+
+char AsciiStandIn(uint8_t byte) {
+  return kAsciiStandIns[byte];
+}
+
+bool AsciiRequested() {
+  const char* value = std::getenv("TORVA_ASCII");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 }  // namespace torva::common

@@ -28,4 +28,11 @@ std::string ToUtf8(std::string_view cp437, bool glyphs = false);
 // UTF-8 encoding of one code point.
 std::string EncodeUtf8(char32_t codePoint);
 
+// The ASCII stand-in (32..126) of a CP437 byte: the one table both the console and the
+// screen use where only ASCII may be shown (TORVA_ASCII=1, or a locale without UTF-8).
+char AsciiStandIn(uint8_t byte);
+// TORVA_ASCII is set to something other than empty or "0": nothing but bytes below
+// 128 goes to the terminal or the console.
+bool AsciiRequested();
+
 }  // namespace torva::common

@@ -84,6 +84,11 @@ void App::WireHooks() {
     board = {};
     nodes.Clear();
   };
+  parts.main().currentNetworkDir = [this] {
+    const int n = state.networkIndex;
+    return n >= 1 && n <= static_cast<int>(board.networks.size()) ? board.Network(n).directory
+                                                                   : std::string();
+  };
   itemScreen.packetSize = [this] {
     const int k = state.packetIndex;
     return k >= 1 && k <= static_cast<int>(board.packets.size()) ? board.packets[k - 1].size : 0u;

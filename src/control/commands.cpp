@@ -208,7 +208,9 @@ void LineKey(App& app, bool nextLineCount) {
   if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
   app.ui.HiTone();
   if (nextLineCount) {
-    s.screenLines = s.linesInEffect = NextLineCount(s.lineModes, s.screenLines);
+    // Only the full-screen displays use the new count; the main screen stays at 25 rows,
+    // so the screen's line count (linesInEffect) does not change here.
+    s.screenLines = NextLineCount(s.lineModes, s.screenLines);
   } else {
     app.settings.SCR_MAX_REZ = !app.settings.SCR_MAX_REZ;
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/cp437.h"
 #include "screen/text_output.h"
 
 namespace torva::control {
@@ -37,7 +38,8 @@ std::string ConsoleText(std::string_view cp437, bool utf8) {
   return out.str();
 }
 
-StdoutConsole::StdoutConsole(std::FILE* out) : out_(out), utf8_(LocaleIsUtf8()) {}
+StdoutConsole::StdoutConsole(std::FILE* out)
+    : out_(out), utf8_(LocaleIsUtf8() && !common::AsciiRequested()) {}
 
 void StdoutConsole::Write(std::string_view cp437) {
   if (closed_) return;

@@ -43,6 +43,8 @@ class ScreenParts {
   void ExtHelp(const std::string& topic) { help_.ExtHelp(topic); }
   void DrawFinalScreen();
   void ReadColors();
+  screen::MainScreen& main() { return main_; }
+  screen::HelpScreens& help() { return help_; }
 
  private:
   screen::Ui& ui_;

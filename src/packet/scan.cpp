@@ -212,6 +212,8 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   directory_ = std::string(directory);
   name_ = std::string(name);
   overlayLog_.clear();
+  repairs_.clear();
+  recoveryLine_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
   current_ = {};
   try {
@@ -317,12 +319,22 @@ bool LoadedPacket::RunScan() {
   // Writes a deleted placeholder of `length` text bytes over the header at `at`.
   auto placeholder = [&](int64_t at, int32_t length) {
     WriteHeader(at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_), length));
+    std::string what =
+        "Deleted placeholder of " + Plural(kItemHeaderSize + int64_t{length}, "byte") + " written";
+    const int64_t end = at + kItemHeaderSize + int64_t{length} - 1;
+    if (end > size) what += " (file grew by " + Plural(end - size, "byte") + ")";
+    Repaired(at, what);
     ItemIndex e;
     e.position = static_cast<int32_t>(at);
     e.length = length;
     e.mainType = kDeletedType;
     e.fromSystem = e.destination = options_.ownNode;
     return e;
+  };
+
+  auto outcome = [&](std::string line) {
+    io_.Message(2, line, true);
+    recoveryLine_ = std::move(line);
   };
 
   while (pos < size) {
@@ -334,7 +346,10 @@ bool LoadedPacket::RunScan() {
     ItemHeader h = HeaderAt(walker, start);
     const Validity v = Validate(h, start, size, name_, &io_);
     if (v.valid) {
-      if (v.folded) WriteHeader(start, h);
+      if (v.folded) {
+        WriteHeader(start, h);
+        Repaired(start, "List of a deleted item folded into its length");
+      }
       index_item(start, h);
       prev = start;
       pos = start + h.ItemSize();
@@ -373,10 +388,8 @@ bool LoadedPacket::RunScan() {
 
     if (!found) {
       const int64_t tail = size - start + 1;
-      io_.Message(2,
-                  "Unable to recover!  Truncating here [" +
-                      Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].",
-                  true);
+      outcome("Unable to recover!  Truncating here [" +
+              Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].");
       const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
       ++itemCount_;
       ++deletedFound_;
@@ -386,10 +399,8 @@ bool LoadedPacket::RunScan() {
     }
 
     const int64_t gap = p - start;
-    io_.Message(
-        2,
-        "    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") + " skipped].",
-        true);
+    outcome("    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") +
+            " skipped].");
     if (gap >= kItemHeaderSize) {
       ++itemCount_;
       ++deletedFound_;
@@ -397,10 +408,8 @@ bool LoadedPacket::RunScan() {
       index_out.Put(itemCount_, lastEntry);
       prev = start;
     } else if (itemCount_ > 0) {
-      io_.Message(2,
-                  "    Notice: Item #" + std::to_string(itemCount_) +
-                      " has been deleted by error recovery!",
-                  true);
+      outcome("    Notice: Item #" + std::to_string(itemCount_) +
+              " has been deleted by error recovery!");
       if (lastEntry.mainType != kDeletedType) ++deletedFound_;
       lastEntry = placeholder(prev, static_cast<int32_t>(p - prev - kItemHeaderSize));
       index_out.Put(itemCount_, lastEntry);
@@ -476,6 +485,12 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
   }
   const auto raw = header.Bytes();
   files_.Write(packetFile_, position, raw.data(), raw.size());
+}
+
+void LoadedPacket::Repaired(int64_t position, const std::string& what) {
+  if (options_.dryRun) return;
+  repairs_.push_back(what);
+  io_.ErrLog("[" + name_ + "] Byte " + std::to_string(position) + " - " + what);
 }
 
 bool LoadedPacket::ReopenPacket() {

@@ -85,6 +85,13 @@ class LoadedPacket {
   const CurrentItem& current() const { return current_; }
   // One destination in the list replaces the to-system among the current values.
   void SetCurrentToSystem(uint16_t node) { current_.toSystem = node; }
+  // The Net FeedBack correction of the item's name makes the own node its source and
+  // destination; later readers of the current item see the corrected values.
+  void SetCurrentSenders(uint16_t fromSystem, uint16_t toSystem, uint16_t fromUser) {
+    current_.fromSystem = fromSystem;
+    current_.toSystem = toSystem;
+    current_.fromUser = fromUser;
+  }
 
   ItemIndex Entry(int32_t n);
   void WriteEntry(int32_t n, const ItemIndex& entry);
@@ -108,6 +115,12 @@ class LoadedPacket {
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
+  // The last load wrote to the packet (placeholders, folded headers, growth); what it
+  // did is in repairs(), one line each, in the words of the recovery lines.
+  bool changedFile() const { return !repairs_.empty(); }
+  const std::vector<std::string>& repairs() const { return repairs_; }
+  // The last line the recovery showed (outcome of the last recovery), empty when none.
+  const std::string& recoveryLine() const { return recoveryLine_; }
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
 
@@ -123,6 +136,8 @@ class LoadedPacket {
   void FailDiskFull();
   bool ReopenPacket();
   void ReadItem(int32_t n);
+  // A change the load made to the packet at `position`: noted, and with /LOG logged.
+  void Repaired(int64_t position, const std::string& what);
 
   files::FileAccess& files_;
   common::UserIo& io_;
@@ -134,6 +149,8 @@ class LoadedPacket {
   CurrentItem current_;
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
+  std::vector<std::string> repairs_;
+  std::string recoveryLine_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
 };
 

@@ -30,7 +30,7 @@ class Field {
   std::string Edit() {
     Draw();
     for (;;) {
-      const std::string key = ui_.GetKey(0, false);
+      const std::string key = ui_.GetKey(0, true);  // the clock stays current while typing
       if (key == keys::kEnter) break;
       if (Apply(key)) Draw();
     }

@@ -4,7 +4,8 @@
  * text never grows past the width; typed characters must be allowed ones (matched
  * without regard to case) and are added in upper case; the initial text is shown as
  * given.  The text is returned in upper case when ENTER is pressed.  ESC empties the field and
- * editing goes on.  There is no idle limit.
+ * editing goes on.  There is no idle limit; the key wait keeps the clock current like
+ * every other.
  */
 #pragma once
 

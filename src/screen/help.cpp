@@ -167,7 +167,9 @@ void HelpScreens::DrawKeyHelp() {
 
 void HelpScreens::ExtHelp(std::string_view topic) {
   const int file = files_.NextFree();
-  if (!files_.FOpen(file, 'I', helpFile_, 0, true)) {
+  const std::string& name =
+      installedHelpFile.empty() || files_.Exists(helpFile_) ? helpFile_ : installedHelpFile;
+  if (!files_.FOpen(file, 'I', name, 0, true)) {
     notices_.Disabled(ImageId::kNoticeHelpMissing, topic != "SF");
     return;
   }

@@ -32,6 +32,10 @@ class HelpScreens {
   void Help();
   void ExtHelp(std::string_view topic);
 
+  // The copy installed with the program, read when the board has no help file of its
+  // own (the board's copy wins); empty for none.
+  std::string installedHelpFile;
+
  private:
   enum class Found { No, Yes };
   struct Unreadable {};  // a read of the help file failed

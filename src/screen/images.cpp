@@ -84,9 +84,13 @@ void PutImage(Screen& screen, const Image& image, int row, int col) {
   }
 }
 
+bool InGraphicsTextMode(const Screen& screen, const common::ViewerState& viewer) {
+  return viewer.highResAvailable && (screen.rows() == 30 || screen.rows() == 60);
+}
+
 bool DrawImage(Screen& screen, const common::ViewerState& viewer, ImageId id, int row, int col,
                const ConsoleOut& console) {
-  if (UsingVGA(viewer)) {
+  if (InGraphicsTextMode(screen, viewer)) {
     if (console) console("Unsupported Video Mode\r\n");
     return false;
   }

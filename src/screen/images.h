@@ -3,9 +3,11 @@
  * stand on.  Each image is a rectangle of cells, built once from the catalogue's
  * picture text and colour map (image_catalogue.cpp) and never changed after that.
  * DrawImage writes every cell of the rectangle straight into the Screen, whatever the
- * current colours and cursor; the cursor does not move.  In the graphics text mode
- * (30 or 60 rows) images cannot be drawn: nothing changes on the screen and the line
- * "Unsupported Video Mode" goes to the console output instead.
+ * current colours and cursor; the cursor does not move.  Only while the display is in
+ * the graphics text mode (the screen itself set to 30 or 60 rows, which only the text
+ * viewer does) images cannot be drawn: nothing changes on the screen and the line
+ * "Unsupported Video Mode" goes to the console output instead.  The line count chosen
+ * with CTRL+V is not a display mode: the main screen and its images stay at 25 rows.
  */
 #pragma once
 
@@ -69,6 +71,10 @@ using ConsoleOut = std::function<void(std::string_view cp437)>;
 // Writes the image's cells with its top-left corner at (row, col).  Cells that would
 // fall outside the screen are left off.
 void PutImage(Screen& screen, const Image& image, int row, int col);
+
+// True while `screen` is in the graphics text mode: 30 or 60 rows on a display that
+// offers the high line counts.
+bool InGraphicsTextMode(const Screen& screen, const common::ViewerState& viewer);
 
 // DrawImage of the program: refused in the graphics text mode (false, and "Unsupported
 // Video Mode" with CR LF to `console`).

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/cp437.h"
+
 namespace torva::screen::glyphs {
 namespace {
 
@@ -9,18 +11,8 @@ namespace {
 // CYAN 6, WHITE 7).
 constexpr int kPcToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// ASCII look-alikes of every CP437 byte; the line drawing of 176..223 and a few
-// symbols are replaced by curses line-drawing characters below.
-constexpr std::string_view kAscii =
-    " oo*+**.o0o0MF&&><|!PS-|^v><L-^v"    // 0..31, the PC glyphs
-    " !\"#$%&'()*+,-./0123456789:;<=>?"   // 32..63
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"   // 64..95
-    "`abcdefghijklmnopqrstuvwxyz{|}~^"    // 96..127
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"    // 128..159
-    "aiounNao?--24!<>###|++++++|+++++"    // 160..191
-    "++++-++++++++=++++++++++++#####"     // 192..222
-    "#aBGpSsutFTOd8fen=+><||/~o..vn2# ";  // 223..255
-
+// Where the display has no Unicode, the boxes and a few symbols are curses line-drawing
+// characters; everything else is the ASCII stand-in.
 constexpr std::string_view kAcsBoxes =  // 176..223
     "aaaxuuukkuxkjjjk"
     "mvwtqnttmlvwtqnv"
@@ -90,7 +82,7 @@ Fallback AsciiGlyph(uint8_t b) {
   if (b >= 176 && b <= 223) return {kAcsBoxes[b - 176], true};
   for (const auto& s : kAcsSymbols)
     if (s.cp437 == b) return {s.acs, true};
-  return {kAscii[b], false};
+  return {common::AsciiStandIn(b), false};
 }
 
 }  // namespace torva::screen::glyphs

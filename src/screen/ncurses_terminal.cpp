@@ -113,8 +113,14 @@ struct Glyph {
   glyphs::Fallback fallback{' ', false};
 };
 
-Glyph GlyphFor(uint8_t b, bool unicode) {
+// With `ascii` only bytes below 128 reach the terminal: no wide characters and no
+// line-drawing set (which a UTF-8 terminal shows as Unicode again).
+Glyph GlyphFor(uint8_t b, bool unicode, bool ascii) {
   Glyph g;
+  if (ascii) {
+    g.fallback = {common::AsciiStandIn(b), false};
+    return g;
+  }
   g.fallback = glyphs::AsciiGlyph(b);
   const char32_t cp = b == 0 ? U' ' : common::Cp437ToUnicode(b);
   const auto w = static_cast<wchar_t>(cp);
@@ -255,7 +261,7 @@ void NcursesTerminal::Start() {
   const bool utf8 = LocaleIsUtf8();
   decoder_ = KeyDecoder(utf8);
   for (int b = 0; b < 256; ++b)
-    glyphs_[b] = GlyphFor(static_cast<uint8_t>(b), utf8 && !options_.ascii);
+    glyphs_[b] = GlyphFor(static_cast<uint8_t>(b), utf8, options_.ascii);
   tcgetattr(STDIN_FILENO, &gRestore.saved);
   // Our handlers go in first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH alone.
   InstallSignals();
@@ -585,9 +591,7 @@ NcursesOptions NcursesOptionsFromEnvironment() {
     const long ms = std::strtol(d, &end, 10);
     if (end != d && *end == '\0') o.escapeDelayMs = static_cast<int>(std::clamp(ms, 1L, 2000L));
   }
-  if (const char* a = std::getenv("TORVA_ASCII"); a != nullptr && *a != '\0' && *a != '0') {
-    o.ascii = true;
-  }
+  o.ascii = common::AsciiRequested();
   return o;
 }
 

@@ -131,15 +131,7 @@ int LastShown(const Screen& screen, int row) {
 }  // namespace
 
 char AsciiFallback(uint8_t b) {
-  if (b >= 32 && b < 127) return static_cast<char>(b);
-  if (b == 179 || b == 186) return '|';
-  if (b == 196 || b == 205) return '-';
-  if (b >= 180 && b <= 218) return '+';
-  if ((b >= 176 && b <= 178) || (b >= 219 && b <= 223)) return '#';
-  if (b == 254) return '*';
-  if (b == 249 || b == 250) return '.';
-  if (b == 0) return ' ';
-  return '?';
+  return common::AsciiStandIn(b);
 }
 
 std::string RowsToAnsi(const Screen& screen, int first, int last, bool colour, bool utf8) {

@@ -10,6 +10,10 @@ namespace torva::screen {
 
 inline constexpr double kTicksPerSecond = 18.2;
 inline constexpr double kSilentHz = 32767;
+// The refusal tone (LoTone), also sounded with every error and notice.
+inline constexpr double kRefusalHz = 125;
+// The acknowledge tone (HiTone).
+inline constexpr double kAcknowledgeHz = 1000;
 
 class Sound {
  public:

@@ -171,13 +171,14 @@ void SoundPlayer::State::PlayOne(const Queued& tone) {
   }
 }
 
-// One bell per burst: tones that follow while the previous ones would still sound only
-// extend the burst, so Bleep rings once rather than five times.
+// A bell on every accepted key would drown the one that matters: only the refusal tone
+// (refused keys, errors, notices) rings.  One bell per burst: tones that follow while
+// the previous ones would still sound only extend the burst.
 void BellSound::Tone(double hz, double ticks) {
   const double seconds = ticks / kTicksPerSecond;
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
   const double now = clock_.UnixSeconds();
-  if (now >= busyUntil_ && Audible(hz, 44100)) terminal_.Bell();
+  if (now >= busyUntil_ && hz == kRefusalHz) terminal_.Bell();
   busyUntil_ = std::max(now, busyUntil_) + seconds;
 }
 

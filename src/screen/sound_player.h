@@ -12,7 +12,8 @@
  * device at the end is left behind rather than waited for, so the program can end.
  *
  * BellSound rings the terminal bell on the caller's thread (the terminal is not shared
- * with the player thread), once for each burst of tones.
+ * with the player thread) for the refusal tone only, so a bell always means a refusal
+ * or an error; once for each burst of tones.
  *
  * MakeSound chooses the sink from the environment:
  *   TORVA_SOUND=device (default)  the audio device; silent when none opens

@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ class MainScreen {
   void InstallClock();
 
   const ConsoleOut& console() const { return console_; }
+
+  // The directory of the current network while no packet is loaded (the packet list),
+  // so the drive and free space do not change when a packet of it is opened.
+  std::function<std::string()> currentNetworkDir;
 
  private:
   void Chime(const common::LocalTime& now);

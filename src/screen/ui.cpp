@@ -135,7 +135,7 @@ void Ui::Tone(double hz, double ticks) {
 }
 
 void Ui::HiTone() {
-  Guarded("HiTone", [&] { Tone(1000, 1); });
+  Guarded("HiTone", [&] { Tone(kAcknowledgeHz, 1); });
 }
 
 void Ui::ErrorPause(std::string_view text) {
@@ -146,7 +146,7 @@ void Ui::ErrorPause(std::string_view text) {
 }
 
 void Ui::LoTone() {
-  Guarded("LoTone", [&] { Tone(125, 1); });
+  Guarded("LoTone", [&] { Tone(kRefusalHz, 1); });
 }
 
 void Ui::Bleep() {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kValueCol = 18;
 constexpr size_t kValueWidth = 54;
+constexpr size_t kItemValueWidth = 21;  // "N of M": columns 18 to 38
 constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr uint8_t kNumber = screen::Attr(11, 1);
 constexpr uint8_t kValue = screen::Attr(15, 1);
@@ -50,13 +51,18 @@ std::string ToText(ItemScreen& v, packet::CurrentItem& item, bool lookup) {
 }
 
 void ItemRow(ItemScreen& v, int32_t n) {
-  screen::Screen& s = v.screen;
-  s.Fill(9, kValueCol, 16, ' ', kPanel);
+  // The whole value area up to the separator before the bar: a shorter text never
+  // leaves characters of a longer one behind.
   const std::string number = std::to_string(n);
   const std::string count = std::to_string(v.state.itemCount);
-  s.PutText(9, kValueCol, number, kNumber);
-  s.PutText(9, kValueCol + static_cast<int>(number.size()), " of ", kPanel);
-  s.PutText(9, kValueCol + static_cast<int>(number.size()) + 4, count, kNumber);
+  const std::string text = number + " of " + count;
+  screen::Screen& s = v.screen;
+  s.PutText(9, kValueCol, views::PadField(text, kItemValueWidth), kPanel);
+  s.PutText(9, kValueCol, number.substr(0, kItemValueWidth), kNumber);
+  const size_t countAt = number.size() + 4;
+  if (countAt < kItemValueWidth)
+    s.PutText(9, kValueCol + static_cast<int>(countAt), count.substr(0, kItemValueWidth - countAt),
+              kNumber);
   const int64_t percent = v.state.itemCount > 0 ? int64_t{n} * 100 / v.state.itemCount : 0;
   if (v.showPct) v.showPct(9, 41, static_cast<int>(percent));
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/text.h"
 #include "screen/keys.h"
 
 namespace torva::views {
@@ -187,6 +188,14 @@ void WritePacketSize(screen::Screen& screen, uint32_t size) {
   screen.PutText(7, 51, " " + GroupedNumber(size) + " Bytes", kPanel);
 }
 
+void ShowRepairs(screen::Ui& ui, const packet::LoadedPacket& packet) {
+  if (!packet.changedFile()) return;
+  const std::string line = packet.recoveryLine().empty()
+                               ? packet.repairs().back()
+                               : std::string(common::Trim(packet.recoveryLine()));
+  ui.ErrorPause(line);
+}
+
 int SelectPacket(PacketPickerView& view) {
   return Picker(view).Run();
 }
@@ -210,6 +219,7 @@ int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedP
   packet::ScanOptions options;
   options.ownNode = network.node;
   if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
+  if (packet.changedFile()) ShowRepairs(view.ui, packet);
   s.deletedPending = 0;
   s.itemNumber = 1;
   if (view.hooks.showFirstItem) view.hooks.showFirstItem();

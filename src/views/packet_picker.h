@@ -70,6 +70,10 @@ std::string PadField(const std::string& text, size_t width);
 // Row 7 of the item panel: network, packet name, packet size.
 void WritePacketRow(screen::Screen& screen, const std::string& networkName,
                     const std::string& packetName, uint32_t size);
+// After a load that wrote to the packet: the last recovery line (or the last change)
+// with "Press any key...", up to 15 seconds, so a repair never happens out of sight.
+void ShowRepairs(screen::Ui& ui, const packet::LoadedPacket& packet);
+
 // The size field of the packet row: " " + "#,###,###,###" + " Bytes" at column 51.
 void WritePacketSize(screen::Screen& screen, uint32_t size);
 

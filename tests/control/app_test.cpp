@@ -182,6 +182,14 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
     EXPECT_NE(t.Line2().find("Do you want to load it anyway? [y/n]"), std::string::npos);
   });
   t.terminal.Key("y");
+  // The repair stays in sight until a key.
+  t.WaitFor(22, "Press any key...");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Recovery successful @140 [100 bytes skipped]."), std::string::npos)
+        << t.Line1();
+    EXPECT_EQ(t.app->state.itemCount, 0);  // before the first item is shown
+  });
+  t.terminal.Key("x");
   t.WaitFor(21, "NOTICE");
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("NOTICE: First 10 bytes of packet are invalid!"), std::string::npos)
@@ -191,7 +199,12 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   t.terminal.Key("x");
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 3); });
-  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.Run("/LOG"), 0);
+  // With /LOG every change the load made is in the error log.
+  const std::string log = t.dir.Read("ERRLOG.TRV");
+  EXPECT_NE(log.find("[P1.NET] Byte 40 - Deleted placeholder of 100 bytes written"),
+            std::string::npos)
+      << log;
   // The recovery's lines were on screen while the scan ran.
   const auto& shown = t.terminal.messages;
   for (const char* line : {"Item #1 appears to be invalid - Recovering",

@@ -67,7 +67,7 @@ TEST(Console, KeepsALoneCarriageReturnAndNeverPassesControlBytes) {
   EXPECT_EQ(ConsoleText("\xFE x\r\n", true), "\xE2\x96\xA0 x\n");
   // An escape in a name from the board's files shows as its glyph, not as a sequence.
   EXPECT_EQ(ConsoleText("Net\x1B[2J\r\n", true), "Net\xE2\x86\x90[2J\n");
-  EXPECT_EQ(ConsoleText("Net\x1B[2J\x07\r\n", false), "Net?[2J?\n");
+  EXPECT_EQ(ConsoleText("Net\x1B[2J\x07\r\n", false), "Net<[2J.\n");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "control/browse_loop.h"
+#include "items/item_names.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 
@@ -45,6 +48,21 @@ TEST(Stepping, CtrlVCyclesTheUsableLineCounts) {
   EXPECT_EQ(NextLineCount(modes, 50), 25);
   EXPECT_EQ(NextLineCount(modes, 25), 43);
   EXPECT_EQ(NextLineCount(modes, 43), 50);
+}
+
+TEST(BrowseKeys, OneFreeSpaceLabelInThePacketListAndOnAnOpenPacket) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(1));
+  t.terminal.Key("x");
+  std::string listed;
+  t.terminal.Then([&] {
+    listed = t.Row(1).substr(0, 25);
+    EXPECT_NE(listed.find("C: Free"), std::string::npos) << listed;
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.Row(1).substr(0, 25), listed); });
+  EXPECT_EQ(t.Run(), 0);
 }
 
 TEST(BrowseKeys, KeypadDigitsStepAndUnknownKeysSoundTheLowTone) {
@@ -278,6 +296,53 @@ TEST(Commands, LineModeKeysShowTheirNotices) {
   t.terminal.Then([&] { EXPECT_TRUE(t.Shows("/NOHI used")); });
   t.terminal.Key("x");
   EXPECT_EQ(t.Run("/NOHI"), 0);
+}
+
+// A ZEB NetUp item (kind 2, number 5) whose record passes the check.
+std::string NetUpText() {
+  std::string r(20, '\0');
+  r[0] = 2;
+  r[2] = 5;
+  r[3] = 0x33;
+  const std::string numeral = "00ABC123";
+  for (int i = 0; i < 8; ++i) r[4 + i] = static_cast<char>(numeral[i] ^ 0x33);
+  const auto bits = std::bit_cast<uint64_t>(items::B36code(numeral));
+  for (int i = 0; i < 8; ++i) r[12 + i] = static_cast<char>(bits >> (8 * i));
+  return r + std::string(80, 'x');
+}
+
+TEST(Commands, EveryImageAndNoticeIsDrawnInEveryLineMode) {
+  ControlApp t;
+  t.terminal.rows = 60;  // every line count is usable
+  demo::PacketBuilder p = MailPacket(1);
+  packet::ItemHeader netUp = demo::PacketBuilder::Header(items::kNewExternalType, 169);
+  netUp.fromSystem = 2;
+  netUp.toSystem = 1;
+  p.AddItem(netUp, NetUpText());
+  t.LoadPacket(p);
+  for (const int lines : {30, 43, 50, 60, 25}) {
+    const std::string mode = std::to_string(lines) + " lines";
+    t.terminal.Key(k::Ctrl('V'));
+    t.terminal.Then([&, lines, mode] {
+      EXPECT_EQ(t.app->state.screenLines, lines);
+      EXPECT_EQ(t.app->screen.rows(), 25) << mode;  // the main screen stays at 25 lines
+      EXPECT_NE(t.Row(25).find("MaxRez = " + std::to_string(lines)), std::string::npos) << mode;
+    });
+    t.terminal.Key(k::Alt('I'));
+    t.terminal.Then([&, mode] { EXPECT_TRUE(t.Shows("│  Item #  │   Type   │")) << mode; });
+    t.terminal.Key(k::kEsc);
+    t.terminal.Key(k::kF1);
+    t.terminal.Then([&, mode] { EXPECT_TRUE(t.Shows("TORVA Command Keys")) << mode; });
+    t.terminal.Key(k::kEsc);
+    t.terminal.Key(k::Alt('N'));
+    t.terminal.Then([&, mode] { EXPECT_TRUE(t.Shows("/LOMEM used - feature disabled!")) << mode; });
+    t.terminal.Key("x");
+    t.terminal.Key(k::kUp);
+    t.terminal.Then([&, mode] { EXPECT_TRUE(t.Shows("ZEBNETUP Item Info")) << mode; });
+    t.terminal.Key(k::kDown);
+  }
+  EXPECT_EQ(t.Run("/LOMEM"), 0);
+  EXPECT_EQ(t.console.text.find("Unsupported Video Mode"), std::string::npos);
 }
 
 }  // namespace

@@ -211,7 +211,10 @@ to_picker damaged
 tm send-keys -t damaged End
 wait_row damaged 17 "LOCAL.NET"
 send damaged "WWIVnet          │ CHECK.NET" Up
-send damaged "1 of 6" Enter
+# The repair stays in sight: the last recovery line with "Press any key...".
+send damaged "Unable to recover!  Truncating here [24 bytes skipped]." Enter
+wait_row damaged 22 "Press any key..."
+send damaged "1 of 6" x
 wait_for damaged "Use cursor keys to step through packet"
 send damaged "2 of 6" Up
 wait_for damaged "[MainType 65535]"
@@ -222,7 +225,8 @@ no_work_files damaged "$c"
 "$pkt" check "$check" >"$work/check.txt" || fail damaged "not repaired: $(cat "$work/check.txt")"
 [ "$(items "$check")" = 6 ] && [ "$(deleted "$check")" = 3 ] ||
   fail damaged "CHECK.NET after loading: $(items "$check") items, $(deleted "$check") deleted"
-for reason in "[CHECK.NET] Byte 108 - Invalid list length" "[CHECK.NET] Byte 431 - Invalid main type"; do
+for reason in "[CHECK.NET] Byte 108 - Invalid list length" "[CHECK.NET] Byte 431 - Invalid main type" \
+  "[CHECK.NET] Byte 548 - Deleted placeholder of 24 bytes written (file grew by 22 bytes)"; do
   grep -qF -- "$reason" "$c/ERRLOG.TRV" || fail damaged "ERRLOG.TRV lacks: $reason"
 done
 
@@ -236,4 +240,17 @@ tm send-keys -t brk C-c
 final_screen brk
 no_work_files brk "$d"
 [ ! -e "$d/ERRLOG.TRV" ] || fail brk "an error log without /LOG"
+# --- TORVA_ASCII=1 in a UTF-8 locale: start-up lines, screens and final screen in ASCII --
+e=$(board e)
+tm new-session -d -s ascii -x 80 -y 25 -c "$e" \
+  "TORVA_SOUND=none TORVA_ASCII=1 $torva ; echo EXIT=\$?; sleep 600"
+to_picker ascii
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII screen with TORVA_ASCII=1"
+send ascii "1 of" Enter
+send ascii "Are you sure you want to exit TORVA? [y/n]" M-x
+tm send-keys -t ascii y
+wait_for ascii "EXIT=0"
+capture ascii | grep -qF -- "* Reading CONFIG.DAT" || fail ascii "start-up line not in ASCII"
+capture ascii | grep -qF -- "| TORVA 2.00B" || fail ascii "final screen not in ASCII"
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII output with TORVA_ASCII=1"
 echo "program e2e: all passed"

@@ -103,7 +103,7 @@ int Run() {
   }
   s.PutText(22, 1, "termcheck done", screen::Attr(10, 0));
   term->Leave();
-  const bool utf8 = screen::LocaleIsUtf8();
+  const bool utf8 = screen::LocaleIsUtf8() && !common::AsciiRequested();
   for (const int row : {1, 12, 22})
     std::fputs(screen::RowsToAnsi(s, row, row, true, utf8).c_str(), stdout);
   return 0;

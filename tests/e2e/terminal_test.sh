@@ -141,7 +141,18 @@ tm send-keys -t plain F1
 wait_for plain "Last key: F1  #1"
 tm send-keys -t plain q
 expect_restored plain 0
-capture plain | grep -qF -- 'Blocks ######## Signs * . ? ?' || fail plain "final screen not in ASCII"
+capture plain | grep -qF -- 'Blocks ######## Signs * . o *' || fail plain "final screen not in ASCII"
 capture plain | grep -qP '[^\x00-\x7f]' && fail plain "non-ASCII final screen in the C locale"
+
+# --- TORVA_ASCII=1 in a UTF-8 locale: bytes below 128 only, on the screen and after it -----
+start ascii TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TORVA_ASCII=1
+capture ascii | grep -qF -- 'Boxes +=+|+++-+|+++++++ Blocks ######## Signs * . o *' ||
+  fail ascii "ASCII glyph row"
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII output with TORVA_ASCII=1"
+tm send-keys -t ascii q
+expect_restored ascii 0
+capture ascii | grep -qF -- 'Boxes +=+|+++-+|+++++++ Blocks ######## Signs * . o *' ||
+  fail ascii "final screen not the same ASCII"
+capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII final screen with TORVA_ASCII=1"
 
 echo "terminal e2e: all checks passed"

@@ -257,6 +257,7 @@ TEST_F(PacketTest, ASingleStrayByteAtTheEndIsLeftAlone) {
   ASSERT_TRUE(Load());
   EXPECT_EQ(loaded.itemCount(), 1);
   EXPECT_TRUE(io.log.empty());
+  EXPECT_FALSE(loaded.changedFile());
   EXPECT_EQ(FileBytes(), b.bytes());
 }
 
@@ -268,8 +269,12 @@ TEST_F(PacketTest, FiveStrayBytesAtTheEndBecomeAGrownPlaceholder) {
   ASSERT_TRUE(Load());
   EXPECT_TRUE(io.Saw("2c|Unable to recover!  Truncating here [24 bytes skipped]."));
   EXPECT_EQ(io.log,
-            (std::vector<std::string>{"[P1.NET] Byte 30 - Item size exceeds end of packet",
-                                      "[P1.NET] Byte 31 - Item size exceeds end of packet"}));
+            (std::vector<std::string>{
+                "[P1.NET] Byte 30 - Item size exceeds end of packet",
+                "[P1.NET] Byte 31 - Item size exceeds end of packet",
+                "[P1.NET] Byte 30 - Deleted placeholder of 24 bytes written (file grew by 19 bytes)"}));
+  EXPECT_TRUE(loaded.changedFile());
+  EXPECT_EQ(loaded.recoveryLine(), "Unable to recover!  Truncating here [24 bytes skipped].");
   const std::string after = FileBytes();
   ASSERT_EQ(after.size(), b.bytes().size() + 19);
   EXPECT_EQ(after.substr(0, 29), b.bytes().substr(0, 29));
@@ -289,7 +294,10 @@ TEST_F(PacketTest, GarbageBetweenItemsBecomesAPlaceholder) {
   ASSERT_TRUE(Load(options));
   EXPECT_TRUE(io.Saw("2c|Item #2 appears to be invalid - Recovering"));
   EXPECT_TRUE(io.Saw("2c|    Recovery successful @130 [100 bytes skipped]."));
-  EXPECT_EQ(io.log, std::vector<std::string>{"[P1.NET] Byte 30 - Invalid list length"});
+  EXPECT_EQ(io.log, (std::vector<std::string>{
+                        "[P1.NET] Byte 30 - Invalid list length",
+                        "[P1.NET] Byte 30 - Deleted placeholder of 100 bytes written"}));
+  EXPECT_EQ(loaded.recoveryLine(), "    Recovery successful @130 [100 bytes skipped].");
   std::string expected = b.bytes();
   expected.replace(29, 24, HeaderBytes(PlaceholderHeader(7, kNow, 76)));
   EXPECT_EQ(FileBytes(), expected);
@@ -360,7 +368,10 @@ TEST_F(PacketTest, ADeletedItemsListIsFoldedOnLoading) {
   entry.age = 10;
   EXPECT_EQ(Entries()[0], entry);
   EXPECT_EQ(loaded.deletedFound(), 1);
-  EXPECT_TRUE(io.log.empty());
+  EXPECT_EQ(io.log, std::vector<std::string>{
+                        "[P1.NET] Byte 1 - List of a deleted item folded into its length"});
+  EXPECT_TRUE(loaded.changedFile());
+  EXPECT_EQ(loaded.recoveryLine(), "");
 }
 
 TEST_F(PacketTest, FirstItemBadAsksAndNoLeavesThePacketAlone) {
@@ -426,6 +437,7 @@ TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
   EXPECT_EQ(FileBytes(), b.bytes());
   EXPECT_FALSE(std::filesystem::exists(Index(dir.path(), name)));
   EXPECT_EQ(loaded.overlayWrites().size(), 2u);
+  EXPECT_FALSE(loaded.changedFile());  // nothing was written
   EXPECT_EQ(loaded.FileSize(), b.size() + 19);
   ASSERT_TRUE(loaded.GetItem(4));
   EXPECT_EQ(loaded.current().header, PlaceholderHeader(0, kNow, 0));

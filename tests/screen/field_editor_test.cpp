@@ -78,6 +78,21 @@ TEST_F(FieldEditorTest, CursorFollowsTheTextAndZeroMeansTheCursor) {
   EXPECT_EQ(screen.RowText(21).substr(29, 3), "42 ");
 }
 
+TEST_F(FieldEditorTest, TheClockStaysCurrentWhileTyping) {
+  std::vector<double> shown;  // the times at which the date and time were drawn
+  ui.showClock = [&](bool date) {
+    if (date) shown.push_back(clock.SecondsSinceMidnight());
+  };
+  term.Push("1");
+  term.PushPause(3);
+  term.Push("2");
+  term.Push(keys::kEnter);
+  const double start = clock.SecondsSinceMidnight();
+  EXPECT_EQ(Build(ui, 5, 10, 3, kDigits, ""), "12");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(shown.back() - start, 2.5);  // still drawn during the pause
+}
+
 TEST_F(FieldEditorTest, BreakEndsTheEditing) {
   term.Push("1");
   term.Push(keys::kCtrlBreak);

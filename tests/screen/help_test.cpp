@@ -385,5 +385,50 @@ TEST_F(ShippedHelpFile, ExtHelpFindsEveryTopic) {
   }
 }
 
+// Every page of a topic that goes on to a next page says so on its last line, since the
+// page itself gives no sign that a key shows more.
+TEST_F(ShippedHelpFile, APageThatGoesOnSaysSoAtItsBottom) {
+  const std::string text = Read();
+  std::vector<std::pair<std::string, std::vector<std::string>>> topics;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    if (!line.empty() && line[0] == kStart)
+      topics.push_back({line, {}});
+    else if (!topics.empty())
+      topics.back().second.push_back(line);
+  }
+  ASSERT_GT(topics.size(), 30u);
+  for (const auto& [marker, lines] : topics) {
+    for (size_t page = 20; page < lines.size(); page += 20)
+      EXPECT_NE(lines[page - 1].find("continued on the next page"), std::string::npos)
+          << marker << ", line " << page << ": " << lines[page - 1];
+  }
+}
+
+// What the help says about a command is what the command does.
+TEST_F(ShippedHelpFile, SaysWhatTheProgramDoes) {
+  const std::string text = Read();
+  const struct {
+    const char* wrong;  // an earlier wording the program does not bear out
+    const char* right;
+  } cases[] = {
+      {"an\r\nempty answer cancels", "when either answer is empty or outside the packet, the low"},
+      {"After the rewrite the packet is read\r\nagain",
+       "when nothing was deleted, or nothing is\r\nleft, you are back in the packet list"},
+      {"When you deleted items in this packet",
+       "When the packet holds deleted items (yours, or items already deleted in"},
+      {"When you deleted items in the loaded packet",
+       "When the loaded packet holds deleted items (yours, or items already"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text.find(c.wrong), std::string::npos) << c.wrong;
+    EXPECT_NE(text.find(c.right), std::string::npos) << c.right;
+  }
+}
+
 }  // namespace
 }  // namespace torva::screen

@@ -840,6 +840,24 @@ TEST(Images, RefusedInTheGraphicsTextMode) {
   EXPECT_TRUE(DrawImage(tall, viewer, ImageId::kItemPanel, 6, 1));
 }
 
+TEST(Images, EveryImageIsDrawnOnTheMainScreenWhateverLineCountIsChosen) {
+  // The line count of the full-screen displays (and a stale line count in effect) is
+  // not a display mode: on the 25-row screen every image is drawn.
+  for (const int lines : {25, 30, 43, 50, 60}) {
+    common::ViewerState viewer;
+    viewer.highResAvailable = true;
+    viewer.screenLines = viewer.linesInEffect = lines;
+    for (int id = 0; id < kImageCount; ++id) {
+      Screen screen(25);
+      std::string console;
+      EXPECT_TRUE(DrawImage(screen, viewer, static_cast<ImageId>(id), 1, 1,
+                            [&](std::string_view t) { console += t; }))
+          << lines << " lines, image " << id;
+      EXPECT_EQ(console, "");
+    }
+  }
+}
+
 TEST(Images, CellsOffTheScreenAreLeftOff) {
   Screen screen(25);
   common::ViewerState viewer;

@@ -81,8 +81,8 @@ TEST(Screen, RowsToAnsiKeepsTheFinalScreenReadable) {
   s.Put(2, 2, 0, Attr(7, 1));
   EXPECT_EQ(RowsToAnsi(s, 2, 2, false), "   \n");
   // Without UTF-8 only ASCII reaches the terminal.
-  EXPECT_EQ(RowsToAnsi(s, 1, 1, false, false), "+-*?[2J?\n");
-  EXPECT_EQ(RowsToAnsi(s, 1, 1, true, false), "\x1b[0;37;44;1m+-*\x1b[0;31;40m?[2J?\x1b[0m\n");
+  EXPECT_EQ(RowsToAnsi(s, 1, 1, false, false), "+=*<[2J*\n");
+  EXPECT_EQ(RowsToAnsi(s, 1, 1, true, false), "\x1b[0;37;44;1m+=*\x1b[0;31;40m<[2J*\x1b[0m\n");
 }
 
 }  // namespace
@@ -158,6 +158,19 @@ TEST(TerminalLook, AsciiFallbackForEveryByte) {
   }
   EXPECT_EQ(AsciiGlyph(1).ch, 'o');     // ☺
   EXPECT_EQ(AsciiGlyph(0x82).ch, 'e');  // é
+}
+
+TEST(TerminalLook, OneTableOfAsciiStandInsForTheScreenAndTheConsole) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    const char ch = common::AsciiStandIn(byte);
+    EXPECT_TRUE(ch >= 32 && ch < 127) << b;
+    EXPECT_EQ(AsciiFallback(byte), ch) << b;  // the console and the final screen
+    if (!AsciiGlyph(byte).acs) {
+      EXPECT_EQ(AsciiGlyph(byte).ch, ch) << b;  // the full screen
+    }
+  }
+  EXPECT_EQ(common::AsciiStandIn(225), 'B');  // ß of the banner, the same everywhere
 }
 
 }  // namespace

@@ -235,19 +235,24 @@ TEST(SoundChoice, EnvironmentPicksTheSink) {
                  (NullSound*)nullptr));
 }
 
-TEST(SoundBell, RingsOncePerBurstOfTones) {
+TEST(SoundBell, RingsOnlyForTheRefusalToneOncePerBurst) {
   common::FakeClock clock;
   BellTerminal terminal;
   BellSound bell(terminal, clock);
-  for (double hz : {1000.0, kSilentHz, 1250.0, kSilentHz, 1500.0}) bell.Tone(hz, 1);
+  // The acknowledge tone, the Bleep, the text's bell, the chime: no bell.
+  for (double hz : {1000.0, kSilentHz, 1250.0, kSilentHz, 1500.0, 2000.0}) {
+    bell.Tone(hz, 1);
+    clock.Advance(1);
+  }
+  EXPECT_EQ(terminal.bells, 0);
+  bell.Tone(kRefusalHz, 1);
+  bell.Tone(kRefusalHz, 1);  // the same burst
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_TRUE(bell.Playing());
   clock.Advance(1);
   EXPECT_FALSE(bell.Playing());
-  bell.Tone(kSilentHz, 1);  // an inaudible tone rings nothing
-  clock.Advance(1);
-  bell.Tone(125, 0);  // nor does a silenced one
-  bell.Tone(125, 1);
+  bell.Tone(kRefusalHz, 0);  // a silenced one rings nothing
+  bell.Tone(kRefusalHz, 1);
   EXPECT_EQ(terminal.bells, 2);
 }
 

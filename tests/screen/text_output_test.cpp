@@ -466,7 +466,7 @@ TEST(TextOutputConsole, CPrintConvertsAndKeepsControlBytesAway) {
   CPrint(utf8, text, true);
   CPrint(ascii, text, false);
   EXPECT_EQ(utf8.str(), "■ Café ┌─┐ ←[2J•|\r\n");
-  EXPECT_EQ(ascii.str(), "* Caf? +-+ ?[2J?|\r\n");
+  EXPECT_EQ(ascii.str(), "* Cafe +-+ <[2J.|\r\n");
   for (const std::string& out : {utf8.str(), ascii.str()}) {
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "common/cp437.h"
 #include "common/dates.h"
 #include "views/item_picker.h"
 #include "screen/keys.h"
@@ -85,6 +86,55 @@ TEST(ShowItem, RowsNameEveryHeaderField) {
   t.terminal.Then([&] {
     EXPECT_EQ(Value(t, 16), "#1 @77 <<< nonexistent >>>");
     EXPECT_NE(t.Row(9).find("100%"), std::string::npos);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
+  ControlApp t;
+  t.LoadPacket(MailPacket(2));
+  t.terminal.Then([&] {
+    // The largest values the records allow, then short ones over them: nothing of the
+    // longer text stays behind, and nothing reaches the separators.
+    common::ViewerState& s = t.app->state;
+    const struct {
+      int32_t count;
+      int32_t item;
+      const char* shown;
+    } cases[] = {{1000000, 2, "2 of 1000000"}, {2147483647, 1, "1 of 2147483647"}, {2, 1, "1 of 2"}};
+    for (const auto& c : cases) {
+      for (int col = 18; col <= 38; ++col) t.app->screen.Put(9, col, 'X', 0);
+      s.itemCount = c.count;
+      t.app->ShowItem(c.item, true);
+      EXPECT_EQ(common::ToUtf8(Cells(t, 9, 17, 23)), " " + views::PadField(c.shown, 21) + "│")
+          << c.count;
+    }
+    s.itemCount = 2;
+    for (int row = 11; row <= 17; ++row)
+      EXPECT_EQ(common::ToUtf8(Cells(t, row, 72, 1)), "│") << row;
+    EXPECT_EQ(common::ToUtf8(Cells(t, 7, 50, 1)), "│");
+    EXPECT_EQ(common::ToUtf8(Cells(t, 7, 72, 1)), "│");
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ShowItem, NetFeedBackCorrectionReachesTheCurrentItem) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  packet::ItemHeader feedback = Mail(0);
+  feedback.fromSystem = 0;
+  feedback.toSystem = 3;
+  feedback.fromUser = 65535;  // a scan keeps from-system 0 only beside this from-user
+  p.AddItem(feedback, "text");
+  t.LoadPacket(p);
+  t.terminal.Then([&] {
+    EXPECT_EQ(Value(t, 16), "@1 [Home Board]");
+    // What ALT+F, the search and the node screens read is the corrected item.
+    const packet::CurrentItem& current = t.app->packet.current();
+    EXPECT_EQ(current.fromSystem, 1);
+    EXPECT_EQ(current.toSystem, 1);
+    EXPECT_EQ(current.fromUser, 0);
+    EXPECT_EQ(current.header.fromSystem, 0);  // the file's values stay as stored
   });
   EXPECT_EQ(t.Run(), 0);
 }

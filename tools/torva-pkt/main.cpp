@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "commands.h"
+#include "common/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", torva::common::VersionLine("torva-pkt"));
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return "torva-pkt: " + std::string(e.what()) + " (see torva-pkt --help)\n";
   });
