@@ -30,11 +30,14 @@
 #include "demo/packet_builder.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "bench_packet.h"
 
 namespace {
 
 using namespace torva;
 namespace fs = std::filesystem;
+using bench::BenchDir;
+using bench::PacketFile;
 
 class NullIo : public common::UserIo {
  public:
@@ -51,50 +54,6 @@ class NullIo : public common::UserIo {
     std::abort();
   }
 };
-
-std::string BenchDir() {
-  const char* env = std::getenv("TORVA_BENCH_DIR");
-  std::string dir = env ? env : "/tmp/torva-bench";
-  fs::create_directories(dir);
-  return dir + "/";
-}
-
-// Writes an n-item packet in 4 MiB pieces; the same seed gives the same packet.
-void Generate(const std::string& path, int n) {
-  std::mt19937 rng(20240601u + static_cast<unsigned>(n));
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) std::abort();
-  demo::PacketBuilder chunk;
-  for (int i = 0; i < n; ++i) {
-    const int kind = static_cast<int>(rng() % 20);
-    const size_t length = 100 + rng() % 1901;
-    std::string text(length, static_cast<char>('a' + i % 26));
-    packet::ItemHeader h =
-        demo::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
-    if (kind == 0) h.mainType = packet::kDeletedType;
-    if (kind == 1 || kind == 2) {
-      h = demo::PacketBuilder::Header(3, 1, 946684800u);
-      h.toSystem = 0;
-      const uint16_t list[] = {1, 2, 3, 4, 5};
-      chunk.AddItem(h, text, std::span(list, 2 + rng() % 4));
-    } else {
-      chunk.AddItem(h, text);
-    }
-    if (chunk.size() > (4 << 20)) {
-      std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-      chunk = {};
-    }
-  }
-  std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-  std::fclose(out);
-}
-
-// The n-item packet, generated when missing.
-std::string PacketFile(int n) {
-  const std::string path = BenchDir() + "P" + std::to_string(n) + ".NET";
-  if (!fs::exists(path)) Generate(path, n);
-  return path;
-}
 
 struct Engine {
   NullIo io;

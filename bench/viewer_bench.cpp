@@ -8,6 +8,7 @@
  */
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -21,6 +22,9 @@
 #include "control/browse_loop.h"
 #include "demo/board_builder.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
+#include "packet/scan.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
 
@@ -43,6 +47,7 @@ class QueueTerminal final : public screen::Terminal {
       return k;
     }
     if (whenIdle) std::exchange(whenIdle, nullptr)();
+    if (!keys.empty()) return ReadKey(0);  // the measurement may queue more keys
     return screen::keys::kCtrlBreak;
   }
 };
@@ -56,9 +61,12 @@ class Full final : public control::FullScreen {
   screen::Terminal& t_;
 };
 
-std::string Board(int items) {
+// A board with one packet of `items` items; with `deletedEvery`, every such item is
+// stored deleted (so loading it recounts the deleted items).
+std::string Board(int items, int deletedEvery = 0) {
   const char* root = std::getenv("TORVA_BENCH_DIR");
-  const fs::path dir = fs::path(root ? root : "/tmp/torva-bench-viewer") / std::to_string(items);
+  const fs::path dir = fs::path(root ? root : "/tmp/torva-bench-viewer") /
+                       (std::to_string(items) + (deletedEvery ? "d" + std::to_string(deletedEvery) : ""));
   if (fs::exists(dir / "CONFIG.DAT")) return dir.string();
   demo::BoardBuilder builder;
   builder.options().upperCaseFiles = true;
@@ -71,6 +79,7 @@ std::string Board(int items) {
     packet::ItemHeader h = demo::PacketBuilder::Header(2);
     h.fromSystem = 2;
     h.toSystem = 3;
+    if (deletedEvery && i % deletedEvery == 0) h.mainType = packet::kDeletedType;
     p.AddItem(h, "0123456789");
   }
   net.AddPacket("P1.NET", p);
@@ -102,6 +111,67 @@ void BM_StepToRandomItem(benchmark::State& st) {
   st.counters["items"] = count;
 }
 BENCHMARK(BM_StepToRandomItem)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// ENTER in the packet picker until the key loop takes keys, on a packet of 1,000,000
+// items with one in ten deleted: the scan, the node list, the recount of deleted items
+// and the first item shown.  BM_ScanOnly is its floor: the scan of the same packet.
+void BM_EnterUntilKeys(benchmark::State& st) {
+  const int count = static_cast<int>(st.range(0));
+  const std::string dir = Board(count, 10);
+  for (auto _ : st) {
+    common::RealClock clock;
+    screen::NullSound sound;
+    control::MemoryConsole console;
+    QueueTerminal terminal;
+    Full full(terminal);
+    control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
+    terminal.keys = {"x"};
+    std::chrono::steady_clock::time_point start;
+    double seconds = 0;
+    terminal.whenIdle = [&] {
+      start = std::chrono::steady_clock::now();
+      terminal.keys = {"\r"};
+      terminal.whenIdle = [&] {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      };
+    };
+    app.Run();
+    st.SetIterationTime(seconds);
+  }
+  st.counters["items"] = count;
+}
+BENCHMARK(BM_EnterUntilKeys)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScanOnly(benchmark::State& st) {
+  const int count = static_cast<int>(st.range(0));
+  const std::string dir = Board(count, 10);
+  common::RealClock clock;
+  control::MemoryConsole console;
+  files::PathResolver resolver{"/"};
+  class Quiet final : public common::UserIo {
+   public:
+    bool ConsoleMode() const override { return false; }
+    void Message(int, std::string_view, bool) override {}
+    void ConsoleWrite(std::string_view) override {}
+    bool YesOrNo() override { return true; }
+    void Delay(double, bool) override {}
+    void WaitForKey(double) override {}
+    void Progress(int, int64_t) override {}
+    void ErrLog(std::string_view) override {}
+    void ReportError(int, std::string_view) override { std::abort(); }
+  } io;
+  files::FileAccess files{io, clock, resolver};
+  packet::LoadedPacket loaded{files, io, clock};
+  const std::string net = dir + "/WWIVNET/";
+  for (auto _ : st) {
+    if (!loaded.Scan(net, "P1.NET")) std::abort();
+    st.PauseTiming();
+    loaded.Close();
+    st.ResumeTiming();
+  }
+  st.counters["items"] = count;
+}
+BENCHMARK(BM_ScanOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -123,7 +123,58 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The UTF-8 form of every byte's glyph, so that text converts without per-byte encoding.
+struct Utf8Table {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> size{};
+};
+
+constexpr Utf8Table BuildUtf8Table() {
+  Utf8Table t;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = kToUnicode[static_cast<size_t>(b)];
+    auto& o = t.bytes[static_cast<size_t>(b)];
+    uint8_t n = 0;
+    if (cp < 0x80) {
+      o[n++] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      o[n++] = static_cast<char>(0xC0 | (cp >> 6));
+      o[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      o[n++] = static_cast<char>(0xE0 | (cp >> 12));
+      o[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      o[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    t.size[static_cast<size_t>(b)] = n;
+  }
+  return t;
+}
+
+constexpr Utf8Table kUtf8 = BuildUtf8Table();
+
 }  // namespace
+
+std::string_view GlyphUtf8(uint8_t byte) {
+  return {kUtf8.bytes[byte].data(), kUtf8.size[byte]};
+}
+
+void AppendUtf8(std::string& out, std::string_view cp437, bool glyphs) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && static_cast<uint8_t>(*p) >= 32 && static_cast<uint8_t>(*p) < 127) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    for (; p < end; ++p) {
+      const auto b = static_cast<uint8_t>(*p);
+      if (b >= 32 && b < 127) break;
+      if (!glyphs && (b < 32 || b == 127))
+        out.push_back(*p);
+      else
+        out.append(kUtf8.bytes[b].data(), kUtf8.size[b]);
+    }
+  }
+}
 
 char32_t Cp437ToUnicode(uint8_t byte) {
   return kToUnicode[byte];
@@ -155,16 +206,8 @@ std::string EncodeUtf8(char32_t cp) {
 
 std::string ToUtf8(std::string_view cp437, bool glyphs) {
   std::string out;
-  out.reserve(cp437.size() * 2);
-  for (char c : cp437) {
-    const auto b = static_cast<uint8_t>(c);
-    const bool control = b < 32 || b == 127;
-    if (control && !glyphs) {
-      out.push_back(c);
-    } else {
-      AppendUtf8(out, kToUnicode[b]);
-    }
-  }
+  out.reserve(cp437.size() + cp437.size() / 2);
+  AppendUtf8(out, cp437, glyphs);
   return out;
 }
 

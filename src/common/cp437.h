@@ -25,6 +25,10 @@ std::string Cp(std::string_view utf8);
 // CP437 bytes to UTF-8; control codes 1..31 and 127 stay control characters unless
 // `glyphs` is true, when they become their PC glyphs.
 std::string ToUtf8(std::string_view cp437, bool glyphs = false);
+// The same appended to `out`, by table, with runs of printable ASCII copied whole.
+void AppendUtf8(std::string& out, std::string_view cp437, bool glyphs = false);
+// The UTF-8 of one CP437 byte as a glyph (control codes too), from the table.
+std::string_view GlyphUtf8(uint8_t byte);
 // UTF-8 encoding of one code point.
 std::string EncodeUtf8(char32_t codePoint);
 

@@ -54,4 +54,41 @@ int32_t FindAge(uint32_t date, const common::Clock& clock) {
   return FindAge(date, Stamp(clock));
 }
 
+void WriteDateText(uint32_t date, char* out) {
+  // Civil date of a day number (days since 1970-01-01), by eras of 400 years.
+  const int64_t days = date / 86400;
+  const int64_t z = days + 719468;
+  const int64_t era = z / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const auto day = static_cast<uint32_t>(doy - (153 * mp + 2) / 5 + 1);
+  const auto month = static_cast<uint32_t>(mp < 10 ? mp + 3 : mp - 9);
+  const auto year = static_cast<uint32_t>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  const uint32_t second = date % 86400;
+  auto two = [](char* at, uint32_t v) {
+    at[0] = static_cast<char>('0' + v / 10 % 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  two(out, year / 100);
+  two(out + 2, year % 100);
+  out[4] = '-';
+  two(out + 5, month);
+  out[7] = '-';
+  two(out + 8, day);
+  out[10] = 'T';
+  two(out + 11, second / 3600);
+  out[13] = ':';
+  two(out + 14, second / 60 % 60);
+  out[16] = ':';
+  two(out + 17, second % 60);
+}
+
+std::string DateText(uint32_t date) {
+  std::string out(kDateTextSize, '0');
+  WriteDateText(date, out.data());
+  return out;
+}
+
 }  // namespace torva::common

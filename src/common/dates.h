@@ -8,7 +8,9 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/clock.h"
 
@@ -28,5 +30,12 @@ uint32_t Stamp(const common::Clock& clock);
 // the even neighbour); 0 for items dated in the future.
 int32_t FindAge(uint32_t date, uint32_t now);
 int32_t FindAge(uint32_t date, const common::Clock& clock);
+
+// An item date as ISO 8601 local time, "2026-12-23T14:17:30" (the field already counts
+// local seconds, so no zone is applied).
+std::string DateText(uint32_t date);
+inline constexpr size_t kDateTextSize = 19;
+// The same into 19 characters at `out` (no NUL), for output written in bulk.
+void WriteDateText(uint32_t date, char* out);
 
 }  // namespace torva::common

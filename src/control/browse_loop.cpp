@@ -195,19 +195,11 @@ void BrowseLoop::RecountDeleted() {
   if (a.state.deletedFound == 0) return;
   a.ui.Message(1, "Re-scanning packet...", true);
   a.ui.Message(2, "", false);
-  int32_t found = 0;
-  int shown = -1;
-  for (int32_t i = 1; i <= a.state.itemCount; ++i) {
-    const int percent = static_cast<int>(int64_t{i} * 100 / a.state.itemCount);
-    if (percent != shown) {
-      a.parts.ShowPct(9, 41, percent);
-      a.io.Tick();
-      shown = percent;
-    }
-    const packet::ItemIndex entry = a.packet.Entry(i);
-    if (a.packet.ReadHeader(entry.position).mainType == packet::kDeletedType) ++found;
-  }
-  a.state.deletedFound = found;
+  // The scan counted the headers it left marked deleted, and nothing has written to the
+  // packet since: that count is the one reading every header again would give.
+  a.parts.ShowPct(9, 41, 100);
+  a.io.Tick();
+  a.state.deletedFound = a.packet.deletedFound();
 }
 
 void BrowseLoop::LeadingJunk() {

@@ -25,6 +25,7 @@ class MappedReader {
   // rest of out is zeroed).
   size_t Bytes(int64_t position, uint8_t* out, size_t count);
   uint16_t Word(int64_t position);
+  int64_t size() const { return size_; }
 
  private:
   const uint8_t* Map(int64_t offset, int64_t count);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "common/text.h"
 
@@ -78,10 +79,12 @@ Subtype ReadSubtype(uint16_t mainType, uint16_t minorType, std::span<const uint8
 
 TextField ReadNulField(std::span<const uint8_t> text, size_t start) {
   start = std::min(start, text.size());
-  const auto from = text.begin() + static_cast<std::ptrdiff_t>(start);
-  const auto nul = std::find(from, text.end(), uint8_t{0});
-  TextField out{std::string(from, nul), static_cast<size_t>(nul - text.begin())};
-  if (nul != text.end()) ++out.next;
+  const char* from = reinterpret_cast<const char*>(text.data()) + start;
+  const size_t left = text.size() - start;
+  const auto* nul = static_cast<const char*>(std::memchr(from, 0, left));
+  const size_t length = nul ? static_cast<size_t>(nul - from) : left;
+  TextField out{std::string(from, length), start + length};
+  if (nul) ++out.next;
   return out;
 }
 

@@ -199,6 +199,8 @@ void LoadedPacket::Close() {
   if (packetFile_) files_.FClose(packetFile_);
   if (indexFile_) files_.FClose(indexFile_);
   if (!indexName_.empty()) files_.FKill(indexName_);
+  walker_.reset();
+  entryFirst_ = entryCount_ = 0;
   packetFile_ = indexFile_ = 0;
   indexName_.clear();
   overlay_.clear();
@@ -213,12 +215,17 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   name_ = std::string(name);
   overlayLog_.clear();
   repairs_.clear();
+  scanWrites_.clear();
   recoveryLine_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
   current_ = {};
   try {
-    return RunScan();
+    scanning_ = true;
+    const bool loaded = RunScan();
+    scanning_ = false;
+    return loaded;
   } catch (const std::exception& e) {
+    scanning_ = false;
     const int number = common::ErrorNumberOf(e);
     if (number == 61) {
       FailDiskFull();
@@ -426,9 +433,23 @@ bool LoadedPacket::RunScan() {
 }
 
 ItemIndex LoadedPacket::Entry(int32_t n) {
-  std::array<uint8_t, kItemIndexSize> raw{};
-  files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
-  return ItemIndex::Decode(raw.data());
+  if (n < 1 || n > itemCount_) {
+    std::array<uint8_t, kItemIndexSize> raw{};
+    files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+    return ItemIndex::Decode(raw.data());
+  }
+  if (n < entryFirst_ || n >= entryFirst_ + entryCount_) {
+    const int32_t first = (n - 1) / kEntryBlock * kEntryBlock + 1;
+    const int32_t count = std::min(kEntryBlock, itemCount_ - first + 1);
+    entryCount_ = 0;
+    entryBlock_.assign(static_cast<size_t>(count) * kItemIndexSize, 0);
+    files_.Read(indexFile_, int64_t{first - 1} * kItemIndexSize + 1, entryBlock_.data(),
+                entryBlock_.size());
+    entryFirst_ = first;
+    entryCount_ = count;
+  }
+  return ItemIndex::Decode(entryBlock_.data() +
+                          static_cast<size_t>(n - entryFirst_) * kItemIndexSize);
 }
 
 void LoadedPacket::ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out) {
@@ -442,11 +463,24 @@ void LoadedPacket::ReadEntries(int32_t first, int32_t count, std::vector<ItemInd
 void LoadedPacket::WriteEntry(int32_t n, const ItemIndex& entry) {
   const auto raw = entry.Bytes();
   files_.Write(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
+  if (n >= entryFirst_ && n < entryFirst_ + entryCount_)
+    std::copy(raw.begin(), raw.end(),
+              entryBlock_.begin() + static_cast<std::ptrdiff_t>(n - entryFirst_) * kItemIndexSize);
+}
+
+void LoadedPacket::StartWalk() {
+  if (walks_++ == 0 && loaded())
+    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
+}
+
+void LoadedPacket::EndWalk() {
+  if (--walks_ == 0) walker_.reset();
 }
 
 size_t LoadedPacket::ReadBytes(int64_t position, void* buffer, size_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
-  size_t got = files_.Read(packetFile_, position, out, count);
+  size_t got = walker_ ? walker_->Bytes(position, out, count)
+                       : files_.Read(packetFile_, position, out, count);
   if (!options_.dryRun || overlay_.empty()) return got;
   // A dry run's placeholder may reach past the real end of the file.
   const int64_t end = std::min<int64_t>(position + static_cast<int64_t>(count), overlayEnd_ + 1);
@@ -477,6 +511,7 @@ ItemHeader LoadedPacket::ReadHeader(int64_t position) {
 }
 
 void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
+  if (scanning_) scanWrites_.push_back({position, ReadHeader(position), header});
   if (options_.dryRun) {
     overlayLog_.push_back({position, ReadHeader(position), header});
     overlay_[position] = header;
@@ -485,6 +520,9 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
   }
   const auto raw = header.Bytes();
   files_.Write(packetFile_, position, raw.data(), raw.size());
+  // A walk's mapping ends where the file ended when it began.
+  if (walker_ && position + kItemHeaderSize - 1 > walker_->size())
+    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
 }
 
 void LoadedPacket::Repaired(int64_t position, const std::string& what) {
@@ -497,13 +535,20 @@ bool LoadedPacket::ReopenPacket() {
   files_.FClose(packetFile_);
   const int packet = packetFile_;
   packetFile_ = 0;
+  walker_.reset();
   if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true)) return false;
   packetFile_ = packet;
+  if (walks_ > 0)
+    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
   return true;
 }
 
 void LoadedPacket::ReadItem(int32_t n) {
-  CurrentItem c;
+  CurrentItem& c = spare_;
+  c.listBytes.clear();
+  c.subtype.clear();
+  c.nodes.clear();
+  c.listLength = 0;
   c.number = n;
   c.position = Entry(n).position;
   c.header = ReadHeader(c.position);
@@ -544,7 +589,7 @@ void LoadedPacket::ReadItem(int32_t n) {
         c.nodes.push_back(common::GetLe16(&c.listBytes[2 * i]));
     }
   }
-  current_ = std::move(c);
+  std::swap(current_, spare_);
 }
 
 bool LoadedPacket::GetItem(int32_t n) {

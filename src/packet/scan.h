@@ -6,6 +6,12 @@
  * the destination lists of deleted items, and writes one ItemIndex record per item.
  * GetItem reads any item's header, destination list and subtype on demand.
  *
+ * Index entries are read a block at a time and kept, so a walk in item order reads
+ * the index once; WriteEntry keeps the kept block current.  An ItemWalk routes the
+ * packet's reads through a sliding mapping for as long as it lives: walks over every
+ * item (listings, dumps) read no byte with a system call of its own, while random
+ * access (the viewer's steps) keeps positioned reads, which cost less than a window.
+ *
  * Invariants while loaded: the packet file and the index file are open through
  * files::FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
  * cover the packet in file order.  Close() closes both and deletes the index file.
@@ -17,6 +23,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +31,7 @@
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
+#include "files/mapped_reader.h"
 #include "packet/item_header.h"
 #include "packet/item_index.h"
 
@@ -115,6 +123,8 @@ class LoadedPacket {
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
+  // The headers the last scan wrote (or, in a dry run, would have written), in order.
+  const std::vector<OverlayWrite>& scanWrites() const { return scanWrites_; }
   // The last load wrote to the packet (placeholders, folded headers, growth); what it
   // did is in repairs(), one line each, in the words of the recovery lines.
   bool changedFile() const { return !repairs_.empty(); }
@@ -136,6 +146,9 @@ class LoadedPacket {
   void FailDiskFull();
   bool ReopenPacket();
   void ReadItem(int32_t n);
+  void StartWalk();
+  void EndWalk();
+  friend class ItemWalk;
   // A change the load made to the packet at `position`: noted, and with /LOG logged.
   void Repaired(int64_t position, const std::string& what);
 
@@ -147,11 +160,31 @@ class LoadedPacket {
   int packetFile_ = 0, indexFile_ = 0;
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
+  CurrentItem spare_;  // ReadItem fills it and swaps it in, so buffers are reused
+  static constexpr int32_t kEntryBlock = 512;
+  std::vector<uint8_t> entryBlock_;  // entries entryFirst_.. as stored
+  int32_t entryFirst_ = 0, entryCount_ = 0;
+  std::unique_ptr<files::MappedReader> walker_;
+  int walks_ = 0;
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
+  std::vector<OverlayWrite> scanWrites_;
+  bool scanning_ = false;
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
+};
+
+// While alive, the packet's reads go through a sliding mapping (see above).
+class ItemWalk {
+ public:
+  explicit ItemWalk(LoadedPacket& packet) : packet_(packet) { packet_.StartWalk(); }
+  ~ItemWalk() { packet_.EndWalk(); }
+  ItemWalk(const ItemWalk&) = delete;
+  ItemWalk& operator=(const ItemWalk&) = delete;
+
+ private:
+  LoadedPacket& packet_;
 };
 
 // The index entry's age field for an item date: hours, or kAgeOverflow above 999.

@@ -47,6 +47,28 @@ TEST(Cp437, ControlCodesStayControlsUnlessGlyphsAsked) {
   EXPECT_EQ(ToUtf8("\xB0\xFE\xE1"), "░■ß");
 }
 
+// The table conversion over runs gives what encoding each byte's code point gives, in
+// runs of every length and mix (ASCII runs are copied whole, the rest by table).
+TEST(Cp437, RunsConvertAsSingleBytes) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string text = "plain " + all + "x" + all.substr(30, 100) + "tail";
+  for (const bool glyphs : {false, true}) {
+    std::string expected;
+    for (const char c : text) {
+      const auto b = static_cast<uint8_t>(c);
+      const bool control = b < 32 || b == 127;
+      expected += control && !glyphs ? std::string(1, c) : EncodeUtf8(Cp437ToUnicode(b));
+    }
+    EXPECT_EQ(ToUtf8(text, glyphs), expected) << glyphs;
+    std::string appended = "head";
+    AppendUtf8(appended, text, glyphs);
+    EXPECT_EQ(appended, "head" + expected) << glyphs;
+  }
+  EXPECT_EQ(GlyphUtf8(0x0D), "♪");
+  EXPECT_EQ(GlyphUtf8('A'), "A");
+}
+
 // The PC's glyphs of the control codes, which the screen shows for bytes 1..31 and 127.
 TEST(Cp437, ControlCodeGlyphs) {
   std::string controls;

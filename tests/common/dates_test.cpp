@@ -57,6 +57,18 @@ TEST(Dates, FindAge) {
   EXPECT_EQ(FindAge(0, 0x80000100u), 0);  // wraps to a date in the future
 }
 
+// The local seconds of the field as they stand, across leap days and past 2038.
+TEST(Dates, DateTextIsIso8601LocalTime) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "1970-01-01T00:00:00"},
+      {951782400, "2000-02-29T00:00:00"},
+      {1798102650, "2026-12-24T08:57:30"},
+      {2147483648u, "2038-01-19T03:14:08"},
+      {4294967295u, "2106-02-07T06:28:15"},
+  };
+  for (const auto& [date, text] : cases) EXPECT_EQ(DateText(date), text) << date;
+}
+
 TEST(Dates, AgeAcrossTheSigned32BitLimit) {
   const uint32_t now = 0x80000000u + 7200;
   EXPECT_EQ(FindAge(0x7FFFFFFFu, now), 2);

@@ -49,7 +49,7 @@ for text in '"dataDir": "data/"' '"systemNode": 0' '"directory": "wwivnet/"' \
 done
 # Keys in their documented order, the board's fields before its tables.
 keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -9 | tr -d '":\n')
-[ "$keys" = "dataDirgfilesDirsystemNodenetworksnumbernamedirectorynodenumber" ] ||
+[ "$keys" = "dataDirgfilesDirsystemNodenetworksnumbernamedirectorypathnode" ] ||
   fail "board w5: JSON keys out of order: $keys"
 
 # 4. Node lists with regions, from the board and from a file.
@@ -63,9 +63,23 @@ expect "nodes file" "65001" "$work/gwar.out"
   fail "nodes with a relative file exited $?"
 expect "nodes relative file" "Rainy Day Gaming" "$work/rel.out"
 
+# 4b. Paths as found on disk beside the stored DOS text; nodes says which network it chose
+# and names the node list it could not open, once, without a key prompt.
+expect "board paths" "C:\\WWIV\\ICENET\\          $work/dos/ICENET/" "$work/dos.out"
+expect "board paths" "$work/dos/ICENET/P0-40-1.NET" "$work/dos.out"
+expect "board w5 paths" "\"path\": \"$work/w5/wwivnet/p1.net\"" "$work/w5.json"
+"$bin" nodes --board "$work/dos" >/dev/null 2>"$work/chosen.err" || fail "nodes (first network) exited $?"
+expect "nodes chosen" "Network 1 (WWIVnet), the first of the board's 3" "$work/chosen.err"
+cp -r "$work/dos" "$work/nolist" && rm "$work/nolist/WWIVNET/BBSDATA.NET"
+"$bin" nodes --board "$work/nolist" >/dev/null 2>"$work/nolist.err" && fail "nodes without a list succeeded"
+expect "nodes no list" "torva-pkt: C:\\WWIV\\WWIVNET\\BBSDATA.NET ($work/nolist/WWIVNET/BBSDATA.NET): Unable to open BBSDATA.NET!" \
+  "$work/nolist.err"
+[ "$(grep -c 'BBSDATA.NET!' "$work/nolist.err")" -eq 1 ] || fail "nodes no list: the error is not said once"
+refuse "nodes no list" "Press any key" "$work/nolist.err"
+
 # 5. Failures: no board, a corrupt network list, a demo board over a live one.
 "$bin" board "$work/none" >/dev/null 2>"$work/none.err" && fail "board without CONFIG.DAT succeeded"
-grep -qx "Error: Unable to locate or open CONFIG.DAT!" "$work/none.err" ||
+grep -qx "torva-pkt: Unable to locate or open CONFIG.DAT!" "$work/none.err" ||
   fail "no board: not one clean error line: $(head -c 80 "$work/none.err")"
 head -c 150 "$work/dos/DATA/NETWORKS.DAT" >"$work/short" && cp "$work/short" "$work/dos/DATA/NETWORKS.DAT"
 "$bin" board "$work/dos" >/dev/null 2>"$work/corrupt.err" && fail "corrupt NETWORKS.DAT accepted"

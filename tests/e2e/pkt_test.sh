@@ -81,6 +81,18 @@ expect "check fold" "would write the header at byte 1 (destination list folded i
 status "check both" 1 "$bin" check "$work/net/P1.NET" "$work/net/P2.NET"
 status "check missing" 2 "$bin" check "$work/net/P1.NET" "$work/net/NONE.NET"
 expect "check missing" "NONE.NET: no such packet file" "$work/err"
+grep -q "NONE.NET" "$work/out" && fail "check missing: the error is on standard output too"
+status "check directory" 2 "$bin" check "$work/net"
+expect "check directory" "net: not a packet file (a directory)" "$work/err"
+one_line_error "check directory"
+head -c 300 /dev/zero | tr '\0' '\377' >"$work/junk.NET"
+status "check no item" 2 "$bin" check "$work/junk.NET"
+expect "check no item" "holds no item at all" "$work/err"
+one_line_error "check no item"
+{ mail 'only one'; } >"$work/one.NET"
+status "check one" 0 "$bin" check "$work/one.NET"
+expect "check one" "clean, 1 item" "$work/out"
+grep -q "1 items" "$work/out" && fail "check one: '1 items'"
 status "check 23 bytes" 2 "$bin" check "$work/net/P3.NET"
 expect "check 23 bytes" "Packet is too small to be valid!" "$work/err"
 no_leftovers "check"
@@ -94,15 +106,29 @@ expect "scan dry" '"Unable to recover!  Truncating here [24 bytes skipped]."' "$
 expect "scan dry" "\"[P2.NET] Byte $((size - 4)) - Item size exceeds end of packet\"" "$work/out"
 item='{"number":2,"position":42,"length":4,"mainType":3,"minorType":1,"method":0,'
 item+='"fromSystem":1,"fromUser":1,"toSystem":0,"toUser":0,"listLength":3,"destination":3,'
-item+="\"destinations\":[4,5,6],\"date\":$now,\"age\":0,\"deleted\":false,"
+item+="\"destinations\":[4,5,6],\"date\":$now,\"dateText\":\"$(date -u -d "@$now" +%FT%T)\","
+item+='"age":0,"deleted":false,'
 item+='"name":"Post [SubType 1]"}'
 expect "scan dry item 2" "$item" "$work/out"
 expect "scan dry placeholder" '"mainType":65535,"minorType":0,"method":0,"fromSystem":7,' "$work/out"
 expect "scan dry placeholder" '"name":"<<< Deleted >>>"' "$work/out"
+expect "scan dry" '"name":"Email"}' "$work/out"
+expect "scan dry repairs" "would write the header at byte $((size - 4)) (deleted placeholder of 0 text bytes)" \
+  "$work/err"
+expect "scan dry repairs" "would repair: 1 placeholder of 24 bytes, file would grow by 19 bytes" "$work/err"
 no_leftovers "scan dry"
+# A question is answered by its flag and told as a statement; nobody is asked for a key.
+cp "$work/junk.NET" "$work/net/P8.NET"
+status "scan first bad" 2 "$bin" scan --dry-run "$work/net/P8.NET"
+expect "scan first bad" "Not loading it (--yes loads it)." "$work/err"
+for text in "Do you want" "Press any key" "?"; do
+  grep -qF "$text" "$work/err" && fail "scan first bad: '$text' on standard error"
+done
+one_line_error "scan first bad"
 
 # 3. scan without --dry-run repairs the file; the next check finds it clean.
 status "scan" 0 "$bin" scan "$work/net/P2.NET"
+expect "scan repairs" "repaired: 1 placeholder of 24 bytes, file grew by 19 bytes" "$work/err"
 [ "$(stat -c %s "$work/net/P2.NET")" -eq $((size + 19)) ] || fail "scan: the file did not grow by 19"
 status "check repaired" 0 "$bin" check "$work/net/P2.NET"
 no_leftovers "scan"
@@ -112,6 +138,7 @@ status "dump" 0 "$bin" dump "$work/net/P1.NET"
 expect "dump" "=== item 3 of 3 ===" "$work/out"
 expect "dump" "Hello ♥3world♥0" "$work/out"
 expect "dump" 'name: "Post [SubType 1]"' "$work/out"
+expect "dump" "dateText: \"$(date -u -d "@$now" +%FT%T)\"" "$work/out"
 status "dump json" 0 "$bin" dump --json "$work/net/P1.NET"
 expect "dump json" '"text":"third item"' "$work/out"
 status "show" 0 "$bin" show "$work/net/P1.NET" 1
@@ -123,6 +150,30 @@ status "show beyond" 2 "$bin" show "$work/net/P1.NET" 4
 one_line_error "show beyond"
 same "read-only commands" "$work/net/P1.NET" "$work/clean"
 no_leftovers "dump and show"
+
+# 4a. dump marks the separators of a message's head: NUL and CR LF.
+{ mail 'A title\x00Sysop #1 @1\r\nThu Dec 24 2026\r\nBody\r\n'; } >"$work/net/P7.NET"
+status "dump marks" 0 "$bin" dump "$work/net/P7.NET"
+expect "dump marks" "A title␀Sysop #1 @1␍␊" "$work/out"
+expect "dump marks" "Thu Dec 24 2026␍␊" "$work/out"
+grep -qx "Body" "$work/out" || fail "dump marks: the body's line end is marked too"
+# JSON strings: control codes escaped as a JSON library escapes them, CP437 as UTF-8.
+{ mail 'q\x01\x22\x5c\x09\x0d\x0a\xe1\xb0'; } >"$work/net/P9.NET"
+status "dump json escapes" 0 "$bin" dump --json "$work/net/P9.NET"
+expect "dump json escapes" '"text":"q\u0001\"\\\t\r\nß░"' "$work/out"
+
+# 4b. A subtype of control bytes reaches the terminal as glyphs in scan's listing.
+{ header 2 1 1 1 26 0 0 12; printf '\x1b]0;X\x07\x00hello'; } >"$work/net/P5.NET"
+status "scan glyphs" 0 "$bin" scan --dry-run "$work/net/P5.NET"
+expect "scan glyphs" "Post By Name [SubType ←]0;X•]" "$work/out"
+grep -q $'\x1b' "$work/out" && fail "scan glyphs: an escape byte reached the listing"
+
+# 4c. A header recovery replaces may hold any length: a deleted one near 2^31 with a
+# list is reported as a placeholder, not a fold (its sum overflowed 32 bits).
+{ header 0 0 1 1 65535 0 5 2147483645; printf '0123456789'; mail 'after'; } >"$work/net/P6.NET"
+status "check huge deleted" 1 "$bin" check "$work/net/P6.NET"
+expect "check huge deleted" "would write the header at byte 1 (deleted placeholder of 10 text bytes)" \
+  "$work/out"
 
 # 5. rewrite --delete: exactly the kept items remain; a bad range changes nothing.
 status "rewrite bad range" 2 "$bin" rewrite "$work/net/P1.NET" --delete 2-9

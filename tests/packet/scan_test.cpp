@@ -486,3 +486,105 @@ TEST_F(PacketTest, AnIndexLargerThanOneBlockIsWrittenWhole) {
 
 }  // namespace
 }  // namespace torva::packet
+
+namespace torva::packet {
+namespace {
+
+// A packet past one block of index entries with every kind of repair in it: lists,
+// subtypes, garbage, a small gap, a deleted item with a list, a grown end.
+demo::PacketBuilder MixedPacket() {
+  demo::PacketBuilder b;
+  for (int i = 0; i < 1500; ++i) {
+    if (i % 97 == 5) b.AddFill(40);
+    if (i % 211 == 7) {
+      ItemHeader shortLength = Mail();
+      shortLength.length = 3;
+      b.AddRaw(shortLength, "0123456789");
+      continue;
+    }
+    ItemHeader h = Mail();
+    if (i % 3 == 0) {
+      h = demo::PacketBuilder::Header(26, 0, kDate);
+      b.AddItem(h, std::string("GENERAL\0text ", 13) + std::to_string(i));
+    } else if (i % 5 == 0) {
+      h = demo::PacketBuilder::Header(3, 1, kDate);
+      h.toSystem = 0;
+      const uint16_t list[] = {4, 5, 6};
+      b.AddItem(h, "post", std::span(list, 1 + i % 3));
+    } else if (i % 7 == 0) {
+      h.mainType = kDeletedType;
+      h.toSystem = 0;
+      const uint16_t list[] = {9, 9};
+      b.AddItem(h, "gone", std::span(list, 2));
+    } else {
+      b.AddItem(h, std::string(static_cast<size_t>(i % 50), 'a'));
+    }
+  }
+  b.AddFill(5);
+  return b;
+}
+
+// A walk reads through the mapping what positioned reads read, entries come from the
+// kept block, and an entry or header written meanwhile is what the next read sees.
+TEST_F(PacketTest, AWalkReadsWhatPositionedReadsRead) {
+  Write(MixedPacket());
+  for (const bool dryRun : {true, false}) {
+    ScanOptions options;
+    options.dryRun = dryRun;
+    ASSERT_TRUE(Load(options)) << dryRun;
+    const int32_t count = loaded.itemCount();
+    ASSERT_GT(count, 1200);
+    std::vector<CurrentItem> plain;
+    std::vector<std::string> texts;
+    for (int32_t n = 1; n <= count; ++n) {
+      ASSERT_TRUE(loaded.GetItem(n));
+      plain.push_back(loaded.current());
+      std::string text(static_cast<size_t>(std::max(loaded.current().length, 0)), '\0');
+      text.resize(loaded.ReadBytes(loaded.current().textPosition, text.data(), text.size()));
+      texts.push_back(text);
+    }
+    const std::vector<ItemIndex> entries = Entries();
+    ItemWalk walk(loaded);
+    for (int32_t n = 1; n <= count; ++n) {
+      ASSERT_EQ(loaded.Entry(n), entries[static_cast<size_t>(n - 1)]) << n;
+      ASSERT_TRUE(loaded.GetItem(n));
+      const CurrentItem& c = loaded.current();
+      const CurrentItem& p = plain[static_cast<size_t>(n - 1)];
+      ASSERT_EQ(c.header, p.header) << n;
+      ASSERT_EQ(c.nodes, p.nodes) << n;
+      ASSERT_EQ(c.listBytes, p.listBytes) << n;
+      ASSERT_EQ(c.subtype, p.subtype) << n;
+      ASSERT_EQ(c.textProperPosition, p.textProperPosition) << n;
+      std::string text(texts[static_cast<size_t>(n - 1)].size(), '\0');
+      text.resize(loaded.ReadBytes(c.textPosition, text.data(), text.size()));
+      ASSERT_EQ(text, texts[static_cast<size_t>(n - 1)]) << n;
+    }
+    ItemIndex changed = loaded.Entry(700);
+    changed.age = 77;
+    loaded.WriteEntry(700, changed);
+    EXPECT_EQ(loaded.Entry(1), entries[0]);
+    EXPECT_EQ(loaded.Entry(700).age, 77);
+    ItemHeader h = loaded.ReadHeader(changed.position);
+    h.toUser = 123;
+    loaded.WriteHeader(changed.position, h);
+    ASSERT_TRUE(loaded.GetItem(700));
+    EXPECT_EQ(loaded.current().header.toUser, 123);
+    loaded.Close();
+    Write(MixedPacket());
+  }
+}
+
+// The viewer takes the count of deleted items after loading from the scan: it is the
+// count that reading every header again gives, repairs and folds included.
+TEST_F(PacketTest, TheScansDeletedCountIsWhatTheHeadersSay) {
+  Write(MixedPacket());
+  ASSERT_TRUE(Load());
+  int32_t marked = 0;
+  for (int32_t n = 1; n <= loaded.itemCount(); ++n)
+    if (loaded.ReadHeader(loaded.Entry(n).position).Deleted()) ++marked;
+  EXPECT_GT(marked, 100);
+  EXPECT_EQ(loaded.deletedFound(), marked);
+}
+
+}  // namespace
+}  // namespace torva::packet

@@ -22,6 +22,15 @@ std::string Visible(std::string_view cp437) {
 }
 
 constexpr std::string_view kOpening = "Opening ";
+constexpr std::string_view kError = "Error: ";
+
+// A line without the key prompt that the screen adds: nobody presses keys here.
+std::string WithoutKeyPrompt(std::string line) {
+  constexpr std::string_view kPrompt = "Press any key...";
+  if (line.ends_with(kPrompt)) line.resize(line.size() - kPrompt.size());
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -31,20 +40,39 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
+BatchIo::~BatchIo() {
+  if (!lastError_.empty() && !errorTaken_) std::cerr << "torva-pkt: " << lastError_ << "\n";
+}
+
 void BatchIo::Message(int, std::string_view text, bool) {
   // One line per item deleted or restored would flood a batch run over a big range.
   if (text.empty() || text.starts_with("Deleting item #") || text.starts_with("Restoring item #"))
     return;
-  std::string line = Visible(text);
-  if (line.starts_with("Error: ")) lastError_ = line;
-  // Waiting for a file that another program holds is worth telling even when quiet.
-  if (echo_ || line.starts_with(kOpening)) std::cerr << line << "\n";
+  std::string line = WithoutKeyPrompt(Visible(text));
+  if (line.empty()) return;
+  if (line.back() == '?') {  // asked of the user: YesOrNo tells the answer instead
+    question_ = std::move(line);
+    return;
+  }
+  if (line.starts_with(kError)) {
+    lastError_ = line.substr(kError.size());
+    errorTaken_ = false;
+  } else if (echo_ || line.starts_with(kOpening)) {
+    // Waiting for a file that another program holds is worth telling even when quiet.
+    std::cerr << line << "\n";
+  }
   messages_.push_back(std::move(line));
 }
 
 void BatchIo::ConsoleWrite(std::string_view text) {
-  const std::string line = Visible(text);
-  if (!line.empty()) Echo(line);
+  const std::string line = WithoutKeyPrompt(Visible(text));
+  if (line.empty()) return;
+  if (line.starts_with(kError)) {
+    lastError_ = line.substr(kError.size());
+    errorTaken_ = false;
+    return;
+  }
+  Echo(line);
 }
 
 void BatchIo::CatchInterrupts() {
@@ -65,7 +93,14 @@ void BatchIo::Delay(double seconds, bool keyEnds) {
 
 bool BatchIo::YesOrNo() {
   ++questions_;
-  Echo(yes_ ? "(answered yes)" : "(answered no)");
+  std::string answer;
+  if (question_ == "Do you want to load it anyway?")
+    answer = yes_ ? "Loading it anyway." : "Not loading it (--yes loads it).";
+  else
+    answer = yes_ ? "Going ahead." : "Not going ahead (--yes would).";
+  question_.clear();
+  Echo(answer);
+  messages_.push_back(answer);
   return yes_;
 }
 
@@ -80,6 +115,7 @@ void BatchIo::ReportError(int number, std::string_view source) {
   const std::string what = common::ErrorClassText(number);
   lastError_ = "error " + std::to_string(number) + " in " + std::string(source) +
                (what.empty() ? "" : ": " + Visible(what));
+  errorTaken_ = true;
   std::cerr << "torva-pkt: " << lastError_ << "\n";
   throw common::ProgramExit(2);
 }
@@ -87,7 +123,7 @@ void BatchIo::ReportError(int number, std::string_view source) {
 std::vector<std::string> BatchIo::Notices() const {
   std::vector<std::string> out;
   for (const auto& m : messages_)
-    if (!m.starts_with("Pre-scanning ") && !m.starts_with(kOpening) && m != "Press any key...")
+    if (!m.starts_with("Pre-scanning ") && !m.starts_with(kOpening))
       out.push_back(m);
   return out;
 }
@@ -96,6 +132,7 @@ void BatchIo::Clear() {
   messages_.clear();
   log_.clear();
   lastError_.clear();
+  question_.clear();
   questions_ = 0;
 }
 

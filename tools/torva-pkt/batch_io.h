@@ -1,11 +1,14 @@
 /*
  * BatchIo: the UserIo of torva-pkt.  Nobody is asked and no key is awaited: questions are
- * answered from the command's flags, pauses return at once, except the waits between
+ * answered from the command's flags and the answer is told as a statement (the question
+ * and "Press any key..." never appear), pauses return at once, except the waits between
  * the tries of opening a file that another program holds (given a clock), which are
  * real so that the board's software can let go of it.  Message lines, console
  * lines and error-log lines are kept in order (as UTF-8) for the command's report, and
- * echoed to standard error when asked.  A failure that would end the viewer ends the
- * command with exit status 2 (ProgramExit).
+ * echoed to standard error when asked.  An "Error: ..." line is not echoed: the command
+ * reports it once in its own failure line (lastError()); one that no command asked for
+ * goes to standard error when the BatchIo ends.  A failure that would end the viewer
+ * ends the command with exit status 2 (ProgramExit).
  */
 #pragma once
 
@@ -21,6 +24,9 @@ namespace torva::pkt {
 class BatchIo : public common::UserIo {
  public:
   BatchIo(bool answerYes, bool echo) : yes_(answerYes), echo_(echo) {}
+  ~BatchIo() override;
+  BatchIo(const BatchIo&) = delete;
+  BatchIo& operator=(const BatchIo&) = delete;
   // With a clock, pauses that no key can end really pass.
   void SetClock(common::Clock* clock) { clock_ = clock; }
 
@@ -44,8 +50,13 @@ class BatchIo : public common::UserIo {
   const std::vector<std::string>& log() const { return log_; }
   // The recovery and notice lines: messages other than progress and key prompts.
   std::vector<std::string> Notices() const;
-  // The last "Error: ..." message, for a one-line failure report; empty when none.
-  const std::string& lastError() const { return lastError_; }
+  // The last "Error: ..." message without that word, for a one-line failure report;
+  // empty when none.
+  // Asking for it takes over reporting it.
+  const std::string& lastError() const {
+    errorTaken_ = true;
+    return lastError_;
+  }
   int questions() const { return questions_; }
   void Clear();
 
@@ -55,6 +66,8 @@ class BatchIo : public common::UserIo {
   bool yes_, echo_;
   common::Clock* clock_ = nullptr;
   int questions_ = 0;
+  std::string question_;  // the question the next YesOrNo answers
+  mutable bool errorTaken_ = false;
   std::vector<std::string> messages_, log_;
   std::string lastError_;
 };

@@ -20,6 +20,7 @@
 #include "board/regions.h"
 #include "board/board.h"
 #include "demo/demo_board.h"
+#include "files/path_resolver.h"
 
 namespace torva::pkt {
 
@@ -60,7 +61,18 @@ std::optional<board::BoardConfig> ReadBoardConfig(Session& s) {
   return config;
 }
 
-json BoardJson(const board::BoardConfig& config, const board::Board& board) {
+// Where a stored DOS path is on this system, as the viewer finds it.
+std::string OnDisk(const files::PathResolver& resolver, const std::string& dosPath) {
+  return resolver.Resolve(dosPath);
+}
+
+std::string PacketPath(const files::PathResolver& resolver, const board::Board& board,
+                       const board::PacketEntry& p) {
+  return OnDisk(resolver, board.Network(p.network).directory + p.name);
+}
+
+json BoardJson(const board::BoardConfig& config, const board::Board& board,
+               const files::PathResolver& resolver) {
   json out = {{"dataDir", U(config.dataDir)},
               {"gfilesDir", U(config.gfilesDir)},
               {"systemNode", config.systemNode},
@@ -68,27 +80,34 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board) {
               {"packets", json::array()}};
   for (size_t i = 0; i < board.networks.size(); ++i) {
     const auto& n = board.networks[i];
-    out["networks"].push_back(
-        {{"number", i + 1}, {"name", U(n.name)}, {"directory", U(n.directory)}, {"node", n.node}});
+    out["networks"].push_back({{"number", i + 1},
+                               {"name", U(n.name)},
+                               {"directory", U(n.directory)},
+                               {"path", OnDisk(resolver, n.directory)},
+                               {"node", n.node}});
   }
   for (const auto& p : board.packets)
-    out["packets"].push_back({{"network", p.network}, {"name", U(p.name)}, {"size", p.size}});
+    out["packets"].push_back({{"network", p.network},
+                              {"name", U(p.name)},
+                              {"size", p.size},
+                              {"path", PacketPath(resolver, board, p)}});
   return out;
 }
 
-void PrintBoard(const board::BoardConfig& config, const board::Board& board) {
+void PrintBoard(const board::BoardConfig& config, const board::Board& board,
+                const files::PathResolver& resolver) {
   std::printf("Data dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n", U(config.dataDir).c_str(),
               U(config.gfilesDir).c_str(), config.systemNode);
   std::printf("Networks (%zu)\n", board.networks.size());
   for (size_t i = 0; i < board.networks.size(); ++i) {
     const auto& n = board.networks[i];
-    std::printf("  %3zu  %-16s @%-5u  %s\n", i + 1, U(n.name).c_str(), n.node,
-                U(n.directory).c_str());
+    std::printf("  %3zu  %-16s @%-5u  %-24s %s\n", i + 1, U(n.name).c_str(), n.node,
+                U(n.directory).c_str(), OnDisk(resolver, n.directory).c_str());
   }
   std::printf("\nPackets (%zu)\n", board.packets.size());
   for (const auto& p : board.packets)
-    std::printf("  %-16s %-14s %13s\n", U(board.Network(p.network).name).c_str(), U(p.name).c_str(),
-                Grouped(p.size).c_str());
+    std::printf("  %-16s %-14s %13s  %s\n", U(board.Network(p.network).name).c_str(),
+                U(p.name).c_str(), Grouped(p.size).c_str(), PacketPath(resolver, board, p).c_str());
 }
 
 int RunBoard(const std::string& dir, bool asJson) {
@@ -100,9 +119,9 @@ int RunBoard(const std::string& dir, bool asJson) {
   if (outcome != board::FindPacksOutcome::Found && outcome != board::FindPacksOutcome::NoPackets)
     return 1;
   if (asJson)
-    std::cout << BoardJson(*config, board).dump(2) << "\n";
+    std::cout << BoardJson(*config, board, s.resolver).dump(2) << "\n";
   else
-    PrintBoard(*config, board);
+    PrintBoard(*config, board, s.resolver);
   return 0;
 }
 
@@ -111,6 +130,7 @@ struct NodesRequest {
   int network = 1;
   std::string file;  // a BBSDATA.NET given directly
   bool json = false;
+  bool networkGiven = false;
 };
 
 // The raw records of a node list, for the fields the table does not keep.
@@ -172,12 +192,17 @@ std::optional<std::string> NodeListName(Session& s, const NodesRequest& req,
     return std::nullopt;
   }
   if (req.network < 1 || req.network > static_cast<int>(networks.size())) {
-    std::cerr << "torva-pkt: the board has " << networks.size() << " network(s), not "
-              << req.network << "\n";
+    std::cerr << "torva-pkt: the board has " << networks.size()
+              << (networks.size() == 1 ? " network" : " networks") << ", not " << req.network
+              << "\n";
     return std::nullopt;
   }
   const auto& n = networks[req.network - 1];
   networkJson = {{"number", req.network}, {"name", U(n.name)}, {"directory", U(n.directory)}};
+  if (!req.networkGiven)
+    std::cerr << "Network " << req.network << " (" << U(board::FieldText(n.name))
+              << "), the first of the board's " << networks.size()
+              << " (--network N chooses another)\n";
   return n.directory + "BBSDATA.NET";
 }
 
@@ -201,11 +226,20 @@ int RunNodes(NodesRequest req) {
   const auto name = NodeListName(s, req, config, networkJson);
   if (!name) return 1;
   board::NodeTable table;
-  if (!board::ReadNodeFile(s.files, s.io, *name, table)) return 1;
+  if (!board::ReadNodeFile(s.files, s.io, *name, table)) {
+    const std::string& why = s.io.lastError();
+    std::cerr << "torva-pkt: " << U(*name) << " (" << OnDisk(s.resolver, *name)
+              << "): " << (why.empty() ? "cannot read the node list" : why) << "\n";
+    return 1;
+  }
   board::RegionTable regions;
   if (config) board::ReadRegions(s.files, s.io, config->dataDir, regions);
   const auto records = AllRecords(s.files, *name);
-  if (records.size() < static_cast<size_t>(table.N())) return 1;
+  if (records.size() < static_cast<size_t>(table.N())) {
+    std::cerr << "torva-pkt: " << U(*name) << " (" << OnDisk(s.resolver, *name)
+              << "): the node list could not be read again\n";
+    return 1;
+  }
   if (!req.json) {
     PrintNodes(table, records, regions);
     return 0;
@@ -245,7 +279,10 @@ void RegisterBoardCommands(CLI::App& app, CommandList& out) {
   nodes->add_option("BBSDATA.NET", req->file, "A node list file to read instead")
       ->excludes(network);
   nodes->add_flag("--json", req->json, "JSON output");
-  out.push_back({nodes, [req] { return RunNodes(*req); }});
+  out.push_back({nodes, [req, network] {
+                   req->networkGiven = network->count() > 0;
+                   return RunNodes(*req);
+                 }});
 
   auto* demo = app.add_subcommand("demo-board", "Write the demo board into a new directory");
   auto demoDir = std::make_shared<std::string>();

@@ -5,26 +5,35 @@
  * other command scans with a dry run whose index lives in a private temporary
  * directory, so neither the packet nor its directory changes.
  *
- * Exit status: 0 done, 1 damaged packet (check) or a failed edit, 2 unreadable input.
+ * Exit status: 0 done, 1 damaged packet (check) or a failed edit, 2 unreadable input (for
+ * check also bytes that hold no item at all).
  */
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "batch_io.h"
+#include "output.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/dates.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "items/item_names.h"
 #include "packet/editing.h"
+#include "packet/packet_format.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
@@ -39,6 +48,10 @@ struct Failure : std::runtime_error {
   Failure(int status, const std::string& what) : std::runtime_error(what), status(status) {}
   int status;
 };
+
+std::string Plural(int64_t n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
 
 // A private directory for a dry run's index, removed with its contents.
 class ScratchDir {
@@ -64,7 +77,11 @@ struct Target {
 
 Target Locate(const std::string& arg) {
   std::error_code ec;
-  if (!fs::is_regular_file(arg, ec)) throw Failure(2, arg + ": no such packet file");
+  const fs::file_status st = fs::status(arg, ec);
+  if (fs::is_directory(st)) throw Failure(2, arg + ": not a packet file (a directory)");
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw Failure(2, arg + ": not a packet file (not a regular file)");
+  if (!fs::is_regular_file(st)) throw Failure(2, arg + ": no such packet file");
   const fs::path p(arg);
   std::string dir = p.parent_path().string();
   dir = dir.empty() ? "./" : dir + "/";
@@ -117,88 +134,169 @@ int Guard(const std::function<int()>& body) {
   }
 }
 
-std::string Text(std::string_view cp437) {
-  return common::ToUtf8(cp437, false);
-}
+// Reads items in file order for listings and dumps through the packet's own GetItem,
+// with the reads of a walk and buffers kept from item to item.
+class ItemReader {
+ public:
+  explicit ItemReader(LoadedPacket& p) : p_(p), walk_(p) {}
 
-// CP437 text for a terminal: line ends become newlines, other control characters their
-// PC glyphs, so the text shows what is there without driving the terminal.
-std::string Visible(std::string_view cp437) {
-  std::string out;
-  for (size_t i = 0; i < cp437.size(); ++i) {
-    const auto c = static_cast<uint8_t>(cp437[i]);
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += '\n';
-    } else if (c == 0) {
-      out += ' ';  // the NULs that end a subtype, recipient or title
-    } else {
-      out += common::ToUtf8(std::string_view(&cp437[i], 1), true);
-    }
+  // GetItem(n) and the entry; false when the item cannot be read.
+  bool Read(int32_t n) {
+    entry_ = p_.Entry(n);
+    return p_.GetItem(n);
   }
-  return out;
-}
+  const packet::ItemIndex& entry() const { return entry_; }
+  const packet::CurrentItem& item() const { return p_.current(); }
 
-std::string ReadText(LoadedPacket& p) {
-  const auto& c = p.current();
-  if (c.length <= 0) return {};
-  std::string text(static_cast<size_t>(c.length), '\0');
-  text.resize(p.ReadBytes(c.textPosition, text.data(), text.size()));
-  return text;
-}
+  // The item's name (CP437), named on a copy so the current values stay as read.
+  const std::string& Name() {
+    scratch_ = p_.current();
+    name_ = items::ItemName(p_, scratch_).name;
+    return name_;
+  }
 
-std::string NameOf(LoadedPacket& p) {
-  packet::CurrentItem item = p.current();
-  return Text(items::ItemName(p, item).name);
-}
+  // The current item's text (CP437).
+  std::string_view Text() {
+    const auto& c = p_.current();
+    if (c.length <= 0) return {};
+    text_.resize(static_cast<size_t>(c.length));
+    text_.resize(p_.ReadBytes(c.textPosition, text_.data(), text_.size()));
+    return text_;
+  }
 
-nlohmann::ordered_json ItemJson(LoadedPacket& p, int32_t n) {
-  const packet::ItemIndex e = p.Entry(n);
-  p.GetItem(n);
-  const auto& c = p.current();
-  const auto& h = c.header;
-  return {{"number", n},
-          {"position", e.position},
-          {"length", e.length},
-          {"mainType", e.mainType},
-          {"minorType", e.minorType},
-          {"method", h.method},
-          {"fromSystem", e.fromSystem},
-          {"fromUser", h.fromUser},
-          {"toSystem", h.toSystem},
-          {"toUser", h.toUser},
-          {"listLength", h.listLength},
-          {"destination", e.destination},
-          {"destinations", c.nodes},
-          {"date", h.date},
-          {"age", e.age},
-          {"deleted", h.Deleted()},
-          {"name", NameOf(p)}};
+  // The fields of the item as `dump` and `scan --json` give them, in this order: the
+  // members of a compact JSON object, or one "key: value" line each.
+  void AppendFields(std::string& out, bool json) {
+    const packet::ItemIndex& e = entry_;
+    const auto& c = p_.current();
+    const auto& h = c.header;
+    bool first = true;
+    auto key = [&](std::string_view k) {
+      if (json) {
+        if (!first) out.push_back(',');
+        out.push_back('"');
+        out += k;
+        out += "\":";
+      } else {
+        out += k;
+        out += ": ";
+      }
+      first = false;
+    };
+    auto end = [&] {
+      if (!json) out.push_back('\n');
+    };
+    auto number = [&](std::string_view k, int64_t v) {
+      key(k);
+      AppendNumber(out, v);
+      end();
+    };
+    number("number", c.number);
+    number("position", e.position);
+    number("length", e.length);
+    number("mainType", e.mainType);
+    number("minorType", e.minorType);
+    number("method", h.method);
+    number("fromSystem", e.fromSystem);
+    number("fromUser", h.fromUser);
+    number("toSystem", h.toSystem);
+    number("toUser", h.toUser);
+    number("listLength", h.listLength);
+    number("destination", e.destination);
+    key("destinations");
+    AppendJsonArray(out, c.nodes);
+    end();
+    number("date", h.date);
+    key("dateText");
+    char date[common::kDateTextSize + 2] = {'"'};
+    common::WriteDateText(h.date, date + 1);
+    date[common::kDateTextSize + 1] = '"';
+    out.append(date, sizeof date);
+    end();
+    number("age", e.age);
+    key("deleted");
+    out += h.Deleted() ? "true" : "false";
+    end();
+    key("name");
+    std::string_view name = Name();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);  // the display's blank
+    AppendJsonString(out, name);
+    end();
+  }
+
+ private:
+  LoadedPacket& p_;
+  packet::ItemWalk walk_;
+  packet::ItemIndex entry_;
+  packet::CurrentItem scratch_;
+  std::string name_, text_;
+};
+
+// A short piece of a line, made without allocating.
+class Piece {
+ public:
+  Piece& operator<<(std::string_view text) {
+    const size_t n = std::min(text.size(), sizeof data_ - size_);
+    std::memcpy(data_ + size_, text.data(), n);
+    size_ += n;
+    return *this;
+  }
+  Piece& operator<<(int64_t value) {
+    size_ = static_cast<size_t>(std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
+    return *this;
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char data_[40];
+  size_t size_ = 0;
+};
+
+// The text right-aligned (or left-aligned) in width, never cut, as printf pads.
+void Pad(std::string& out, std::string_view text, size_t width, bool left = false) {
+  const size_t fill = text.size() < width ? width - text.size() : 0;
+  if (!left) out.append(fill, ' ');
+  out += text;
+  if (left) out.append(fill, ' ');
 }
 
 // One line per item, with the item picker's columns.
-std::string PickerLine(LoadedPacket& p, int32_t n) {
-  const packet::ItemIndex e = p.Entry(n);
-  p.GetItem(n);
-  const auto& h = p.current().header;
+void AppendPickerLine(std::string& out, ItemReader& r) {
+  const packet::ItemIndex& e = r.entry();
+  const auto& h = r.item().header;
   const bool deleted = h.Deleted();
-  const std::string type =
-      deleted ? "deleted" : std::to_string(e.mainType) + "/" + std::to_string(e.minorType);
-  std::string from, to, age;
-  if (!deleted) {
-    from = "@" + std::to_string(e.fromSystem);
-    to = h.listLength > 1 ? std::to_string(h.listLength) + " Nodes"
-                          : "@" + std::to_string(e.destination);
-    age = (e.age == packet::kAgeOverflow ? std::string("+999") : std::to_string(e.age)) +
-          (e.age == 1 ? " Hour" : " Hours");
+  Piece type, from, to, age, number, size;
+  number << int64_t{r.item().number};
+  size << int64_t{h.length} + 2 * int64_t{h.listLength};
+  if (deleted) {
+    type << "deleted";
+  } else {
+    type << int64_t{e.mainType} << "/" << int64_t{e.minorType};
+    from << "@" << int64_t{e.fromSystem};
+    if (h.listLength > 1)
+      to << int64_t{h.listLength} << " Nodes";
+    else
+      to << "@" << int64_t{e.destination};
+    if (e.age == packet::kAgeOverflow)
+      age << "+999";
+    else
+      age << int64_t{e.age};
+    age << (e.age == 1 ? " Hour" : " Hours");
   }
-  const int64_t size = int64_t{h.length} + 2 * int64_t{h.listLength};
-  char line[160];
-  std::snprintf(line, sizeof line, "%8d  %-9s %7s %11s %11s %6lld  ", n, type.c_str(), from.c_str(),
-                to.c_str(), age.c_str(), static_cast<long long>(size));
-  return line + NameOf(p);
+  Pad(out, number.view(), 8);
+  out += "  ";
+  Pad(out, type.view(), 9, true);
+  out += ' ';
+  Pad(out, from.view(), 7);
+  out += ' ';
+  Pad(out, to.view(), 11);
+  out += ' ';
+  Pad(out, age.view(), 11);
+  out += ' ';
+  Pad(out, size.view(), 6);
+  out += "  ";
+  // A subtype name is the packet's bytes: shown as glyphs it cannot drive the terminal.
+  common::AppendUtf8(out, r.Name(), true);
 }
 
 // One JSON object whose "items" array is written as it is made, one item to a line, so
@@ -206,15 +304,17 @@ std::string PickerLine(LoadedPacket& p, int32_t n) {
 // line before and after the items.
 class ItemStream {
  public:
-  ItemStream(std::ostream& out, const nlohmann::ordered_json& head) : out_(out) {
+  ItemStream(Output& out, const nlohmann::ordered_json& head) : out_(out) {
     out_ << "{";
     for (auto it = head.begin(); it != head.end(); ++it)
       out_ << "\n  " << nlohmann::json(it.key()).dump() << ": " << it.value().dump() << ",";
     out_ << "\n  \"items\": [";
   }
-  void Add(const nlohmann::ordered_json& item) {
-    out_ << (first_ ? "\n    " : ",\n    ") << item.dump();
+  // Starts the next item; the caller appends the object to out.buffer().
+  std::string& Next() {
+    out_ << (first_ ? "\n    " : ",\n    ");
     first_ = false;
+    return out_.buffer();
   }
   void Finish(const nlohmann::ordered_json& tail) {
     out_ << (first_ ? "]" : "\n  ]");
@@ -224,61 +324,129 @@ class ItemStream {
   }
 
  private:
-  std::ostream& out_;
+  Output& out_;
   bool first_ = true;
 };
+
+// A fold changes a deleted item's list length and length and nothing else.  The header
+// before may be any bytes recovery wrote over, so the sum is taken in 64 bits.
+bool IsFold(const packet::OverlayWrite& w) {
+  if (!w.before.Deleted() || w.before.listLength == 0) return false;
+  const int64_t length =
+      int64_t{w.before.length} + 2 * int64_t{static_cast<uint16_t>(w.before.listLength)};
+  if (length > std::numeric_limits<int32_t>::max()) return false;  // never folded
+  packet::ItemHeader folded = w.before;
+  folded.length = static_cast<int32_t>(length);
+  folded.listLength = 0;
+  return folded == w.after;
+}
+
+// One header the scan wrote (or would write): "would write the header at byte 30
+// (deleted placeholder of 76 text bytes)".
+std::string RepairLine(const packet::OverlayWrite& w, bool dryRun) {
+  return std::string(dryRun ? "would write" : "wrote") + " the header at byte " +
+         std::to_string(w.position) +
+         (IsFold(w) ? " (destination list folded into the text)"
+                    : " (deleted placeholder of " + Plural(w.after.length, "text byte") + ")");
+}
+
+// All the scan changed, in one line: "repaired: 1 placeholder of 100 bytes, file grew by
+// 22 bytes" (placeholders with their headers); with a dry run what it would change.
+std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64_t grown,
+                          bool dryRun) {
+  int64_t placeholders = 0, bytes = 0, folds = 0;
+  for (const auto& w : writes) {
+    if (IsFold(w)) {
+      ++folds;
+    } else {
+      ++placeholders;
+      bytes += packet::kItemHeaderSize + int64_t{w.after.length};  // as the scan's lines count
+    }
+  }
+  std::vector<std::string> parts;
+  if (placeholders > 0)
+    parts.push_back(Plural(placeholders, "placeholder") + " of " + Plural(bytes, "byte"));
+  if (folds > 0) parts.push_back(Plural(folds, "destination list") + " folded");
+  if (grown > 0)
+    parts.push_back(std::string(dryRun ? "file would grow by " : "file grew by ") +
+                    Plural(grown, "byte"));
+  if (parts.empty()) return dryRun ? "would repair nothing" : "repaired nothing";
+  std::string out = dryRun ? "would repair: " : "repaired: ";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out;
+}
+
+// How often a walk over the items looks for an interrupt.
+constexpr int32_t kTickItems = 1024;
 
 int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
   const Target t = Locate(file);
   Session s(yes, !json);
+  const auto before = static_cast<int64_t>(fs::file_size(t.shown));
   s.Load(t, dryRun, node);
+  // What the scan changed goes beside its progress, so the listing stays the listing.  A
+  // real scan's progress has told each change already, in the engine's words.
+  if (dryRun || json)
+    for (const auto& w : s.packet.scanWrites()) std::cerr << RepairLine(w, dryRun) << "\n";
+  std::cerr << RepairSummary(s.packet.scanWrites(), s.packet.FileSize() - before, dryRun) << "\n";
+  Output out;
+  ItemReader reader(s.packet);
   if (!json) {
-    for (int32_t n = 1; n <= s.packet.itemCount(); ++n)
-      std::cout << PickerLine(s.packet, n) << "\n";
+    for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
+      if (n % kTickItems == 0) s.io.Tick();
+      reader.Read(n);
+      AppendPickerLine(out.buffer(), reader);
+      out.buffer().push_back('\n');
+      out.Spill();
+    }
+    out.Flush();
     return 0;
   }
-  ItemStream out(std::cout, {{"packet", t.name}, {"size", s.packet.FileSize()}});
-  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) out.Add(ItemJson(s.packet, n));
-  out.Finish({{"log", s.io.log()}, {"messages", s.io.Notices()}});
+  ItemStream stream(out, {{"packet", t.name}, {"size", s.packet.FileSize()}});
+  for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
+    if (n % kTickItems == 0) s.io.Tick();
+    reader.Read(n);
+    std::string& b = stream.Next();
+    b.push_back('{');
+    reader.AppendFields(b, true);
+    b.push_back('}');
+    out.Spill();
+  }
+  stream.Finish({{"log", s.io.log()}, {"messages", s.io.Notices()}});
+  out.Flush();
   return 0;
 }
 
-// A fold changes a deleted item's list length and length and nothing else.
-bool IsFold(const packet::OverlayWrite& w) {
-  packet::ItemHeader folded = w.before;
-  folded.length += 2 * static_cast<uint16_t>(w.before.listLength);
-  folded.listLength = 0;
-  return w.before.Deleted() && w.before.listLength != 0 && folded == w.after;
+// True when every item the scan found is a placeholder it wrote: the bytes hold no item.
+bool HoldsNoItem(LoadedPacket& p) {
+  std::set<int64_t> placeholders;
+  for (const auto& w : p.scanWrites())
+    if (!IsFold(w)) placeholders.insert(w.position);
+  for (int32_t n = 1; n <= p.itemCount(); ++n)
+    if (!placeholders.contains(p.Entry(n).position)) return false;
+  return true;
 }
 
-// 0 clean, 1 damaged, 2 unreadable.
+// 0 clean, 1 damaged, 2 unreadable or holding no item.
 int CheckOne(const std::string& file) {
-  try {
-    const Target t = Locate(file);
-    Session s(true, false);
-    s.Load(t, true, 0);
-    const auto notices = s.io.Notices();
-    const auto& writes = s.packet.overlayWrites();
-    if (s.io.log().empty() && notices.empty() && writes.empty()) {
-      std::cout << file << ": clean, " << s.packet.itemCount() << " items\n";
-      return 0;
-    }
-    std::cout << file << ": damaged, " << s.packet.itemCount() << " items after recovery\n";
-    for (const auto& l : s.io.log()) std::cout << "  invalid: " << l << "\n";
-    for (const auto& m : notices) std::cout << "  recovery: " << m << "\n";
-    for (const auto& w : writes)
-      std::cout << "  would write the header at byte " << w.position
-                << (IsFold(w) ? " (destination list folded into the text)"
-                              : " (deleted placeholder of " + std::to_string(w.after.length) +
-                                    " text bytes)")
-                << "\n";
-    const int64_t grown = s.packet.FileSize() - fs::file_size(file);
-    if (grown > 0) std::cout << "  the file would grow by " << grown << " bytes\n";
-    return 1;
-  } catch (const Failure& f) {
-    std::cout << f.what() << "\n";
-    throw;
+  const Target t = Locate(file);
+  Session s(true, false);
+  s.Load(t, true, 0);
+  const auto notices = s.io.Notices();
+  const auto& writes = s.packet.scanWrites();
+  if (HoldsNoItem(s.packet)) throw Failure(2, t.shown + ": holds no item at all; not a packet");
+  Output out;
+  if (s.io.log().empty() && notices.empty() && writes.empty()) {
+    out << file << ": clean, " << Plural(s.packet.itemCount(), "item") << "\n";
+    return 0;
   }
+  out << file << ": damaged, " << Plural(s.packet.itemCount(), "item") << " after recovery\n";
+  for (const auto& l : s.io.log()) out << "  invalid: " << l << "\n";
+  for (const auto& m : notices) out << "  recovery: " << m << "\n";
+  for (const auto& w : writes) out << "  " << RepairLine(w, true) << "\n";
+  const int64_t grown = s.packet.FileSize() - static_cast<int64_t>(fs::file_size(file));
+  if (grown > 0) out << "  the file would grow by " << Plural(grown, "byte") << "\n";
+  return 1;
 }
 
 int RunCheck(const std::vector<std::string>& files) {
@@ -291,22 +459,56 @@ int RunDump(const std::string& file, bool json, bool yes) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
+  Output out;
+  ItemReader reader(s.packet);
   std::optional<ItemStream> stream;
-  if (json) stream.emplace(std::cout, nlohmann::ordered_json{{"packet", t.name}});
+  if (json) stream.emplace(out, nlohmann::ordered_json{{"packet", t.name}});
+  const std::string count = std::to_string(s.packet.itemCount());
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
-    nlohmann::ordered_json item = ItemJson(s.packet, n);
-    const std::string text = ReadText(s.packet);
+    if (n % kTickItems == 0) s.io.Tick();
+    reader.Read(n);
+    const std::string_view text = reader.Text();
     if (json) {
-      item["text"] = Text(text);
-      stream->Add(item);
+      std::string& b = stream->Next();
+      b.push_back('{');
+      reader.AppendFields(b, true);
+      b += ",\"text\":";
+      AppendJsonString(b, text);
+      b.push_back('}');
+      out.Spill();
       continue;
     }
-    std::cout << "=== item " << n << " of " << s.packet.itemCount() << " ===\n";
-    for (auto it = item.begin(); it != item.end(); ++it)
-      std::cout << it.key() << ": " << it.value().dump() << "\n";
-    std::cout << "--- text (" << text.size() << " bytes) ---\n" << Visible(text) << "\n";
+    std::string& b = out.buffer();
+    b += "=== item ";
+    AppendNumber(b, n);
+    b += " of ";
+    b += count;
+    b += " ===\n";
+    reader.AppendFields(b, false);
+    b += "--- text (";
+    AppendNumber(b, static_cast<int64_t>(text.size()));
+    b += " bytes) ---\n";
+    // The fields of a message's head end in NUL and CR LF: shown as marks, they tell
+    // where a title ends and an author begins.
+    const auto& item = reader.item();
+    const size_t head =
+        packet::HasMessageHead(item.mainType)
+            ? packet::ReadMessageHead(item.mainType, item.minorType,
+                                      std::span(reinterpret_cast<const uint8_t*>(text.data()),
+                                                text.size()))
+                  .bodyStart
+            : packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
+                ? static_cast<size_t>(item.textProperPosition - item.textPosition)
+                : 0;
+    // A head that runs to the end of the text is no head (a text without its NULs).
+    const size_t marked = head < text.size() ? head : 0;
+    AppendMarked(b, text.substr(0, marked));
+    AppendVisible(b, text.substr(marked));
+    b.push_back('\n');
+    out.Spill();
   }
   if (json) stream->Finish({});
+  out.Flush();
   return 0;
 }
 
@@ -316,15 +518,18 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
-                         std::to_string(s.packet.itemCount()) + ")");
-  s.packet.GetItem(number);
-  const std::string text = ReadText(s.packet);
+                         Plural(s.packet.itemCount(), "item") + ")");
+  Output out;
+  ItemReader reader(s.packet);
+  reader.Read(number);
+  const std::string_view text = reader.Text();
   if (raw) {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out << text;
   } else {
-    std::cout << Visible(common::NoColor(text));
-    if (!text.empty() && text.back() != '\n') std::cout << "\n";
+    AppendVisible(out.buffer(), common::NoColor(text));
+    if (!text.empty() && text.back() != '\n') out << "\n";
   }
+  out.Flush();
   return 0;
 }
 
@@ -378,8 +583,8 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
     for (const Range& r : ranges)
       if (std::max(r.from, r.to) > probe.packet.itemCount())
         throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
-                             " is beyond the packet's " + std::to_string(probe.packet.itemCount()) +
-                             " items; nothing changed");
+                             " is beyond the packet's " +
+                             Plural(probe.packet.itemCount(), "item") + "; nothing changed");
   }
   Session s(yes, true);
   s.Load(t, false, node);
@@ -389,13 +594,13 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:
     case RewriteOutcome::Removed: {
-      std::cout << t.shown << ": kept " << result.kept << " items, dropped "
+      std::cout << t.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
                 << result.dropped.size();
       if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
       if (result.outcome == RewriteOutcome::Removed)
         std::cout << "\n" << t.shown << ": nothing was kept; the packet file was removed\n";
       else
-        std::cout << "\n" << t.shown << ": " << result.size << " bytes\n";
+        std::cout << "\n" << t.shown << ": " << Plural(result.size, "byte") << "\n";
       return 0;
     }
     default:
@@ -448,7 +653,8 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   CLI::App* show = app.add_subcommand("show", "The text of one item");
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
-  show->add_flag("--raw", f.raw, "The text's bytes unchanged");
+  show->add_flag("--raw", f.raw,
+                 "The text's bytes unchanged, control codes too: for a pipe or a file");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   out.push_back({show, [flags] {
                    return Guard(

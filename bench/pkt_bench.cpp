@@ -1,0 +1,83 @@
+/*
+ * torva-pkt's commands as whole processes against their floors, on the generated
+ * 1,000,000-item packet (bench_packet.h): dump and dump --json against cat of the file,
+ * scan --dry-run and scan --dry-run --json against check.  Standard output goes to a
+ * pipe that is read and thrown away, as a reader would take it; each figure carries the
+ * child's peak resident memory.  Compare each command with its floor from the same run
+ * (real time; they alternate with --benchmark_repetitions).
+ *
+ *   torva_pkt_bench [benchmark flags]
+ */
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_packet.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs argv with standard output drained; the child's peak RSS in KiB.
+long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  std::vector<char> buffer(1 << 20);
+  outputBytes = 0;
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0;) outputBytes += got;
+  ::close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return usage.ru_maxrss;
+}
+
+void BM_Command(benchmark::State& state, std::vector<std::string> args) {
+  args.push_back(torva::bench::PacketFile(1000000));
+  long peak = 0;
+  int64_t bytes = 0;
+  for (auto _ : state) peak = std::max(peak, RunDrained(args, bytes));
+  state.counters["peakRssMiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["outputMB"] = static_cast<double>(bytes) / 1e6;
+}
+
+const std::string kPkt = TORVA_PKT_PATH;
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Command, cat, std::vector<std::string>{"/bin/cat"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, dump, std::vector<std::string>{kPkt, "dump"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, dump_json, std::vector<std::string>{kPkt, "dump", "--json"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, check, std::vector<std::string>{kPkt, "check"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, scan_dry_run, std::vector<std::string>{kPkt, "scan", "--dry-run"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, scan_dry_run_json,
+                  std::vector<std::string>{kPkt, "scan", "--dry-run", "--json"})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
