@@ -154,12 +154,37 @@ void BM_Rewrite10PercentDeleted(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The batch rewrite as torva-pkt runs it: the load that holds the packet and writes
+// nothing, then the copy with one item in ten deleted in it and the sync.  The packet is
+// a hard link to the source, which the rewrite's rename leaves untouched.
+void BM_BatchRewrite10PercentDeleted(benchmark::State& state) {
+  const std::string source = PacketFile(kItems);
+  const std::string dir = BenchDir() + "batch/";
+  fs::create_directories(dir);
+  packet::RewriteOptions options;
+  for (int32_t i = 1; i <= kItems; i += 10) options.deletions.push_back({i, i});
+  for (auto _ : state) {
+    fs::remove(dir + "P1.NET");
+    fs::create_hard_link(source, dir + "P1.NET");
+    Engine e;
+    packet::ScanOptions load;
+    load.dryRun = load.lockForWriting = true;
+    load.indexDirectory = dir + "index/";
+    fs::create_directories(load.indexDirectory);
+    if (!e.loaded.Scan(dir, "P1.NET", load)) std::abort();
+    if (packet::Rewrite(e.loaded, options).outcome != packet::RewriteOutcome::Rewritten)
+      std::abort();
+  }
+  fs::remove_all(dir);
+}
+
 BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MappedHeaderWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetItemRandom);
 BENCHMARK(BM_Rewrite10PercentDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchRewrite10PercentDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long PeakRssKb() {
   rusage usage{};

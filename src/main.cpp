@@ -16,6 +16,7 @@
 #include "control/app.h"
 #include "control/command_line.h"
 #include "control/console.h"
+#include "files/work_files.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/sound_player.h"
 #ifdef TORVA_HAVE_ALSA
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::setlocale(LC_ALL, "");
+  torva::files::InstallCleanupSignals(false);
   control::StdoutConsole console;
   const control::CommandLine line = control::ParseCommandLine(control::JoinArguments(argc, argv));
   console.Write(control::BannerText());

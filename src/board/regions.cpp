@@ -1,15 +1,18 @@
 /*
  * REGIONS.DAT: cleaned lines (colour codes, tabs, outer blanks removed); a short number
- * is an area code of the region named by the last description line before it.
+ * is an area code of the region named by the last description line before it.  The
+ * table is sorted by code with a counting sort, in time linear in the line count (a
+ * shell sort that moves equal codes past each other took quadratic time on a file
+ * that lists one code many times); entries of one code keep their file order.
  */
 #include "board/regions.h"
 
 #include <cmath>
 
+#include "board/node_table.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "board/node_table.h"
 
 namespace torva::board {
 
@@ -46,6 +49,21 @@ int16_t Low16(double value) {
   return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
 }
 
+// Entries 1.. by code ascending (signed), stable; entry 0 stays where it is.
+void SortByCode(std::vector<RegionEntry>& entries) {
+  if (entries.size() <= 2) return;
+  constexpr size_t kCodes = 65536;
+  auto slot = [](const RegionEntry& e) { return static_cast<size_t>(int32_t{e.code} + 32768); };
+  std::vector<uint32_t> start(kCodes + 1, 0);
+  for (size_t i = 1; i < entries.size(); ++i) ++start[slot(entries[i]) + 1];
+  for (size_t c = 0; c < kCodes; ++c) start[c + 1] += start[c];
+  std::vector<RegionEntry> sorted(entries.size());
+  sorted[0] = std::move(entries[0]);
+  for (size_t i = 1; i < entries.size(); ++i)
+    sorted[1 + start[slot(entries[i])]++] = std::move(entries[i]);
+  entries = std::move(sorted);
+}
+
 }  // namespace
 
 std::string RegionEntry::DescriptionText() const {
@@ -71,7 +89,7 @@ void ParseRegions(const std::vector<std::string>& lines, RegionTable& table) {
     else
       description = line;
   }
-  ShellSort(table.entries(), [](const RegionEntry& r) { return r.code; });
+  SortByCode(table.entries());
 }
 
 void ReadRegions(files::FileAccess& files, common::UserIo& io, std::string_view dataDir,

@@ -54,8 +54,21 @@ void ItemFrame(App& app) {
   app.parts.DrawPanel(Panel::ItemPanel);
 }
 
+packet::RewriteOptions RewriteOptionsOf(App& app) {
+  packet::RewriteOptions options;
+  options.dropBadNode = app.settings.DROP_BAD_NODE;
+  if (!app.state.lowMemory && !app.nodes.Empty())
+    options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
+  return options;
+}
+
+// Live items that the rewrite drops because no destination of theirs is in the node list.
+int32_t UnknownOnly(App& app) {
+  return packet::CountUnknownOnly(app.packet, RewriteOptionsOf(app));
+}
+
 bool ConfirmPermanent(App& app, const std::string& question) {
-  app.ui.Message(1, PermanentlyDeletedText(app.state.TotalDeleted()), false);
+  app.ui.Message(1, PermanentlyDeletedText(app.state.TotalDeleted(), UnknownOnly(app)), false);
   app.ui.Message(2, question, false);
   return app.ui.YesOrNo(true);
 }
@@ -71,9 +84,16 @@ bool Rescan(App& app) {
 
 }  // namespace
 
-std::string PermanentlyDeletedText(int32_t total) {
-  return std::to_string(total) + " item" + (total == 1 ? "" : "s") +
+std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly) {
+  const std::string unknown =
+      unknownOnly > 0 ? " + " + std::to_string(unknownOnly) + " to unknown nodes" : "";
+  return std::to_string(total) + " item" + (total == 1 ? "" : "s") + unknown +
          " will be PERMANENTLY deleted!";
+}
+
+std::string UnknownNodesText(int32_t unknownOnly) {
+  return std::to_string(unknownOnly) + " item" + (unknownOnly == 1 ? "" : "s") +
+         " to unknown nodes will be PERMANENTLY deleted!";
 }
 
 std::string NumberInput(App& app, int width) {
@@ -82,10 +102,7 @@ std::string NumberInput(App& app, int width) {
 }
 
 bool RewriteLoaded(App& app) {
-  packet::RewriteOptions options;
-  options.dropBadNode = app.settings.DROP_BAD_NODE;
-  if (!app.state.lowMemory && !app.nodes.Empty())
-    options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
+  const packet::RewriteOptions options = RewriteOptionsOf(app);
   const int k = app.state.packetIndex;
   const packet::RewriteResult result = packet::Rewrite(app.packet, options);
   const bool inTable = k >= 1 && k <= static_cast<int>(app.board.packets.size());
@@ -232,8 +249,16 @@ Flow GoToItem(App& app, BrowseLoop& loop) {
 }
 
 Flow RewriteCommand(App& app, BrowseLoop& loop) {
-  if (!Ask(app, "Rewrite the current packet?")) return loop.Refresh(), Flow::Keys;
   const int32_t total = app.state.TotalDeleted();
+  // With nothing deleted, the question is the only warning: it names what the node list drops.
+  const int32_t unknown = total == 0 ? UnknownOnly(app) : 0;
+  if (unknown > 0) {
+    app.ui.Message(2, UnknownNodesText(unknown), false);
+    app.ui.Message(1, "Rewrite the current packet?", false);
+    if (!app.ui.YesOrNo(true)) return loop.Refresh(), Flow::Keys;
+  } else if (!Ask(app, "Rewrite the current packet?")) {
+    return loop.Refresh(), Flow::Keys;
+  }
   if (total == 0) {
     RewriteLoaded(app);
     app.state.deletedPending = app.state.deletedFound = 0;

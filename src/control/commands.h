@@ -43,7 +43,11 @@ Flow GoToItem(App& app, BrowseLoop& loop);
 bool RewriteLoaded(App& app);
 
 // "1 item will be PERMANENTLY deleted!", "3 items ...".
-std::string PermanentlyDeletedText(int32_t total);
+// With unknownOnly > 0 it also names the items that DROP_BAD_NODE leaves out because
+// none of their destinations is in the node list.
+std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly = 0);
+// The warning beside ALT+C's question when nothing is deleted but such items are.
+std::string UnknownNodesText(int32_t unknownOnly);
 
 // The number field after a prompt: digits only, at most `width` of them; Enter accepts,
 // Esc empties, Backspace removes the last digit.  Returns the text typed.

@@ -40,29 +40,27 @@ std::string ReporterLine(const common::LocalTime& now, std::string_view packetNa
   return line;
 }
 
-ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& files, common::Clock& clock,
-                             Console& console)
+ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& files,
+                             common::Clock& clock, Console& console)
     : state_(state), files_(files), clock_(clock), console_(console) {}
 
+// The log is best effort: a log that cannot be opened, written or closed (no file
+// handles left, a full or read-only disk) loses its line and nothing else, so its
+// failures never reach the reporter, which may be the one writing it.
 void ErrorReporter::AppendLog(std::string_view line) {
+  const files::FileAccess::Quiet quiet(files_);
   const int number = files_.NextFree();
   if (!files_.FOpen(number, 'A', kErrorLogName, 0, false)) return;
   try {
     files_.WriteText(number, std::string(line) + "\r\n");
   } catch (const common::RunError&) {
-    files_.FClose(number);
-    throw;
+    // The line is lost; the file is still closed below.
   }
   files_.FClose(number);
 }
 
 void ErrorReporter::ErrLog(std::string_view line) {
-  if (!state_.logErrors) return;
-  try {
-    AppendLog(line);
-  } catch (const common::RunError& e) {
-    ReportError(e.number(), "ErrLog");
-  }
+  if (state_.logErrors) AppendLog(line);
 }
 
 void ErrorReporter::ReportError(int number, std::string_view source) {
@@ -71,14 +69,8 @@ void ErrorReporter::ReportError(int number, std::string_view source) {
   try {
     if (!state_.mainScreenShown && !state_.consoleMode && hooks.paintMainScreen)
       hooks.paintMainScreen();
-    if (state_.logErrors) {
-      try {
-        AppendLog(
-            ReporterLine(clock_.Local(), state_.packetName, number, source, state_.itemNumber));
-      } catch (const common::RunError&) {
-        // The log is best effort: a read-only or full disk must not hide the report.
-      }
-    }
+    if (state_.logErrors)
+      AppendLog(ReporterLine(clock_.Local(), state_.packetName, number, source, state_.itemNumber));
   } catch (const common::RunError&) {
     Abandon();
   }
@@ -129,8 +121,8 @@ void ErrorReporter::CleanUp() {
     const std::string index = packet::Index(state_.networkDir, state_.packetName);
     if (files_.Exists(index)) files_.FKill(index);
   }
-  const std::string work = state_.networkDir + packet::kWorkFileName;
-  if (files_.Exists(work)) files_.FKill(work);
+  // A rewrite's work file is removed by the rewrite itself, whichever way it ends; a
+  // work file of another name in the directory belongs to another run and stays.
 }
 
 void ErrorReporter::ExitProg(bool finalScreen) {

@@ -2,10 +2,11 @@
  * Error reporting and the exit path.  ReportError classifies a run-time error number:
  * harmless numbers return so the operation goes on with its next step; the others clean
  * up, show the error and end the program.  ExitProg is the only way the program ends
- * after start-up: it closes every file, deletes the packet's index file and the rewrite
- * work file, optionally draws the final screen, and throws common::ProgramExit, which
- * main catches.  Invariant: after any ending that passes through here, no ".TRV" index
- * file and no "____TEMP.TRV" is left in the network directory.
+ * after start-up: it closes every file, deletes the packet's index file (a rewrite
+ * removes its own work file as it unwinds), optionally draws the final screen, and
+ * throws common::ProgramExit, which main catches.  Invariant: after any ending that
+ * passes through here, neither the index file nor a work file of this run is left in
+ * the network directory.
  *
  * The screen side (repainting the main screen, the fatal lines, the final screen) is
  * reached through hooks, so that this file needs no terminal and tests can watch it.
@@ -19,8 +20,8 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "control/console.h"
 #include "common/viewer_state.h"
+#include "control/console.h"
 #include "files/file_access.h"
 
 namespace torva::control {

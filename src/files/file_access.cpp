@@ -237,7 +237,7 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
       case Outcome::Silent:
         return false;
       case Outcome::BadPath:
-        ShowBadPath(number, m, name);
+        if (quiet_ == 0) ShowBadPath(number, m, name);
         return false;
       case Outcome::Held:
         if (!silent) ShowHeld(name, tries);
@@ -248,6 +248,7 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
         io_.Delay(1.0, false);
         break;
       case Outcome::Other:
+        if (quiet_ > 0) return false;
         io_.ReportError(error, "FOpen");
         // A passed-over failure that keeps coming back must not hang the program.
         if (++reported > options_.maxRetry) return false;
@@ -299,12 +300,33 @@ void FileAccess::FClose(int number) {
   if (file->ofdLocked) SetOfdLock(file->fd, F_UNLCK);
   if (file->flocked) ::flock(file->fd, LOCK_UN);
   if (::close(file->fd) != 0 && error == 0) error = common::ErrnoToError(errno);
-  if (error != 0 && error != 52 && error != 54 && error != 70) io_.ReportError(error, "FClose");
+  if (error != 0 && error != 52 && error != 54 && error != 70 && quiet_ == 0)
+    io_.ReportError(error, "FClose");
+}
+
+bool FileAccess::LockWhole(int number) {
+  OpenFile& file = File(number);
+  if (!options_.shareLoaded || (file.ofdLocked && file.mode != 'I')) return true;
+  if (file.mode == 'I') return false;  // a read-only open cannot take a write lock
+  for (int tries = 1;; ++tries) {
+    if (SetOfdLock(file.fd, F_WRLCK)) {
+      file.ofdLocked = true;
+      return true;
+    }
+    // Only a conflict is waited for; a file system without these locks has no holders.
+    if (errno != EAGAIN && errno != EACCES) return true;
+    ShowHeld(file.name, tries);
+    if (tries >= options_.maxRetry) {
+      ShowTimeout(file.name);
+      return false;
+    }
+    io_.Delay(1.0, false);
+  }
 }
 
 void FileAccess::FKill(std::string_view name) {
   if (!Exists(name)) return;
-  if (::unlink(resolver_.Resolve(name).c_str()) != 0)
+  if (::unlink(resolver_.Resolve(name).c_str()) != 0 && quiet_ == 0)
     io_.ReportError(common::ErrnoToError(errno), "FKill");
 }
 

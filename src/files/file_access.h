@@ -7,7 +7,11 @@
  *     that use flock this gives DOS's deny-write outcomes: readers share, a writer
  *     excludes readers and writers alike (flock cannot admit readers beside a writer);
  *   - the whole-file lock held while the file is open is an fcntl open-file-description
- *     lock (F_OFD_SETLK); when it cannot be had the file stays open unlocked.
+ *     lock (F_OFD_SETLK); when it cannot be had the file stays open unlocked, so a file
+ *     that another program has locked in part (fcntl, lockf or OFD record locks, which
+ *     all meet this one) still opens for reading.  Nothing may write, truncate or
+ *     replace such a file: LockWhole waits for the whole-file lock with the retries and
+ *     messages of a held file, and the writers of packets ask for it first.
  * Names may be DOS paths or POSIX paths; PathResolver maps them to host paths.
  * Binary positions are 1-based, as everywhere in the program.  I/O failures throw
  * common::RunError with the program's error number.
@@ -63,6 +67,10 @@ class FileAccess {
   // Mode letters I, O, A, B, R (either case).  Never throws; see the retry rules.
   bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist);
   void FClose(int number);
+  // True when this program holds the whole-file write lock on an open file (or locks
+  // are not in use); otherwise tries for it like FOpen tries a held file, showing the
+  // same "Opening" tries and time-out message, and answers false when it timed out.
+  bool LockWhole(int number);
   void FKill(std::string_view name);
   uint32_t FSize(std::string_view name);
   bool Exists(std::string_view name) const;
@@ -73,6 +81,20 @@ class FileAccess {
   int bufferSize() const { return bufferSize_; }
   // Replaces the statvfs() query (tests give fixed figures).
   void SetFsQuery(FsQuery query) { fsQuery_ = std::move(query); }
+
+  // While one lives, a failure of FOpen, FClose or FKill is not reported (the open
+  // answers false, the others do nothing): for the error log, which must never become
+  // an error of its own.
+  class Quiet {
+   public:
+    explicit Quiet(FileAccess& files) : files_(files) { ++files_.quiet_; }
+    ~Quiet() { --files_.quiet_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+   private:
+    FileAccess& files_;
+  };
 
   bool IsOpen(int number) const;
   int NextFree() const;              // lowest number above 0 not in use
@@ -107,6 +129,7 @@ class FileAccess {
   int bufferSize_ = 8192;
   std::map<int, std::unique_ptr<OpenFile>> files_;
   FsQuery fsQuery_;
+  int quiet_ = 0;
 };
 
 }  // namespace torva::files

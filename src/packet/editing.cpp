@@ -1,21 +1,31 @@
 /*
  * Delete, restore and rewrite.  The rewrite streams the kept items from a mapped view
- * of the packet into a 1 MiB output buffer and writes the work file in large blocks;
- * index entries are read a block at a time.  The old packet is only ever replaced by
- * rename(2) of a synced work file, followed by a sync of the directory.
+ * of the packet into a 1 MiB output buffer and writes the work file in large blocks
+ * (runs of unchanged items by copy_file_range where the file system clones); index
+ * entries are read a block at a time.  The old packet is only ever replaced by rename(2)
+ * of a synced work file, followed by a sync of the directory.
  */
 #include "packet/editing.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "common/bytes.h"
 #include "common/errors.h"
 #include "files/mapped_reader.h"
+#include "files/work_files.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
@@ -36,6 +46,8 @@ int32_t ForRange(LoadedPacket& packet, int32_t from, int32_t to, const char* ope
   io.Message(2, "", false);
   int32_t changed = 0;
   const int step = Step(from, to);
+  // Another program's lock on the packet: nothing is marked, not even the first item.
+  if (!packet.LockForWriting()) return 0;
   try {
     for (int32_t i = from;; i += step) {
       io.Tick();
@@ -61,12 +73,53 @@ void TakeOwnership(int fromFd, int toFd) {
   ::fchmod(toFd, st.st_mode & 07777);
 }
 
-// The work file, written in large blocks.
+// Item numbers in the deletion ranges, asked in ascending order.
+class DeletionSet {
+ public:
+  explicit DeletionSet(const std::vector<ItemRange>& ranges) {
+    for (const ItemRange& r : ranges)
+      runs_.push_back({std::min(r.from, r.to), std::max(r.from, r.to)});
+    std::sort(runs_.begin(), runs_.end());
+  }
+  bool Contains(int32_t n) {
+    while (next_ < runs_.size() && runs_[next_].second < n) ++next_;
+    return next_ < runs_.size() && runs_[next_].first <= n;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> runs_;
+  size_t next_ = 0;
+};
+
+// Whether copy_file_range beats copying through memory on the file system of fd: it
+// does where the file system shares extents or the server copies (btrfs, XFS, ZFS,
+// bcachefs, NFS, SMB).  Elsewhere (ext4, tmpfs) the kernel copies page by page and was
+// measured slower than a mapped read and large writes, so those copy through memory.
+bool ClonesOnCopy(int fd) {
+  struct statfs st {};
+  if (fd < 0 || ::fstatfs(fd, &st) != 0) return false;
+  switch (static_cast<uint32_t>(st.f_type)) {
+    case 0x9123683Eu:  // btrfs
+    case 0x58465342u:  // XFS
+    case 0x2FC12FC1u:  // ZFS
+    case 0xCA451A4Eu:  // bcachefs
+    case 0x00006969u:  // NFS
+    case 0xFF534D42u:  // CIFS
+    case 0xFE534D42u:  // SMB2
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The work file, written in large blocks, or by the kernel for runs of unchanged bytes.
 class WorkWriter {
  public:
   WorkWriter(files::FileAccess& files, int file, RewriteHooks* hooks)
       : files_(files), file_(file), hooks_(hooks) {
     buffer_.reserve(kOutBytes);
+    const bool clones = ClonesOnCopy(files_.Descriptor(file_));
+    direct_ = hooks_ ? hooks_->DirectCopy(clones) : clones;
   }
   void Append(const uint8_t* data, size_t count) {
     if (buffer_.size() + count > kOutBytes) Flush();
@@ -85,44 +138,103 @@ class WorkWriter {
     written_ += static_cast<int64_t>(buffer_.size());
     buffer_.clear();
   }
+  // Copies count bytes of the open file `from` at a 0-based offset with
+  // copy_file_range.  False, with nothing written, when the file systems cannot; from
+  // then on the caller copies through the buffer.
+  bool CopyDirect(int fromFd, int64_t offset, int64_t count) {
+    if (!direct_) return false;
+    Flush();
+    const int toFd = files_.Descriptor(file_);
+    while (count > 0) {
+      const auto chunk = static_cast<size_t>(std::min<int64_t>(count, kDirectChunk));
+      if (hooks_) hooks_->BeforeWrite(written_, chunk);
+      loff_t in = offset, out = written_;
+      const ssize_t n = ::copy_file_range(fromFd, &in, toFd, &out, chunk, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !copied_ &&
+          (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+           errno == EBADF)) {
+        direct_ = false;
+        return false;
+      }
+      if (n < 0) throw common::RunError(common::ErrnoToError(errno), "copy_file_range");
+      if (n == 0) throw common::RunError(62, "the packet ended early");
+      copied_ = true;
+      offset += n;
+      count -= n;
+      written_ += n;
+    }
+    return true;
+  }
   int64_t written() const { return written_; }
 
  private:
+  static constexpr int64_t kDirectChunk = kOutBytes;  // a failure can strike between chunks
+
   files::FileAccess& files_;
   int file_;
   RewriteHooks* hooks_;
   std::vector<uint8_t> buffer_;
   int64_t written_ = 0;
+  bool direct_ = false, copied_ = false;
 };
 
+// Destinations of a valid item, and those of them a rewrite keeps.
+struct Destinations {
+  std::vector<uint16_t> all, kept;  // reused from item to item
+
+  void Read(files::MappedReader& reader, const ItemHeader& h, int64_t position,
+            const RewriteOptions& options) {
+    const auto listCount = static_cast<uint16_t>(h.listLength);
+    all.clear();
+    kept.clear();
+    if (listCount != 0) {
+      for (uint16_t i = 0; i < listCount; ++i)
+        all.push_back(reader.Word(position + kItemHeaderSize + 2 * int64_t{i}));
+    } else {
+      all.push_back(h.toSystem);
+    }
+    for (uint16_t node : all)
+      if (Keep(options, node)) kept.push_back(node);
+  }
+  static bool Keep(const RewriteOptions& options, uint16_t node) {
+    // Without a node list nothing can be judged, so every destination stays.
+    return !options.dropBadNode || !options.nodeKnown || options.nodeKnown(node);
+  }
+};
+
+// Whether a rewrite leaves an item out before looking at its destinations.
+bool Deleted(const ItemIndex& entry, const ItemHeader& h) {
+  return entry.mainType == kDeletedType || h.mainType == kDeletedType;
+}
+
 struct Copier {
+  LoadedPacket& packet;
   const RewriteOptions& options;
   files::MappedReader& reader;
   WorkWriter& out;
   RewriteResult& result;
-  std::vector<uint16_t> destinations{}, kept{};  // reused from item to item
+  int packetFd;
+  DeletionSet deletions{options.deletions};
+  Destinations destinations{};
+  int64_t runStart = 0, runEnd = 0;  // unchanged bytes not yet copied, 1-based, half-open
 
-  bool Keep(uint16_t node) const {
-    // Without a node list nothing can be judged, so every destination stays.
-    return !options.dropBadNode || !options.nodeKnown || options.nodeKnown(node);
-  }
-
-  void CopyItem(int32_t number, int64_t position) {
+  void CopyItem(int32_t number, const ItemIndex& entry) {
+    const int64_t position = entry.position;
     ItemHeader h = HeaderAt(reader, position);
-    if (h.mainType == kDeletedType) return result.dropped.push_back(number);
+    if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position))
+      return result.dropped.push_back(number);
+    destinations.Read(reader, h, position, options);
+    const auto& kept = destinations.kept;
     const auto listCount = static_cast<uint16_t>(h.listLength);
-    destinations.clear();
-    kept.clear();
-    if (listCount != 0) {
-      for (uint16_t i = 0; i < listCount; ++i)
-        destinations.push_back(reader.Word(position + kItemHeaderSize + 2 * int64_t{i}));
-    } else {
-      destinations.push_back(h.toSystem);
+    result.destinationsDropped += static_cast<int32_t>(destinations.all.size() - kept.size());
+    if (kept.empty()) {
+      ++result.unknownOnly;
+      return result.dropped.push_back(number);
     }
-    for (uint16_t node : destinations)
-      if (Keep(node)) kept.push_back(node);
-    result.destinationsDropped += static_cast<int32_t>(destinations.size() - kept.size());
-    if (kept.empty()) return result.dropped.push_back(number);
+    ++result.kept;
+    if (kept.size() == destinations.all.size() && listCount != 1) return Unchanged(h, position);
+    FlushRun();
     h.toSystem = kept.size() == 1 ? kept[0] : 0;
     h.listLength = kept.size() == 1 ? 0 : static_cast<int16_t>(kept.size());
     const auto raw = h.Bytes();
@@ -131,36 +243,98 @@ struct Copier {
       uint8_t* p = out.Extend(2 * kept.size());
       for (size_t i = 0; i < kept.size(); ++i) common::PutLe16(p + 2 * i, kept[i]);
     }
-    const int64_t text = position + kItemHeaderSize + 2 * int64_t{listCount};
-    if (h.length > 0) {
-      const auto length = static_cast<size_t>(h.length);
-      if (length > kOutBytes) {
-        out.Flush();
-        std::vector<uint8_t> big(length);
-        reader.Bytes(text, big.data(), length);
-        out.Append(big.data(), length);
-      } else {
-        reader.Bytes(text, out.Extend(length), length);
-      }
-    }
-    ++result.kept;
+    CopyBytes(position + kItemHeaderSize + 2 * int64_t{listCount}, h.length);
   }
+
+  // An item that leaves the rewrite as it is joins the run of such items before it.
+  void Unchanged(const ItemHeader& h, int64_t position) {
+    if (position != runEnd) {
+      FlushRun();
+      runStart = position;
+    }
+    runEnd = position + h.ItemSize();
+  }
+
+  void FlushRun() {
+    const int64_t start = runStart, count = runEnd - runStart;
+    runStart = runEnd = 0;
+    if (count <= 0) return;
+    if (count >= kDirectMin && out.CopyDirect(packetFd, start - 1, count)) return;
+    CopyBytes(start, count);
+  }
+
+  void CopyBytes(int64_t position, int64_t count) {
+    while (count > 0) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(count, kOutBytes));
+      reader.Bytes(position, out.Extend(n), n);
+      position += static_cast<int64_t>(n);
+      count -= static_cast<int64_t>(n);
+    }
+  }
+
+  static constexpr int64_t kDirectMin = 64 * 1024;  // shorter runs cost more in calls than copies
 };
 
 void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
              RewriteResult& result) {
-  files::MappedReader reader(packet.files(), packet.packetFile(), packet.FileSize());
-  Copier copier{options, reader, out, result};
+  files::FileAccess& files = packet.files();
+  files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
+  Copier copier{packet, options, reader, out, result, files.Descriptor(packet.packetFile())};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
     packet.ReadEntries(first, count, entries);
     for (int32_t k = 0; k < count; ++k) {
       if ((first + k) % kTickEvery == 0) packet.io().Tick();
-      copier.CopyItem(first + k, entries[static_cast<size_t>(k)].position);
+      copier.CopyItem(first + k, entries[static_cast<size_t>(k)]);
     }
   }
+  copier.FlushRun();
   out.Flush();
+}
+
+std::string DirectoryOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+bool IsWorkFileName(std::string_view name) {
+  const size_t prefix = std::strlen(kWorkFilePrefix), suffix = std::strlen(kWorkFileSuffix);
+  return name.size() == prefix + 6 + suffix && name.starts_with(kWorkFilePrefix) &&
+         name.ends_with(kWorkFileSuffix);
+}
+
+// A rewrite that was killed left its work file; nothing else would ever remove it.  A
+// live rewrite holds its work file locked (and keeps writing it), so only a work file
+// that no one holds and that has not changed for a while is taken for a dead one's.
+void RemoveDeadWorkFiles(const std::string& directory) {
+  constexpr time_t kQuietSeconds = 600;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsWorkFileName(e->d_name)) continue;
+    const std::string path = directory + e->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime + kQuietSeconds < now && files::NamesOpenFile(path, fd))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// A new work file of a unique name in the directory of a host path; "" when it cannot be made.
+std::string MakeWorkFile(const std::string& packetHost) {
+  RemoveDeadWorkFiles(DirectoryOf(packetHost));
+  std::string path = DirectoryOf(packetHost) + kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
+  const int fd =
+      ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
 }
 
 void ShowDiskFull(common::UserIo& io) {
@@ -207,57 +381,131 @@ int32_t TruncateAt(LoadedPacket& packet, int32_t item) {
   return DeleteItem(packet, item, packet.itemCount());
 }
 
+namespace {
+
+void ShowCannotRewrite(common::UserIo& io, const std::string& text) {
+  io.Message(1, text, true);
+  io.Message(2, "Press any key...", true);
+  io.WaitForKey(15);
+}
+
+// The rewrite's own work file: made with a unique name, removed unless it was renamed
+// into place, and never another rewrite's (a name that now holds another file stays).
+class OwnWorkFile {
+ public:
+  OwnWorkFile(files::FileAccess& files, std::string host) : files_(files), host_(std::move(host)) {
+    guard_ = files::WorkFile(host_);
+  }
+  ~OwnWorkFile() { Discard(); }
+  OwnWorkFile(const OwnWorkFile&) = delete;
+  OwnWorkFile& operator=(const OwnWorkFile&) = delete;
+
+  bool Open() {
+    number_ = files_.NextFree();
+    if (files_.FOpen(number_, 'B', host_, 0, true)) return true;
+    number_ = 0;
+    return false;
+  }
+  int number() const { return number_; }
+  bool StillOurs() const { return files::NamesOpenFile(host_, files_.Descriptor(number_)); }
+  // After the rename: the name is the packet's now.
+  void Placed() {
+    guard_.Forget();
+    files_.FClose(number_);
+    number_ = 0;
+    host_.clear();
+  }
+  void Discard() {
+    if (host_.empty()) return;
+    const bool ours = number_ == 0 || StillOurs();
+    if (number_ != 0) files_.FClose(number_);
+    if (ours) ::unlink(host_.c_str());
+    guard_.Forget();
+    number_ = 0;
+    host_.clear();
+  }
+
+ private:
+  files::FileAccess& files_;
+  std::string host_;
+  files::WorkFile guard_;
+  int number_ = 0;
+};
+
+// The synced copy takes the packet's place while the packet is still held, so nothing
+// another program writes meanwhile is lost: renamed over it, or, when nothing was
+// kept, the packet removed.
+void PutInPlace(LoadedPacket& packet, OwnWorkFile& work, const std::string& workHost,
+                const std::string& packetHost, RewriteResult& result) {
+  if (result.size < kItemHeaderSize) {
+    work.Discard();
+    if (::unlink(packetHost.c_str()) != 0 && errno != ENOENT)
+      throw common::RunError(common::ErrnoToError(errno), "unlink");
+    files::SyncDirectoryOf(packetHost);
+    packet.Close();
+    result.size = 0;
+    result.outcome = RewriteOutcome::Removed;
+    return;
+  }
+  // Something renamed another file to our work file's name: renaming that over the
+  // packet would put a stranger's file there.
+  if (!work.StillOurs()) throw common::RunError(55, "work file taken by another program");
+  if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
+    throw common::RunError(common::ErrnoToError(errno), "rename");
+  work.Placed();
+  files::SyncDirectoryOf(packetHost);
+  packet.Close();
+  result.outcome = RewriteOutcome::Rewritten;
+}
+
+}  // namespace
+
 RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   RewriteResult result;
   common::UserIo& io = packet.io();
   files::FileAccess& files = packet.files();
-  if (!packet.loaded() || packet.dryRun()) return result;
+  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return result;
   const std::string name = packet.name();
-  const std::string temp = packet.directory() + kWorkFileName;
-  files.FKill(temp);
-  const int work = files.NextFree();
-  if (!files.FOpen(work, 'B', temp, 0, false)) {
-    io.Message(1, "Error: Unable to rewrite " + name + "!", true);
-    io.Message(2, "Press any key...", true);
-    io.WaitForKey(15);
+  const std::string cannot = "Error: Unable to rewrite " + name + "!";
+  if (!packet.LockForWriting()) {
+    ShowCannotRewrite(io, cannot);
+    return result;
+  }
+  // Bytes another program added while it held the packet belong to no indexed item and
+  // would be lost; the packet must be loaded again first.
+  if (files.Length(packet.packetFile()) != packet.scannedSize()) {
+    ShowCannotRewrite(io, "Error: " + name + " was changed by another program.  Can't rewrite!");
+    return result;
+  }
+  const std::string packetHost = files.HostPath(packet.packetFile());
+  std::string workHost;
+  try {
+    if (options.hooks) options.hooks->BeforeWorkFile();
+    workHost = MakeWorkFile(packetHost);
+  } catch (const common::RunError&) {
+    workHost.clear();
+  }
+  if (workHost.empty()) {
+    ShowCannotRewrite(io, cannot);
+    return result;
+  }
+  OwnWorkFile work(files, workHost);
+  if (!work.Open()) {
+    ShowCannotRewrite(io, cannot);
     return result;
   }
   io.Message(1, "Rewriting packet " + name, true);
   io.Message(2, "", false);
-  TakeOwnership(files.Descriptor(packet.packetFile()), files.Descriptor(work));
-  const std::string workHost = files.HostPath(work);
-  const std::string packetHost = files.HostPath(packet.packetFile());
-  auto discard_work = [&] {
-    const bool ours = files::NamesOpenFile(workHost, files.Descriptor(work));
-    files.FClose(work);
-    if (ours) files.FKill(temp);
-  };
+  TakeOwnership(files.Descriptor(packet.packetFile()), files.Descriptor(work.number()));
   try {
-    WorkWriter out(files, work, options.hooks);
+    WorkWriter out(files, work.number(), options.hooks);
     CopyAll(packet, options, out, result);
     result.size = out.written();
-    files.Sync(work);
-    if (options.hooks) options.hooks->BeforeRename();
-    if (result.size < kItemHeaderSize) {
-      discard_work();
-      packet.Close();
-      files.FKill(packetHost);
-      result.size = 0;
-      result.outcome = RewriteOutcome::Removed;
-      return result;
-    }
-    // Another rewrite in this directory may have deleted our "____TEMP.TRV" and made its
-    // own; renaming that over the packet would put a stranger's half-written file there.
-    if (!files::NamesOpenFile(workHost, files.Descriptor(work)))
-      throw common::RunError(55, "work file taken by another program");
-    if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
-      throw common::RunError(common::ErrnoToError(errno), "rename");
-    files::SyncDirectoryOf(packetHost);
-    files.FClose(work);
-    packet.Close();
-    result.outcome = RewriteOutcome::Rewritten;
+    files.Sync(work.number());
+    if (options.hooks) options.hooks->BeforeRename(workHost);
+    PutInPlace(packet, work, workHost, packetHost, result);
   } catch (const std::exception& e) {
-    discard_work();
+    work.Discard();
     const int number = common::ErrorNumberOf(e);
     if (number == 61) {
       packet.Close();
@@ -267,12 +515,33 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
       result.outcome = RewriteOutcome::Failed;
       io.ReportError(number, "Rewrite");
     }
-  } catch (...) {
-    // An abort (the program ending) leaves no half-written work file behind.
-    if (files.IsOpen(work)) discard_work();
-    throw;
   }
+  // Anything else (the program ending) unwinds through `work`, which removes the file.
   return result;
+}
+
+int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options) {
+  if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return 0;
+  files::FileAccess& files = packet.files();
+  int32_t count = 0;
+  try {
+    files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
+    Destinations destinations;
+    std::vector<ItemIndex> entries;
+    for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
+      const int32_t n = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
+      packet.ReadEntries(first, n, entries);
+      for (const ItemIndex& entry : entries) {
+        const ItemHeader h = HeaderAt(reader, entry.position);
+        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position)) continue;
+        destinations.Read(reader, h, entry.position, options);
+        if (destinations.kept.empty()) ++count;
+      }
+    }
+  } catch (const common::RunError& e) {
+    packet.io().ReportError(e.number(), "Rewrite");
+  }
+  return count;
 }
 
 }  // namespace torva::packet

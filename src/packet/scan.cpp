@@ -19,8 +19,8 @@
 #include <span>
 
 #include "common/bytes.h"
-#include "common/errors.h"
 #include "common/dates.h"
+#include "common/errors.h"
 #include "files/mapped_reader.h"
 #include "packet/packet_format.h"
 
@@ -199,9 +199,11 @@ void LoadedPacket::Close() {
   if (packetFile_) files_.FClose(packetFile_);
   if (indexFile_) files_.FClose(indexFile_);
   if (!indexName_.empty()) files_.FKill(indexName_);
+  indexGuard_.Forget();
   walker_.reset();
   entryFirst_ = entryCount_ = 0;
   packetFile_ = indexFile_ = 0;
+  scannedSize_ = 0;
   indexName_.clear();
   overlay_.clear();
   overlayEnd_ = 0;
@@ -240,7 +242,13 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
 // A dry run never writes the packet, so it opens it read-only with a shared lock: it
 // works on a packet it may not write, and cannot change one by mistake.
 char LoadedPacket::PacketMode() const {
-  return options_.dryRun ? 'I' : 'B';
+  return options_.dryRun && !options_.lockForWriting ? 'I' : 'B';
+}
+
+bool LoadedPacket::LockForWriting() {
+  if (!loaded()) return false;
+  if (options_.dryRun && !options_.lockForWriting) return true;
+  return files_.LockWhole(packetFile_);
 }
 
 bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
@@ -269,6 +277,10 @@ void LoadedPacket::FailDiskFull() {
 
 bool LoadedPacket::RunScan() {
   if (!OpenFiles(directory_, name_)) return false;
+  if (options_.lockForWriting && !LockForWriting()) {
+    Close();
+    return false;
+  }
   const int64_t size = files_.Length(packetFile_);
   if (size < kItemHeaderSize) return Refuse("Error: Packet is too small to be valid!");
   // Index positions are 32-bit; a larger file cannot be indexed.
@@ -290,6 +302,7 @@ bool LoadedPacket::RunScan() {
     return false;
   }
   indexFile_ = index;
+  indexGuard_ = files::WorkFile(files_.HostPath(index));
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
   overlayEnd_ = size;
@@ -428,6 +441,7 @@ bool LoadedPacket::RunScan() {
   }
   index_out.Flush();
   progress(size);
+  scannedSize_ = files_.Length(packetFile_);
   itemNumber_ = 1;
   return true;
 }
@@ -518,6 +532,7 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
     overlayEnd_ = std::max(overlayEnd_, position + kItemHeaderSize - 1);
     return;
   }
+  if (!LockForWriting()) throw common::RunError(70, "held by another program");
   const auto raw = header.Bytes();
   files_.Write(packetFile_, position, raw.data(), raw.size());
   // A walk's mapping ends where the file ended when it began.

@@ -17,7 +17,15 @@
  * cover the packet in file order.  Close() closes both and deletes the index file.
  *
  * With dryRun the packet is never written: header changes go to an in-memory overlay
- * that every later read of this object sees, and the index may live elsewhere.
+ * that every later read of this object sees, and the index may live elsewhere.  A dry
+ * run with lockForWriting is the load of a batch rewrite, which writes only its copy:
+ * the packet is opened for writing and held whole (waiting for other programs' locks)
+ * from before the scan until the copy has replaced it, so nothing another program
+ * writes to it can be lost.
+ *
+ * Nothing writes the packet without the whole-file lock: WriteHeader (and the editing
+ * operations, first of all) ask for it through LockForWriting, so a packet that opened
+ * while another program held a part of it is not written until that program lets go.
  */
 #pragma once
 
@@ -32,6 +40,7 @@
 #include "common/user_io.h"
 #include "files/file_access.h"
 #include "files/mapped_reader.h"
+#include "files/work_files.h"
 #include "packet/item_header.h"
 #include "packet/item_index.h"
 
@@ -65,9 +74,10 @@ struct CurrentItem {
 };
 
 struct ScanOptions {
-  uint16_t ownNode = 0;        // this system in the packet's network
-  bool dryRun = false;         // never write the packet
-  std::string indexDirectory;  // empty: the packet's directory
+  uint16_t ownNode = 0;         // this system in the packet's network
+  bool dryRun = false;          // never write the packet
+  std::string indexDirectory;   // empty: the packet's directory
+  bool lockForWriting = false;  // see above: a rewrite's load
 };
 
 // What a dry run would have written, for reports.
@@ -88,6 +98,20 @@ class LoadedPacket {
   // Closes both files and deletes the index file; harmless when nothing is loaded.
   void Close();
   bool loaded() const { return packetFile_ != 0; }
+  // Whether the packet may be written (or replaced) now: the whole-file lock is held,
+  // after waiting for it with the held-file tries when another program has a lock.  A
+  // plain dry run writes only its overlay, so for it this is always true.
+  bool LockForWriting();
+  // A rewrite's load (ScanOptions::lockForWriting).
+  bool rewriteLoad() const { return options_.lockForWriting; }
+  // Whether a dry run's overlay holds a deleted header at a position (a placeholder, or
+  // DeleteItem on a rewrite's load), which the file itself does not show.
+  bool OverlayDeleted(int64_t position) const {
+    const auto it = overlay_.find(position);
+    return it != overlay_.end() && it->second.mainType == kDeletedType;
+  }
+  // The packet's length on disk when the scan ended (placeholders a scan wrote included).
+  int64_t scannedSize() const { return scannedSize_; }
 
   bool GetItem(int32_t n);
   const CurrentItem& current() const { return current_; }
@@ -160,6 +184,8 @@ class LoadedPacket {
   int packetFile_ = 0, indexFile_ = 0;
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
+  int64_t scannedSize_ = 0;
+  files::WorkFile indexGuard_;             // the index, unlinked should the process die by a signal
   CurrentItem spare_;  // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;
   std::vector<uint8_t> entryBlock_;  // entries entryFirst_.. as stored

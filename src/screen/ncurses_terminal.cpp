@@ -2,8 +2,10 @@
  * The ncurses backend.  The Screen's cells are copied at each Present and drawn into
  * stdscr where they differ from what was drawn last; ncurses then sends only what
  * changed.  Input is read from standard input with poll(), together with a self-pipe
- * on which the signal handlers report a resize ('w') or an outside SIGINT ('c'), so a
- * wait blocks in the kernel and an idle program uses no CPU.
+ * on which the signal handlers report a resize ('w') or an ending signal from outside
+ * (INT, TERM, HUP, QUIT: 'c', taken as CTRL+BREAK, so the program ends the normal way
+ * and leaves no index or work file), so a wait blocks in the kernel and an idle
+ * program uses no CPU.
  *
  * Restoring the terminal from a signal handler may only use async-signal-safe calls,
  * so the restore bytes (sgr0, cnorm, rmcup) and the tty settings from before the full
@@ -36,6 +38,7 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "files/work_files.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 #include "screen/ncurses_glyphs.h"
@@ -80,6 +83,7 @@ void OnWakeSignal(int sig) {
 // handler returns, does what it would have done (end the process, dump core).
 void OnFatalSignal(int sig) {
   RestoreTerminal();
+  files::UnlinkWorkFiles();
   raise(sig);
 }
 
@@ -89,9 +93,8 @@ void OnTerminate() {
   std::abort();
 }
 
-constexpr int kWakeSignals[] = {SIGWINCH, SIGINT};
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void AppendCapability(const char* name) {
   const char* s = tigetstr(name);

@@ -2,8 +2,9 @@
  * The real terminal: a Terminal on ncursesw.  It enters the full screen (raw mode,
  * alternate screen) at the first Present or ReadKey, so the console phase before it
  * prints normally, and leaves it on Leave(), on destruction, at exit, on an uncaught
- * exception and on the fatal signals (which restore the terminal and are raised
- * again).  SIGINT from outside arrives as CTRL+BREAK; CTRL+C typed is CTRL+BREAK too.
+ * exception and on the crash signals (which restore the terminal, unlink the work
+ * files and are raised again).  SIGINT, SIGTERM, SIGHUP and SIGQUIT from outside
+ * arrive as CTRL+BREAK, so the program ends the normal way; CTRL+C typed is CTRL+BREAK too.
  *
  * Input bytes are read here, not by curses, and decoded by KeyDecoder; a lone ESC is
  * ESC after the escape delay (ESCDELAY in milliseconds, default 50).  A terminal

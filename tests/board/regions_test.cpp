@@ -38,6 +38,23 @@ TEST(RegionsTest, NamesFollowedByTheirCodes) {
   EXPECT_EQ(FindRegion(RegionTable{}, "213"), 0);
 }
 
+// A code listed under several regions keeps their file order, however many there are.
+TEST(RegionsTest, EntriesOfOneCodeKeepTheirFileOrder) {
+  EXPECT_EQ(Entries(Parse({"A", "5", "B", "5", "C", "5", "1"})),
+            (std::vector<std::pair<int, std::string>>{{1, "C"}, {5, "A"}, {5, "B"}, {5, "C"}}));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    lines.push_back("Region " + std::to_string(i));
+    lines.push_back(i % 2 ? "213" : "212");
+  }
+  const RegionTable t = Parse(lines);
+  ASSERT_EQ(t.M(), 30000);
+  EXPECT_EQ(t[1].DescriptionText(), "Region 0");
+  EXPECT_EQ(t[15000].DescriptionText(), "Region 29998");
+  EXPECT_EQ(t[15001].DescriptionText(), "Region 1");
+  EXPECT_EQ(t[30000].DescriptionText(), "Region 29999");
+}
+
 TEST(RegionsTest, LinesAreCleanedBeforeUse) {
   const RegionTable t =
       Parse({"\x03"

@@ -219,7 +219,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   EXPECT_EQ(items[1].header.length, 76);
 }
 
-TEST(Exit, NoIndexOrWorkFileIsLeftAfterAltXOrCtrlBreak) {
+TEST(Exit, NoIndexIsLeftAfterAltXOrCtrlBreakAndOthersWorkFilesStay) {
   for (const bool viaAltX : {true, false}) {
     ControlApp t;
     t.AddPacket("P1.NET", MailPacket(3));
@@ -239,7 +239,8 @@ TEST(Exit, NoIndexOrWorkFileIsLeftAfterAltXOrCtrlBreak) {
     }
     EXPECT_EQ(t.Run(), 0);
     EXPECT_FALSE(t.FileExists("P1.TRV"));
-    EXPECT_FALSE(t.FileExists("____TEMP.TRV"));
+    // A work file this run did not make is another run's: it stays.
+    EXPECT_TRUE(t.FileExists("____TEMP.TRV"));
     EXPECT_NE(t.Row(2).find("TORVA 2.00ß"), std::string::npos) << t.Row(2);  // final screen
     EXPECT_EQ(t.app->reporter.afterword().rows, 4);
   }

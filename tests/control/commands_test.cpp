@@ -208,6 +208,46 @@ TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
 }
 
+// DROP_BAD_NODE drops items addressed only to nodes the node list lacks; the warnings
+// count them with the deleted items, and ALT+C names them when nothing is deleted.
+TEST(Commands, RewriteWarningsCountItemsToUnknownNodes) {
+  EXPECT_EQ(PermanentlyDeletedText(1, 10),
+            "1 item + 10 to unknown nodes will be PERMANENTLY deleted!");
+  demo::PacketBuilder p = MailPacket(2);
+  for (int i = 0; i < 3; ++i) {
+    packet::ItemHeader h = demo::PacketBuilder::Header(2);
+    h.fromSystem = 2;
+    h.toSystem = 99;  // not in the node list
+    h.toUser = h.fromUser = 1;
+    p.AddItem(h, "lost");
+  }
+  ControlApp t;
+  t.LoadPacket(p);
+  t.terminal.Keys({k::Alt('C')});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet? [y/n]"), std::string::npos);
+    EXPECT_NE(t.Line2().find("3 items to unknown nodes will be PERMANENTLY deleted!"),
+              std::string::npos)
+        << t.Line2();
+  });
+  t.terminal.Key("n");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::Alt('D'));  // the current item, 1
+  t.WaitFor(11, "[Was 2/0]");
+  t.terminal.Keys({k::Alt('C'), "y"});
+  t.WaitFor(22, "Are you sure");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("1 item + 3 to unknown nodes will be PERMANENTLY deleted!"),
+              std::string::npos)
+        << t.Line1();
+  });
+  t.terminal.Key("y");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 1); });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
+}
+
 TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
   ControlApp t;
   t.LoadPacket(MailPacket(3));

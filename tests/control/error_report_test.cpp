@@ -1,7 +1,10 @@
 // ReportError, the error log and the fatal paths, on a viewer run with a loaded packet.
 #include "control/error_report.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,7 +87,7 @@ TEST(ErrorReport, FatalErrorWhileBrowsingShowsItsLinesAndCleansUp) {
     EXPECT_EQ(t.app->reporter.afterword().rows, static_cast<int>(c.lines.size()) + 1);
     EXPECT_EQ(t.app->screen.rows(), 25);
     EXPECT_FALSE(t.FileExists("P1.TRV"));
-    EXPECT_FALSE(std::filesystem::exists(WorkFile(t)));
+    EXPECT_TRUE(std::filesystem::exists(WorkFile(t)));  // another run's, not ours to remove
   }
 }
 
@@ -99,6 +102,42 @@ TEST(ErrorReport, FatalErrorDuringStartUpGoesToTheConsole) {
   EXPECT_EQ(t.app->reporter.afterword().rows, 0);  // no final screen
   EXPECT_EQ(t.dir.Read("ERRLOG.TRV"),
             "03-14-2026 09:05:00              Error  76 in FindPacks\r\n");
+}
+
+// Every descriptor taken while one lives, so the next open fails with EMFILE.
+class NoFreeFiles {
+ public:
+  NoFreeFiles() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+  ~NoFreeFiles() {
+    for (int fd : taken_) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
+
+// The error log is best effort: when it cannot be opened the error is reported as it
+// is, with its message and the clean-up, instead of ending the run without a word.
+TEST(ErrorLog, ALogThatCannotBeOpenedLosesItsLineAndNothingElse) {
+  ControlApp t;
+  t.LoadPacket(MailPacket(3));
+  t.terminal.Then([&] {
+    const NoFreeFiles none;
+    t.app->io.ReportError(61, "ShowText");
+  });
+  EXPECT_EQ(t.Run("/LOG"), 0);
+  EXPECT_EQ(t.Row(1).substr(0, 20), "Error: Disk is full!");
+  EXPECT_EQ(t.Row(2).substr(0, 22), "Error Source: ShowText");
+  EXPECT_EQ(t.app->reporter.afterword().rows, 3);
+  EXPECT_FALSE(t.FileExists("P1.TRV"));
 }
 
 // A failure inside the reporter ends the program at once instead of recursing.

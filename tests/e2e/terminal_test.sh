@@ -3,7 +3,8 @@
 # and capture-pane shows what reached the terminal.  Glyphs and colour pairs, the key
 # texts of the keys tmux sends, the notice on a terminal below 80 x 25 and the redraw
 # after growing back, the 8-colour and ASCII fallbacks, and a terminal restored after
-# a normal end, after SIGTERM and after a crash; SIGINT arrives as CTRL+BREAK.
+# a normal end and after a crash; SIGINT, SIGTERM, SIGHUP and SIGQUIT arrive as
+# CTRL+BREAK, so the program can end the normal way.
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}/tests/termcheck
 [ -x "$bin" ] || { echo "termcheck not built: $bin"; exit 1; }
@@ -119,12 +120,18 @@ expect_restored main 0
 capture main | grep -qxF -- "$glyphs" || fail main "final screen not printed"
 capture main | grep -qxF -- "termcheck done" || fail main "final line not printed"
 
-# --- SIGTERM ---------------------------------------------------------------------------
+# --- SIGTERM, SIGHUP, SIGQUIT: a break each, then the normal end ------------------------
 start killed TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
 pid=$(capture killed | sed -n 's/.*pid \([0-9][0-9]*\).*/\1/p' | head -1)
 [ -n "$pid" ] || fail killed "no pid"
-kill -TERM "$pid"
-expect_restored killed 143
+n=0
+for sig in TERM HUP QUIT; do
+  n=$((n + 1))
+  kill -"$sig" "$pid"
+  wait_for killed "Last key: CTRL+BREAK  #$n"
+done
+tm send-keys -t killed q
+expect_restored killed 0
 
 # --- a crash ---------------------------------------------------------------------------
 start crashed TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <set>
 
 #include "common/errors.h"
-#include "file_size_limit.h"
 #include "demo/packet_builder.h"
+#include "file_size_limit.h"
 #include "packet/packet_format.h"
+#include "support/files_lock_holder.h"
 #include "support/packet_fixture.h"
 
 namespace torva::packet {
@@ -47,7 +50,14 @@ class EditingTest : public PacketTest {
     Write(b);
     return b;
   }
-  bool WorkFileExists() const { return std::filesystem::exists(dir.path() + kWorkFileName); }
+  // Every rewrite work file in the directory.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with(kWorkFilePrefix)) out.push_back(e.path());
+    return out;
+  }
+  bool WorkFileExists() const { return !WorkFiles().empty(); }
 };
 
 TEST_F(EditingTest, DeleteRunsInEitherDirectionAndCountsOnlyNewDeletions) {
@@ -221,17 +231,25 @@ TEST_F(EditingTest, RewriteOfOnlyDeletedItemsRemovesThePacket) {
 
 struct SimulatedKill {};
 
-class FailingHooks : public RewriteHooks {
+// Chooses the copy: through memory, or copy_file_range for runs of unchanged items.
+struct CopyChoice : RewriteHooks {
+  explicit CopyChoice(bool direct) : direct(direct) {}
+  bool DirectCopy(bool) override { return direct; }
+  bool direct;
+};
+
+class FailingHooks : public CopyChoice {
  public:
   enum class Mode { FailedWrite, DiskFull, OutOfMemory, KillBeforeRename };
-  explicit FailingHooks(Mode mode, int64_t afterBytes = 0) : mode_(mode), after_(afterBytes) {}
+  explicit FailingHooks(Mode mode, int64_t afterBytes = 0, bool direct = false)
+      : CopyChoice(direct), mode_(mode), after_(afterBytes) {}
   void BeforeWrite(int64_t offset, size_t) override {
     if (offset < after_) return;
     if (mode_ == Mode::FailedWrite) throw common::RunError(57);
     if (mode_ == Mode::DiskFull) throw common::RunError(61);
     if (mode_ == Mode::OutOfMemory) throw std::bad_alloc();
   }
-  void BeforeRename() override {
+  void BeforeRename(const std::string&) override {
     if (mode_ == Mode::KillBeforeRename) throw SimulatedKill{};
   }
 
@@ -251,36 +269,37 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       {Mode::FailedWrite, 0},    {Mode::FailedWrite, 1 << 20}, {Mode::DiskFull, 0},
       {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforeRename, 0},
   };
-  for (const auto& [mode, after] : cases) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    Write(b);
-    ASSERT_TRUE(Load());
-    DeleteItem(loaded, 1, 1);
-    const std::string before = FileBytes();
-    FailingHooks hooks(mode, after);
-    RewriteOptions options;
-    options.hooks = &hooks;
-    if (mode == Mode::KillBeforeRename) {
-      EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
-      EXPECT_EQ(FileBytes(), before);
-      std::filesystem::remove(dir.path() + kWorkFileName);  // what a killed run leaves
-    } else {
-      const RewriteResult r = Rewrite(loaded, options);
-      EXPECT_EQ(FileBytes(), before);
-      EXPECT_FALSE(WorkFileExists());
-      if (mode == Mode::DiskFull) {
-        EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
-        EXPECT_FALSE(loaded.loaded());
-        EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+  for (const bool direct : {false, true})
+    for (const auto& [mode, after] : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (direct ? " direct" : ""));
+      Write(b);
+      ASSERT_TRUE(Load());
+      DeleteItem(loaded, 1, 1);
+      const std::string before = FileBytes();
+      FailingHooks hooks(mode, after, direct);
+      RewriteOptions options;
+      options.hooks = &hooks;
+      if (mode == Mode::KillBeforeRename) {
+        EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_FALSE(WorkFileExists());  // unwinding removes it
       } else {
-        EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
-        EXPECT_TRUE(loaded.loaded());
-        const int number = mode == Mode::OutOfMemory ? 7 : 57;
-        EXPECT_EQ(io.errors.back(), std::make_pair(number, std::string("Rewrite")));
+        const RewriteResult r = Rewrite(loaded, options);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_FALSE(WorkFileExists());
+        if (mode == Mode::DiskFull) {
+          EXPECT_EQ(r.outcome, RewriteOutcome::DiskFull);
+          EXPECT_FALSE(loaded.loaded());
+          EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+        } else {
+          EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
+          EXPECT_TRUE(loaded.loaded());
+          const int number = mode == Mode::OutOfMemory ? 7 : 57;
+          EXPECT_EQ(io.errors.back(), std::make_pair(number, std::string("Rewrite")));
+        }
       }
+      loaded.Close();
     }
-    loaded.Close();
-  }
   // And the same packet, uninterrupted, loses exactly item 1.
   Write(b);
   ASSERT_TRUE(Load());
@@ -289,27 +308,25 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
 }
 
-// Another rewrite in the same directory deletes the work file and starts its own; this
-// one must neither rename the other's half-written file over its packet nor delete it.
-TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
+// Something replaces the work file under its name before the rename; this rewrite must
+// neither rename that file over its packet nor delete it.
+TEST_F(EditingTest, AWorkFileReplacedByAnotherProgramIsNotRenamedOverThePacket) {
   class Stranger : public RewriteHooks {
    public:
-    explicit Stranger(std::string path) : path_(std::move(path)) {}
-    void BeforeRename() override {
-      std::filesystem::remove(path_);
+    void BeforeRename(const std::string& work) override {
+      path = work;
+      std::filesystem::remove(work);
       demo::PacketBuilder other;
       other.AddFill(10);
-      other.WriteTo(path_);
+      other.WriteTo(work);
     }
-
-   private:
-    std::string path_;
+    std::string path;
   };
   Standard(3);
   ASSERT_TRUE(Load());
   DeleteItem(loaded, 1, 1);
   const std::string before = FileBytes();
-  Stranger stranger(dir.path() + kWorkFileName);
+  Stranger stranger;
   RewriteOptions options;
   options.hooks = &stranger;
   const RewriteResult r = Rewrite(loaded, options);
@@ -317,7 +334,85 @@ TEST_F(EditingTest, AWorkFileTakenByAnotherRewriteIsNotRenamedOverThePacket) {
   EXPECT_EQ(io.errors.back(), std::make_pair(55, std::string("Rewrite")));
   EXPECT_EQ(FileBytes(), before);
   EXPECT_TRUE(loaded.loaded());
-  EXPECT_EQ(demo::ReadWholeFile(dir.path() + kWorkFileName), std::string(10, '\xAA'));
+  EXPECT_EQ(demo::ReadWholeFile(stranger.path), std::string(10, '\xAA'));
+}
+
+// Both copies give the same bytes: runs of unchanged items by copy_file_range, the
+// items whose header changes (a one-entry list, dropped destinations) through memory.
+TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
+  demo::PacketBuilder b;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 50 == 7) {
+      const uint16_t one[] = {5};
+      b.AddItem(Post(), std::string(3000, 'o'), one);
+    } else if (i % 50 == 20) {
+      const uint16_t list[] = {4, 99, 6};
+      b.AddItem(Post(), std::string(3000, 'l'), list);
+    } else {
+      b.AddItem(Mail(), std::string(3000, static_cast<char>('a' + i % 26)));
+    }
+  }
+  std::string out[2];
+  for (const bool direct : {false, true}) {
+    Write(b);
+    ScanOptions batch;
+    batch.dryRun = batch.lockForWriting = true;
+    ASSERT_TRUE(Load(batch));
+    CopyChoice choice(direct);
+    RewriteOptions options;
+    options.hooks = &choice;
+    options.deletions = {{3, 3}, {150, 120}};
+    options.nodeKnown = [](uint16_t node) { return node != 99; };
+    const RewriteResult r = Rewrite(loaded, options);
+    ASSERT_EQ(r.outcome, RewriteOutcome::Rewritten);
+    EXPECT_EQ(r.kept, 300 - 32);
+    EXPECT_EQ(r.destinationsDropped, 5);  // item 121 with its 99 is deleted
+    out[direct] = FileBytes();
+  }
+  EXPECT_EQ(out[0], out[1]);
+  EXPECT_EQ(out[0].substr(0, 2 * (24 + 3000)), b.bytes().substr(0, 2 * (24 + 3000)));
+}
+
+// On a rewrite's load DeleteItem marks the items for the copy only: the packet keeps
+// every byte until the copy replaces it, and the copy leaves them out.
+TEST_F(EditingTest, DeletionsOnARewritesLoadGoIntoTheCopyOnly) {
+  const demo::PacketBuilder b = Standard(4);
+  ScanOptions batch;
+  batch.dryRun = batch.lockForWriting = true;
+  ASSERT_TRUE(Load(batch));
+  EXPECT_EQ(DeleteItem(loaded, 2, 3), 2);
+  EXPECT_EQ(FileBytes(), b.bytes());
+  RewriteOptions options;
+  options.deletions = {{4, 4}};
+  const RewriteResult r = Rewrite(loaded, options);
+  ASSERT_EQ(r.outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(r.dropped, (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[1] - 1)));
+}
+
+// A killed rewrite's work file is removed by the next rewrite in the directory; a work
+// file that someone holds, or that changed lately, may be a live rewrite's and stays.
+TEST_F(EditingTest, OnlyAWorkFileThatNoOneHoldsAndThatLongStoodStillIsTakenForADeadOne) {
+  namespace fs = std::filesystem;
+  const auto make = [&](const std::string& name, bool old) {
+    const std::string path = dir.path() + name;
+    std::ofstream(path) << "left over";
+    if (old) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return path;
+  };
+  const std::string dead = make("____TEMP-aaaaaa.TRV", true);
+  const std::string held = make("____TEMP-bbbbbb.TRV", true);
+  const std::string fresh = make("____TEMP-cccccc.TRV", false);
+  const std::string other = make("____TEMP.TRV", true);
+  test::FilesLockHolder holder(held, test::FilesLockHolder::Kind::FlockExclusive);
+  ASSERT_TRUE(holder.locked());
+  Standard(3);
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
@@ -342,11 +437,14 @@ TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
 }
 
 TEST_F(EditingTest, AWorkFileThatCannotBeMadeLeavesThePacketLoaded) {
+  struct NoWorkFile : RewriteHooks {
+    void BeforeWorkFile() override { throw common::RunError(61); }
+  } hooks;
   Standard(2);
   ASSERT_TRUE(Load());
-  std::filesystem::create_directory(dir.path() + kWorkFileName);  // blocks the work file
-  std::filesystem::create_directory(dir.path() + kWorkFileName + "/x");
-  const RewriteResult r = Rewrite(loaded);
+  RewriteOptions options;
+  options.hooks = &hooks;
+  const RewriteResult r = Rewrite(loaded, options);
   EXPECT_EQ(r.outcome, RewriteOutcome::NotStarted);
   EXPECT_TRUE(loaded.loaded());
   EXPECT_TRUE(io.Saw("1c|Error: Unable to rewrite P1.NET!"));

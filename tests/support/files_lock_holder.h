@@ -14,7 +14,9 @@ namespace torva::test {
 
 class FilesLockHolder {
  public:
-  enum class Kind { FlockExclusive, FlockShared, FcntlPart };
+  // FcntlPart: a POSIX record lock (fcntl F_SETLK, as lockf takes) on the first 10
+  // bytes; OfdPart: an open-file-description lock on the same bytes.
+  enum class Kind { FlockExclusive, FlockShared, FcntlPart, OfdPart };
 
   FilesLockHolder(const std::string& path, Kind kind) {
     int ready[2], release[2];
@@ -59,7 +61,7 @@ class FilesLockHolder {
     lk.l_whence = SEEK_SET;
     lk.l_start = 0;
     lk.l_len = 10;
-    return ::fcntl(fd, F_SETLK, &lk) == 0;
+    return ::fcntl(fd, kind == Kind::OfdPart ? F_OFD_SETLK : F_SETLK, &lk) == 0;
   }
 
   pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ class RecordingIo : public common::UserIo {
   void Delay(double seconds, bool) override {
     delays.push_back(seconds);
     if (clock_) clock_->Sleep(seconds);
+    if (onDelay) onDelay();
   }
+  std::function<void()> onDelay;  // what happens while the program waits
   void WaitForKey(double seconds) override { Delay(seconds, true); }
   void HiTone() override { ++hiTones; }
   void LoTone() override { ++loTones; }

@@ -5,11 +5,14 @@
  */
 #include "batch_io.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "files/work_files.h"
 
 namespace torva::pkt {
 namespace {
@@ -33,9 +36,22 @@ std::string WithoutKeyPrompt(std::string line) {
 }
 
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t onlyTicks = 0;
+constexpr char kInterrupted[] = "torva-pkt: interrupted\n";
+
+// A command that never ticks (a dump writing its output) would not end at all; a second
+// later it ends here, its private files unlinked.  A rewrite is left to its tick, so that
+// what it says about the packet stays true.
+extern "C" void OnNoTick(int) {
+  if (onlyTicks) return;
+  files::UnlinkWorkFiles();
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kInterrupted, sizeof kInterrupted - 1);
+  ::_exit(130);
+}
 
 extern "C" void OnInterrupt(int) {
   interrupted = 1;
+  if (!onlyTicks) ::alarm(1);
 }
 
 }  // namespace
@@ -76,14 +92,19 @@ void BatchIo::ConsoleWrite(std::string_view text) {
 }
 
 void BatchIo::CatchInterrupts() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  std::signal(SIGALRM, OnNoTick);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnInterrupt);
+}
+
+void BatchIo::OnlyTicksEnd() {
+  onlyTicks = 1;
 }
 
 void BatchIo::Tick() {
   if (!interrupted) return;
   interrupted = 0;
-  std::cerr << "torva-pkt: interrupted\n";
+  ::alarm(0);
+  std::cerr << kInterrupted;
   throw common::ProgramExit(130);
 }
 

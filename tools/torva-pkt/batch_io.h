@@ -37,14 +37,20 @@ class BatchIo : public common::UserIo {
   void Delay(double seconds, bool keyEnds) override;
   void WaitForKey(double) override {}
   void Progress(int, int64_t) override {}
-  // Ends the command (ProgramExit 130) once SIGINT or SIGTERM has arrived.
+  // Ends the command (ProgramExit 130) once SIGINT, SIGTERM, SIGHUP or SIGQUIT has arrived.
   void Tick() override;
   void ErrLog(std::string_view line) override;
   void ReportError(int number, std::string_view source) override;
 
-  // From here on SIGINT and SIGTERM only ask the next Tick to end the command, so the
-  // engine's own clean-up runs (index file removed, packet untouched by a rewrite).
+  // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT only ask the next Tick to end the
+  // command, so the engine's own clean-up runs (index file removed, packet untouched by
+  // a rewrite).
+  // A command whose work never ticks for long (a dump) ends a second after the signal
+  // even without a tick, its private files unlinked.
   static void CatchInterrupts();
+  // From here on only a tick ends the command: for a rewrite, so that its last words
+  // (rewritten, or unchanged) are true.
+  static void OnlyTicksEnd();
 
   const std::vector<std::string>& messages() const { return messages_; }
   const std::vector<std::string>& log() const { return log_; }

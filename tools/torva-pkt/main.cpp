@@ -7,8 +7,11 @@
 
 #include "commands.h"
 #include "common/version.h"
+#include "files/work_files.h"
 
 int main(int argc, char** argv) {
+  // A reader that goes away (dump | head) ends the command quietly, its private files gone.
+  torva::files::InstallCleanupSignals(true);
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
   app.require_subcommand(1);
   app.set_version_flag("--version", torva::common::VersionLine("torva-pkt"));

@@ -36,6 +36,7 @@
 #include "packet/packet_format.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "files/work_files.h"
 #include "packet/scan.h"
 
 namespace torva::pkt {
@@ -60,6 +61,7 @@ class ScratchDir {
     std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
     path_ = pattern + "/";
+    guard_ = files::WorkFile(path_, true);
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -69,6 +71,7 @@ class ScratchDir {
 
  private:
   std::string path_;
+  files::WorkFile guard_;  // removed even when a closed pipe ends the process
 };
 
 struct Target {
@@ -103,11 +106,13 @@ struct Session {
   std::unique_ptr<ScratchDir> scratch;
 
   // Scans the packet; throws Failure(2) with the engine's own words when it cannot load.
-  void Load(const Target& t, bool dryRun, uint16_t node) {
+  // A rewrite's load holds the packet whole and writes nothing into it.
+  void Load(const Target& t, bool dryRun, uint16_t node, bool forRewrite = false) {
     packet::ScanOptions options;
     options.ownNode = node;
-    options.dryRun = dryRun;
-    if (dryRun) {
+    options.dryRun = dryRun || forRewrite;
+    options.lockForWriting = forRewrite;
+    if (options.dryRun) {
       scratch = std::make_unique<ScratchDir>();
       options.indexDirectory = scratch->path();
     }
@@ -570,26 +575,37 @@ std::string RangesText(const std::vector<int32_t>& items) {
   return out;
 }
 
+// The packet is held from before the scan until the copy replaces it and is never
+// written: the scan's repairs and the deletions take effect in the copy only, so an
+// ending at any moment leaves the old packet byte for byte or the new one.
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
                bool yes) {
   const Target t = Locate(file);
-  std::vector<Range> ranges;
-  for (const auto& d : deletes) ranges.push_back(ParseRange(d));
-  if (!ranges.empty()) {
-    // A range beyond the packet must fail before the scan repairs anything, so the item
-    // count comes from a dry run (the real scan finds the same items).
-    Session probe(yes, false);
-    probe.Load(t, true, node);
-    for (const Range& r : ranges)
-      if (std::max(r.from, r.to) > probe.packet.itemCount())
-        throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
-                             " is beyond the packet's " +
-                             Plural(probe.packet.itemCount(), "item") + "; nothing changed");
+  packet::RewriteOptions options;
+  for (const auto& d : deletes) {
+    const Range r = ParseRange(d);
+    options.deletions.push_back({r.from, r.to});
   }
   Session s(yes, true);
-  s.Load(t, false, node);
-  for (const Range& r : ranges) packet::DeleteItem(s.packet, r.from, r.to);
-  const packet::RewriteResult result = packet::Rewrite(s.packet);
+  BatchIo::OnlyTicksEnd();
+  packet::RewriteResult result;
+  try {
+    try {
+      s.Load(t, false, node, true);
+    } catch (const Failure& f) {
+      throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
+    }
+    for (const packet::ItemRange& r : options.deletions)
+      if (std::max(r.from, r.to) > s.packet.itemCount())
+        throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
+                             " is beyond the packet's " + Plural(s.packet.itemCount(), "item") +
+                             "; nothing changed");
+    result = packet::Rewrite(s.packet, options);
+  } catch (const common::ProgramExit&) {
+    // Interrupted, or a failure already reported: the copy never replaced the packet.
+    std::cerr << "torva-pkt: " << t.shown << ": not rewritten, the packet is unchanged\n";
+    throw;
+  }
   using packet::RewriteOutcome;
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:

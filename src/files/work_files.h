@@ -1,0 +1,47 @@
+/*
+ * Work files: the paths that must not outlive the process (a loaded packet's index, a
+ * rewrite's work file, a batch command's private directory).  Each is registered while
+ * it exists; a signal that ends the process without unwinding (a crash, a closed pipe)
+ * unlinks what is registered before the signal is raised again.  A handler may only
+ * make async-signal-safe calls, so the registry is a fixed table of static slots: the
+ * one piece of process-wide state here, written only from the program's one thread.
+ * A slot is filled before it is marked used and unmarked before it is reused, so a
+ * handler never sees half a path.
+ */
+#pragma once
+
+#include <string>
+
+namespace torva::files {
+
+// Registers a host path for the life of the object (or until Forget).
+class WorkFile {
+ public:
+  WorkFile() = default;
+  explicit WorkFile(const std::string& hostPath, bool directory = false);
+  ~WorkFile() { Forget(); }
+  WorkFile(WorkFile&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  WorkFile& operator=(WorkFile&& other) noexcept;
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  // The path no longer needs removing (it was renamed into place or removed already).
+  void Forget();
+  bool registered() const { return slot_ >= 0; }
+
+ private:
+  int slot_ = -1;  // -1: nothing registered (no room, or forgotten)
+};
+
+// Async-signal-safe: unlinks every registered file, then removes every registered
+// directory (empty by then).  Registrations stay, so a second call is harmless.
+void UnlinkWorkFiles() noexcept;
+
+// For the program entry points: crash signals (SEGV, BUS, FPE, ILL, ABRT), and the
+// ending signals while no one else handles them (INT, TERM, HUP, QUIT), unlink the work
+// files and are raised again with their default action; with `closedPipe`, SIGPIPE does
+// the same, so a reader that went away ends the process quietly.  SIGXFSZ is ignored: a
+// write past a file-size limit then fails with EFBIG, which is reported as a full disk.
+void InstallCleanupSignals(bool closedPipe);
+
+}  // namespace torva::files
