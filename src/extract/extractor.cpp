@@ -1,10 +1,11 @@
 #include "extract/extractor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 #include "common/errors.h"
 #include "packet/item_header.h"
@@ -13,19 +14,22 @@
 namespace torva::extract {
 namespace {
 
-constexpr int kWorkNames = 100;
+constexpr const char* kWorkFilePrefix = "____EXTR-";
+constexpr const char* kWorkFileSuffix = ".TRV";
 
 std::string DirectoryOf(const std::string& host) {
   const size_t slash = host.rfind('/');
   return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
 }
 
-// "____EXTR.TRV", then "____EX01.TRV" and on while another extraction holds the name.
-std::string WorkName(int k) {
-  if (k == 0) return "____EXTR.TRV";
-  char name[16];
-  std::snprintf(name, sizeof name, "____EX%02d.TRV", k);
-  return name;
+// A new work file of a unique name beside the target; "" when it cannot be made.
+std::string MakeWorkFile(const std::string& targetHost) {
+  std::string path = DirectoryOf(targetHost) + kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
+  const int fd =
+      ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
 }
 
 bool IsDirectory(const std::string& host) {
@@ -34,10 +38,17 @@ bool IsDirectory(const std::string& host) {
 }
 
 // The new file takes the old one's place, so it keeps the old one's permissions and, as
-// far as this user may give them, its owner and group.
-void KeepOwnership(const std::string& oldHost, int newFd) {
+// far as this user may give them, its owner and group.  A file that was not there gets
+// the permissions of any new file (the work file was made private).
+void TakePlaceOf(const std::string& oldHost, int newFd) {
   struct stat st {};
-  if (newFd < 0 || ::stat(oldHost.c_str(), &st) != 0) return;
+  if (newFd < 0) return;
+  if (::stat(oldHost.c_str(), &st) != 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(newFd, 0644 & ~mask);
+    return;
+  }
   if (::fchown(newFd, st.st_uid, st.st_gid) != 0 &&
       ::fchown(newFd, static_cast<uid_t>(-1), st.st_gid) != 0) {
     // Not ours to give; the file keeps this user's owner and group.
@@ -152,18 +163,19 @@ OpenOutcome OutputFile::Guard(const std::string& path) {
 }
 
 bool OutputFile::OpenWorkFile(const std::string& targetHost) {
-  const std::string dir = DirectoryOf(targetHost);
-  for (int k = 0; k < kWorkNames; ++k) {
-    const std::string host = dir + WorkName(k);
-    if (files_.Exists(host)) continue;
-    const int n = files_.NextFree();
-    if (!files_.FOpen(n, 'B', host, 0, false)) return false;
-    file_ = n;
-    workHost_ = files_.HostPath(n);
-    KeepOwnership(targetHost, files_.Descriptor(n));
-    return true;
+  const std::string host = MakeWorkFile(targetHost);
+  if (host.empty()) return false;
+  workGuard_ = files::WorkFile(host);
+  const int n = files_.NextFree();
+  if (!files_.FOpen(n, 'B', host, 0, true)) {
+    ::unlink(host.c_str());
+    workGuard_.Forget();
+    return false;
   }
-  return false;
+  file_ = n;
+  workHost_ = host;
+  TakePlaceOf(targetHost, files_.Descriptor(n));
+  return true;
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -192,6 +204,7 @@ void OutputFile::Commit() {
     if (::rename(workHost_.c_str(), targetHost_.c_str()) != 0)
       throw common::RunError(common::ErrnoToError(errno), "rename");
     files::SyncDirectoryOf(targetHost_);
+    workGuard_.Forget();
     workHost_.clear();
   }
   files_.FClose(file_);
@@ -207,6 +220,7 @@ void OutputFile::Abandon() {
     const bool ours = files::NamesOpenFile(workHost_, files_.Descriptor(file_));
     files_.FClose(file_);
     if (ours) ::unlink(workHost_.c_str());
+    workGuard_.Forget();
   } else {
     files_.FClose(file_);
   }

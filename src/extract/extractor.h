@@ -25,6 +25,7 @@
 #include "common/user_io.h"
 #include "extract/item_format.h"
 #include "files/file_access.h"
+#include "files/work_files.h"
 #include "packet/scan.h"
 
 namespace torva::extract {
@@ -71,7 +72,8 @@ class OutputFile {
   WriteMode mode_ = WriteMode::Overwrite;
   int file_ = 0;
   std::string targetHost_, workHost_;
-  int64_t written_ = 0;  // bytes of whole items in the file (append: from its start)
+  files::WorkFile workGuard_;  // removed by the crash and signal handlers while it exists
+  int64_t written_ = 0;        // bytes of whole items in the file (append: from its start)
 };
 
 struct RangeHooks {

@@ -1,6 +1,7 @@
 // The extraction writer: whole output files compared byte for byte with the bytes a DOS
 // text file must hold, the packet guard, and full disks during overwrite and append.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,14 @@ TEST_F(ExtractTest, RangeRunsEitherWaySkippingWhatIsNotMailOrPost) {
   ASSERT_TRUE(Load());
   EXPECT_EQ(Run({}, WriteMode::Overwrite, 4, 1), 2);
   EXPECT_EQ(OutBytes(), "four\r\n\r\none\r\n\r\n");
+}
+
+TEST_F(ExtractTest, ANewFileGetsTheUsualPermissions) {
+  One(Mail(), kHead + "new\r\n");
+  EXPECT_EQ(Run({}), 1);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(OutPath()).permissions(), std::filesystem::perms(0644 & ~mask));
 }
 
 TEST_F(ExtractTest, AppendAddsAfterTheOldBytes) {
