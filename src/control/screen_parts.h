@@ -32,7 +32,9 @@ class ScreenParts {
 
   void DrawMainScreen() { main_.DrawMainScreen(); }
   void ShowStat() { main_.ShowStat(); }
-  void ShowPct(int row, int col, int percent) { main_.ShowPct(row, col, percent, false); }
+  void ShowPct(int row, int col, int percent, bool graphicsAware = false) {
+    main_.ShowPct(row, col, percent, graphicsAware);
+  }
   void ShowClock(bool date) { main_.ShowClock(date); }
   void ShowLogo() { main_.ShowLogo(); }
   void ScrReset();

@@ -38,6 +38,7 @@
 #include "files/path_resolver.h"
 #include "files/work_files.h"
 #include "packet/scan.h"
+#include "render_command.h"
 
 namespace torva::pkt {
 namespace {
@@ -517,13 +518,15 @@ int RunDump(const std::string& file, bool json, bool yes) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
+int RunShow(const std::string& file, int32_t number, bool raw, bool yes,
+            const RenderOptions& render) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
                          Plural(s.packet.itemCount(), "item") + ")");
+  if (render.render) return RenderItem(s.packet, number, render, std::cout);
   Output out;
   ItemReader reader(s.packet);
   reader.Read(number);
@@ -631,6 +634,7 @@ struct Flags {
   int32_t number = 0;
   std::string file;
   std::vector<std::string> files, deletes;
+  RenderOptions render;
 };
 
 }  // namespace
@@ -672,9 +676,10 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   show->add_flag("--raw", f.raw,
                  "The text's bytes unchanged, control codes too: for a pipe or a file");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
+  AddRenderOptions(*show, f.render);
   out.push_back({show, [flags] {
                    return Guard(
-                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes); });
+                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes, flags->render); });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");
