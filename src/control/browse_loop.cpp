@@ -8,6 +8,7 @@
 #include "control/commands.h"
 #include "control/extract_commands.h"
 #include "control/view_command.h"
+#include "control/special_commands.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -67,7 +68,7 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('R')}, Refreshed(RestoreCurrent)},
       {{k::Alt('S')}, [](App& a, BrowseLoop&) { return SoundKey(a), Flow::Keys; }},
       {{k::Alt('T')}, Refreshed(Truncate)},
-      {{k::Alt('U')}, Pending},
+      {{k::Alt('U')}, Refreshed(SubInfo)},
       {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
       {{k::Alt('W')}, Refreshed(WriteSettings)},
       {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},

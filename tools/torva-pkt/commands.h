@@ -17,6 +17,8 @@ using CommandList = std::vector<Command>;
 void RegisterPacketCommands(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
+// sub: the SUBS.* line of an item.
+void RegisterSpecialCommands(CLI::App& app, CommandList& out);
 // `nodes --route N`, added to the nodes command registered before it.
 void RegisterRouteOption(CLI::App& app, CommandList& out);
 
@@ -27,6 +29,7 @@ inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
   RegisterRouteOption(app, out);
+  RegisterSpecialCommands(app, out);
   RegisterExtractCommand(app, out);
 }
 
