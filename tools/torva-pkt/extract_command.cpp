@@ -5,6 +5,8 @@
  * private directory, so neither the packet nor its directory changes.  The output is
  * CP437 with CR LF, or with --utf8 UTF-8 with LF line ends.
  *
+ * The search command's criteria options narrow the items to those that meet them.
+ *
  * Refused before anything is written: the packet itself as output, a file that starts
  * with an item header, an existing file without --append or --force, an item number
  * beyond the packet.  An overwrite replaces the old file only when every item is written.
@@ -18,17 +20,21 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "batch_io.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/dates.h"
 #include "common/errors.h"
 #include "extract/extractor.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "search/matching.h"
+#include "search_options.h"
 
 namespace torva::pkt {
 namespace {
@@ -45,6 +51,7 @@ struct ExtractFlags {
   std::vector<std::string> items;
   bool header = false, optionalLines = false, colour = false, forceLf = false;
   bool append = false, force = false, utf8 = false;
+  Criteria criteria;  // only the items that meet them, as the search command finds them
 };
 
 struct ItemRange {
@@ -115,8 +122,10 @@ class ExtractRun {
   }
 
   int Run() {
+    const std::optional<search::SearchForm> form = Form();
     Load();
     const std::vector<ItemRange> ranges = Ranges();
+    if (form) matcher_ = std::make_unique<search::Matcher>(*form, common::Stamp(clock_));
     CheckOutput();
     extract::OutputFile out(files_, io_);
     Open(out);
@@ -150,6 +159,19 @@ class ExtractRun {
     std::string why = io_.lastError();
     if (why.empty()) why = io_.questions() > 0 ? "first item bad; not loaded" : "cannot open";
     throw Refusal(2, flags_.packet + ": " + why);
+  }
+
+  std::optional<search::SearchForm> Form() const {
+    if (!AnyCriterion(flags_.criteria)) {
+      if (flags_.criteria.deleted || flags_.criteria.all)
+        throw Refusal(2, "--deleted and --all need a search criterion");
+      return std::nullopt;
+    }
+    try {
+      return FormOf(flags_.criteria);
+    } catch (const std::invalid_argument& e) {
+      throw Refusal(2, e.what());
+    }
   }
 
   std::vector<ItemRange> Ranges() const {
@@ -203,13 +225,18 @@ class ExtractRun {
     return o;
   }
 
-  extract::RangeHooks Hooks() const {
+  extract::RangeHooks Hooks() {
     extract::RangeHooks hooks;
     hooks.badFormat = [](int32_t item) {
       std::cerr << "torva-pkt: item " << item
                 << ": message text is not properly formatted; not extracted\n";
     };
     if (flags_.utf8) hooks.encode = Utf8Lines;
+    if (matcher_) {
+      hooks.matches = [this](int32_t item) {
+        return matcher_->IsMatch(packet_, item) == search::Match::Yes;
+      };
+    }
     return hooks;
   }
 
@@ -231,6 +258,7 @@ class ExtractRun {
   files::FileAccess files_;
   IndexDir index_;  // outlives the packet, which deletes its index file when it goes
   packet::LoadedPacket packet_;
+  std::unique_ptr<search::Matcher> matcher_;
 };
 
 int RunExtract(const ExtractFlags& flags) {
@@ -264,6 +292,7 @@ void RegisterExtractCommand(CLI::App& app, CommandList& out) {
   CLI::Option* append = sub->add_flag("--append", f.append, "Append to an existing file");
   sub->add_flag("--force", f.force, "Overwrite an existing file")->excludes(append);
   sub->add_flag("--utf8", f.utf8, "Write UTF-8 with LF line ends instead of CP437 with CR LF");
+  AddCriteriaOptions(*sub, f.criteria);
   out.push_back({sub, [flags] { return RunExtract(*flags); }});
 }
 
