@@ -2,6 +2,7 @@
 
 #include "control/app.h"
 #include "extract/item_format.h"
+#include "search/matching.h"
 #include "views/extract_dialog.h"
 
 namespace torva::control {
@@ -16,7 +17,10 @@ views::ExtractContext ContextOf(App& app) {
     app.parts.DrawMainScreen();
     app.parts.DrawPanel(Panel::ItemPanel);
   };
-  // The search form's countSFlags and isMatch are wired here once search is in the run.
+  c.countSFlags = [&app] { return search::CountSFlags(app.searchForm); };
+  c.isMatch = [&app](int32_t item) {
+    return search::IsMatch(app.searchForm, app.packet, item) == search::Match::Yes;
+  };
   return c;
 }
 

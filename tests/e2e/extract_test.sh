@@ -109,7 +109,13 @@ check "onto a file" 2 "exists (use --append or --force)" "$pkt" extract "$c1" -o
 check "beyond the packet" 2 "beyond the packet's 20 items" "$pkt" extract "$c1" -o "$work/new.txt" --items 5-21
 [ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 same "the packet" "$p1" "$work/p1.before"
+check "bad criterion" 2 "--main-type 'x': expected" "$pkt" extract "$c1" -o "$work/new.txt" --main-type x
+[ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 check "all items" 0 "12 items extracted" "$pkt" extract "$c1" -o "$work/all.txt"
+# The search's criteria narrow it to the matching items: the one post of the packet (item 12).
+check "matching" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/posts.txt" --main-type 3
+"$pkt" extract "$c1" -o "$work/post12.txt" --items 12 >/dev/null
+cmp -s "$work/posts.txt" "$work/post12.txt" || fail s "the matching item is not item 12"
 check "UTF-8" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/utf8.txt" --items 2 --header --utf8
 grep -qF "║ Item # │ 2 of 20" "$work/utf8.txt" || fail s "no UTF-8 header row"
 if grep -q $'\r' "$work/utf8.txt"; then fail s "a CR in the UTF-8 output"; fi
