@@ -2,8 +2,8 @@
 # Extraction as a sysop meets it, in tmux on a copy of the demo board: ALT+E on a post
 # into the gfiles directory, CTRL+E over a range with each item confirmed, the exists
 # question with append and overwrite; every file compared byte for byte with what
-# torva-pkt extract writes for the same items.  Then torva-pkt extract's refusals, its
-# search criteria and its UTF-8 output.
+# torva-pkt extract writes for the same items.  Then torva-pkt extract's refusals and
+# its UTF-8 output.
 set -euo pipefail
 bin=${TORVA_BIN_DIR:?}
 torva=$bin/torva
@@ -109,9 +109,13 @@ check "onto a file" 2 "exists (use --append or --force)" "$pkt" extract "$c1" -o
 check "beyond the packet" 2 "beyond the packet's 20 items" "$pkt" extract "$c1" -o "$work/new.txt" --items 5-21
 [ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 same "the packet" "$p1" "$work/p1.before"
+check "bad criterion" 2 "--main-type 'x': expected" "$pkt" extract "$c1" -o "$work/new.txt" --main-type x
+[ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 check "all items" 0 "12 items extracted" "$pkt" extract "$c1" -o "$work/all.txt"
-check "matching" 0 "6 items extracted" "$pkt" extract "$c1" -o "$work/posts.txt" --main-type 26
-check "bad criterion" 2 "--main-type '99'" "$pkt" extract "$c1" -o "$work/none.txt" --main-type 99
+# The search's criteria narrow it to the matching items: the one post of the packet (item 12).
+check "matching" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/posts.txt" --main-type 3
+"$pkt" extract "$c1" -o "$work/post12.txt" --items 12 >/dev/null
+cmp -s "$work/posts.txt" "$work/post12.txt" || fail s "the matching item is not item 12"
 check "UTF-8" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/utf8.txt" --items 2 --header --utf8
 grep -qF "║ Item # │ 2 of 20" "$work/utf8.txt" || fail s "no UTF-8 header row"
 if grep -q $'\r' "$work/utf8.txt"; then fail s "a CR in the UTF-8 output"; fi

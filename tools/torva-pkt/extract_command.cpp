@@ -5,8 +5,6 @@
  * private directory, so neither the packet nor its directory changes.  The output is
  * CP437 with CR LF, or with --utf8 UTF-8 with LF line ends.
  *
- * The search command's criteria options narrow the items to those that meet them.
- *
  * Refused before anything is written: the packet itself as output, a file that starts
  * with an item header, an existing file without --append or --force, an item number
  * beyond the packet.  An overwrite replaces the old file only when every item is written.
@@ -51,7 +49,7 @@ struct ExtractFlags {
   std::vector<std::string> items;
   bool header = false, optionalLines = false, colour = false, forceLf = false;
   bool append = false, force = false, utf8 = false;
-  Criteria criteria;  // only the items that meet them, as the search command finds them
+  Criteria criteria;
 };
 
 struct ItemRange {
@@ -122,10 +120,17 @@ class ExtractRun {
   }
 
   int Run() {
-    const std::optional<search::SearchForm> form = Form();
+    if (AnyCriterion(flags_.criteria)) {
+      try {
+        matcher_.emplace(FormOf(flags_.criteria), common::Stamp(clock_));
+      } catch (const std::invalid_argument& e) {
+        throw Refusal(2, e.what());
+      }
+      if (search::CountSFlags(matcher_->form()) == 0)
+        throw Refusal(2, "no criteria given (see torva-pkt search --help)");
+    }
     Load();
     const std::vector<ItemRange> ranges = Ranges();
-    if (form) matcher_ = std::make_unique<search::Matcher>(*form, common::Stamp(clock_));
     CheckOutput();
     extract::OutputFile out(files_, io_);
     Open(out);
@@ -159,19 +164,6 @@ class ExtractRun {
     std::string why = io_.lastError();
     if (why.empty()) why = io_.questions() > 0 ? "first item bad; not loaded" : "cannot open";
     throw Refusal(2, flags_.packet + ": " + why);
-  }
-
-  std::optional<search::SearchForm> Form() const {
-    if (!AnyCriterion(flags_.criteria)) {
-      if (flags_.criteria.deleted || flags_.criteria.all)
-        throw Refusal(2, "--deleted and --all need a search criterion");
-      return std::nullopt;
-    }
-    try {
-      return FormOf(flags_.criteria);
-    } catch (const std::invalid_argument& e) {
-      throw Refusal(2, e.what());
-    }
   }
 
   std::vector<ItemRange> Ranges() const {
@@ -258,7 +250,7 @@ class ExtractRun {
   files::FileAccess files_;
   IndexDir index_;  // outlives the packet, which deletes its index file when it goes
   packet::LoadedPacket packet_;
-  std::unique_ptr<search::Matcher> matcher_;
+  std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
 };
 
 int RunExtract(const ExtractFlags& flags) {
