@@ -4,20 +4,10 @@
 # returns to the item; ALT+U on a post shows its sub, for the own system as [Here] and
 # for another host by its node number, and ALT+H from there shows the host's node data.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup special
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-send() {
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
