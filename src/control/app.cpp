@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "control/browse_loop.h"
+#include "control/search_commands.h"
 #include "control/special_commands.h"
 #include "control/startup.h"
 #include "common/dates.h"
@@ -125,6 +126,10 @@ void App::WireHooks() {
   textView.hooks.drawMainScreen = [this] {
     parts.DrawMainScreen();
     parts.DrawPanel(Panel::ItemPanel);
+  };
+  textView.hooks.doSearch = [this](bool forward) {
+    return ViewerSearch(*this, state.itemNumber,
+                        forward ? search::Direction::Forward : search::Direction::Backward);
   };
   packetPickerHooks.showFirstItem = [this] {
     SyncCounts();

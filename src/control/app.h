@@ -37,6 +37,7 @@
 #include "screen/sound.h"
 #include "screen/terminal.h"
 #include "screen/ui.h"
+#include "search/search_form.h"
 
 namespace torva::control {
 
@@ -90,6 +91,7 @@ class App {
   board::Board board;
   board::NodeTable nodes;
   board::RegionTable regions;
+  search::SearchForm searchForm;  // F10's criteria, kept for the run
   packet::LoadedPacket packet;
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;

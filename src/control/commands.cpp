@@ -4,10 +4,12 @@
  */
 #include "control/commands.h"
 
+#include "common/dates.h"
 #include "control/app.h"
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
+#include "search/matching.h"
 #include "views/node_display.h"
 #include "views/node_lists.h"
 
@@ -123,9 +125,15 @@ void MassDelete(App& app) {
   if (!Ask(app, "Perform mass-delete?")) return;
   const int32_t from = ItemInput(app, "Delete from item");
   const int32_t to = ItemInput(app, "Delete to item");
+  const bool onlyMatching = search::CountSFlags(app.searchForm) > 0 &&
+                            Ask(app, "Delete only items matching defined search form?");
   if (from == 0 || to == 0) return app.ui.LoTone();
   if (!Ask(app, "ARE YOU SURE?")) return;
-  packet::DeleteItem(app.packet, from, to);
+  search::Matcher matcher(app.searchForm, common::Stamp(app.clock));
+  packet::ItemFilter filter;
+  if (onlyMatching)
+    filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };
+  packet::DeleteItem(app.packet, from, to, filter);
   app.SyncCounts();
 }
 

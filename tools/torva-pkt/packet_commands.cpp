@@ -40,6 +40,9 @@
 #include "packet/scan.h"
 #include "render_command.h"
 #include "special_commands.h"
+#include "item_lines.h"
+#include "search/matching.h"
+#include "search_options.h"
 
 namespace torva::pkt {
 namespace {
@@ -305,6 +308,29 @@ void AppendPickerLine(std::string& out, ItemReader& r) {
   // A subtype name is the packet's bytes: shown as glyphs it cannot drive the terminal.
   common::AppendUtf8(out, r.Name(), true);
 }
+
+}  // namespace
+
+struct ItemLines::Reader : ItemReader {
+  using ItemReader::ItemReader;
+};
+
+ItemLines::ItemLines(LoadedPacket& p) : reader_(std::make_unique<Reader>(p)) {}
+ItemLines::~ItemLines() = default;
+
+void ItemLines::Append(std::string& out, int32_t n, bool json) {
+  reader_->Read(n);
+  if (json) {
+    out.push_back('{');
+    reader_->AppendFields(out, true);
+    out.push_back('}');
+  } else {
+    AppendPickerLine(out, *reader_);
+  }
+  out.push_back('\n');
+}
+
+namespace {
 
 // One JSON object whose "items" array is written as it is made, one item to a line, so
 // that a packet of any size prints in constant memory.  The other fields go one to a
@@ -591,11 +617,36 @@ std::string RangesText(const std::vector<int32_t>& items) {
   return out;
 }
 
+// The items of the ranges (of the whole packet without ranges) that match the form, as
+// runs for the rewrite to leave out; `deleted` counts those not deleted already.
+std::vector<packet::ItemRange> MatchingRuns(LoadedPacket& p, const search::SearchForm& form,
+                                            const std::vector<packet::ItemRange>& within,
+                                            int32_t& deleted) {
+  const auto inside = [&](int32_t n) {
+    if (within.empty()) return true;
+    for (const packet::ItemRange& r : within)
+      if (n >= std::min(r.from, r.to) && n <= std::max(r.from, r.to)) return true;
+    return false;
+  };
+  std::vector<packet::ItemRange> runs;
+  search::Matcher matcher(form, common::Stamp(p.clock()));
+  const bool read = matcher.ForEachMatch(p, [&](int32_t n) {
+    if (!inside(n)) return;
+    if (!p.ReadHeader(p.Entry(n).position).Deleted()) ++deleted;
+    if (!runs.empty() && runs.back().to == n - 1)
+      runs.back().to = n;
+    else
+      runs.push_back({n, n});
+  });
+  if (!read) throw Failure(2, p.name() + ": unable to read packet; nothing changed");
+  return runs;
+}
+
 // The packet is held from before the scan until the copy replaces it and is never
 // written: the scan's repairs and the deletions take effect in the copy only, so an
 // ending at any moment leaves the old packet byte for byte or the new one.
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
-               bool yes) {
+               bool yes, const std::optional<search::SearchForm>& matching) {
   const Target t = Locate(file);
   packet::RewriteOptions options;
   for (const auto& d : deletes) {
@@ -616,6 +667,11 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
         throw Failure(2, t.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
                              " is beyond the packet's " + Plural(s.packet.itemCount(), "item") +
                              "; nothing changed");
+    if (matching) {
+      int32_t deleted = 0;
+      options.deletions = MatchingRuns(s.packet, *matching, options.deletions, deleted);
+      std::cout << t.shown << ": deleted " << Plural(deleted, "matching item") << "\n";
+    }
     result = packet::Rewrite(s.packet, options);
   } catch (const common::ProgramExit&) {
     // Interrupted, or a failure already reported: the copy never replaced the packet.
@@ -648,7 +704,24 @@ struct Flags {
   std::string file;
   std::vector<std::string> files, deletes;
   RenderOptions render;
+  bool deleteMatching = false;
+  Criteria criteria;
 };
+
+// --delete-matching's form; the criteria belong to it and it needs at least one.
+std::optional<search::SearchForm> MatchingForm(const Flags& f) {
+  if (!f.deleteMatching) {
+    if (AnyCriterion(f.criteria)) throw Failure(2, "search criteria need --delete-matching");
+    return std::nullopt;
+  }
+  if (!AnyCriterion(f.criteria))
+    throw Failure(2, "--delete-matching needs at least one criterion (see rewrite --help)");
+  try {
+    return FormOf(f.criteria);
+  } catch (const std::invalid_argument& e) {
+    throw Failure(2, e.what());
+  }
+}
 
 }  // namespace
 
@@ -705,9 +778,13 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   rewrite->add_option("--node", f.node, "This system's node number for placeholders")
       ->check(CLI::Range(0, 65535));
   rewrite->add_flag("--yes", f.yes, "Load a packet whose first item is bad");
+  rewrite->add_flag("--delete-matching", f.deleteMatching,
+                    "Delete the items matching the criteria below (within --delete ranges)");
+  AddCriteriaOptions(*rewrite, f.criteria);
   out.push_back({rewrite, [flags] {
                    return Guard([&] {
-                     return RunRewrite(flags->file, flags->deletes, flags->node, flags->yes);
+                     return RunRewrite(flags->file, flags->deletes, flags->node, flags->yes,
+                                       MatchingForm(*flags));
                    });
                  }});
 }
