@@ -53,8 +53,11 @@ wait_for ice "7214F233"
 wait_for ice "#1 @40 IceNET"
 wait_for ice "Press ENTER to view text"
 # ENTER shows the text behind the record in the viewer; ESC comes back to the info screen.
-send ice "] Sound ║ Line" Enter
+send ice "IceNET node list, full update" Enter
+wait_for ice "] Sound ║ Line 4 of 4"
+capture ice | grep -qF "ICELIST.ZIP" && fail ice "the viewer showed the record's bytes"
 send ice "■ PACKSCAN Item Info ■" Escape
+wait_for ice "Press ENTER to view text"
 send ice "Use cursor keys to step through packet" Escape
 wait_for ice "New External [PackScan]"
 
@@ -70,6 +73,8 @@ send ice "■ FLINK Item Info ■" Enter
 wait_for ice "@17 IceNET"
 wait_for ice "@123 IceNET"
 wait_for ice "2 of 5"
+send ice "] Sound ║ Line" Enter
+send ice "■ FLINK Item Info ■" Escape
 send ice "Use cursor keys to step through packet" Escape
 
 go ice 14
