@@ -5,20 +5,11 @@
 # torva-pkt extract writes for the same items.  Then torva-pkt extract's refusals and
 # its UTF-8 output.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup extract
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-send() {  # send SESSION TEXT KEYS...: sends the keys, then waits for the text
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 same() {  # same WHAT FILE1 FILE2
   cmp -s "$2" "$3" || fail s "$1: $(basename "$2") differs from $(basename "$3")"
 }
