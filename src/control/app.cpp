@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "control/browse_loop.h"
+#include "control/search_commands.h"
 #include "control/startup.h"
 #include "common/dates.h"
 #include "items/item_names.h"
@@ -48,7 +49,9 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
             [this](std::string_view text) { console.Write(text); }),
       packet(files, io, clock),
       itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}},
-      nodeView{ui, state, settings, packet, nodes, regions, files, {}} {
+      nodeView{ui, state, settings, packet, nodes, regions, files, {}},
+      music(sound),
+      textView{ui, state, settings, packet, music, {}} {
   terminal.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
@@ -117,6 +120,16 @@ void App::WireHooks() {
   packetPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
   packetPickerHooks.blanker = [this] { parts.Blanker(); };
   packetPickerHooks.exitProgram = [this] { Exit(); };
+  textView.hooks.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p, true); };
+  textView.hooks.blanker = [this] { parts.Blanker(); };
+  textView.hooks.drawMainScreen = [this] {
+    parts.DrawMainScreen();
+    parts.DrawPanel(Panel::ItemPanel);
+  };
+  textView.hooks.doSearch = [this](bool forward) {
+    return ViewerSearch(*this, state.itemNumber,
+                        forward ? search::Direction::Forward : search::Direction::Backward);
+  };
   packetPickerHooks.showFirstItem = [this] {
     SyncCounts();
     ShowItem(1, false);

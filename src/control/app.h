@@ -7,8 +7,10 @@
  */
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/clock.h"
 #include "control/command_line.h"
@@ -21,6 +23,7 @@
 #include "views/item_display.h"
 #include "views/item_picker.h"
 #include "views/node_display.h"
+#include "views/text_viewer.h"
 #include "board/node_table.h"
 #include "board/regions.h"
 #include "board/board.h"
@@ -29,6 +32,7 @@
 #include "files/path_resolver.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
+#include "screen/music.h"
 #include "screen/sound.h"
 #include "screen/terminal.h"
 #include "screen/ui.h"
@@ -92,6 +96,11 @@ class App {
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
   views::NodeView nodeView;  // the node display and the node lists
+  screen::MusicPlayer music;
+  views::TextView textView;
+  // The display of Linker, FLINK and PackScan data (kind "LR", "FL", "PS"): false when the
+  // packet must be reloaded.  While empty those items open the text viewer.
+  std::function<bool(int32_t itemNumber, std::string_view kind)> showExtItem;
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {

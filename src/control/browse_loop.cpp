@@ -7,6 +7,7 @@
 #include "control/app.h"
 #include "control/commands.h"
 #include "control/search_commands.h"
+#include "control/view_command.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -47,7 +48,7 @@ const std::vector<KeyRow>& KeyTable() {
   static const std::vector<KeyRow> table = {
       {{k::Ctrl('D')}, Refreshed(MassDelete)},
       {{k::Ctrl('E')}, Pending},
-      {{k::kEnter}, Pending},
+      {{k::kEnter}, ViewItem},
       {{k::Ctrl('O')}, Refreshed(OptionalLineLevel)},
       {{k::Ctrl('R')}, Refreshed(MassRestore)},
       {{k::Ctrl('V')}, [](App& a, BrowseLoop&) { return LineKey(a, true), Flow::Keys; }},

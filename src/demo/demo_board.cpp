@@ -367,7 +367,7 @@ const std::string kBanner = Lines({
     "\x1b[0;1;44;37m╔══════════════════════════════════════════╗\x1b[0m",
     "\x1b[1;44;37m║\x1b[33m   F I E L D   D A Y   1 9 9 6            \x1b[37m║\x1b[0m",
     "\x1b[1;44;37m╚══════════════════════════════════════════╝\x1b[0m",
-    "\x1b[MFT160L8O4CEGO5C4P8O4GO5C2\x0e",
+    "\x1b[M T160L8O4CEGO5C4P8O4GO5C2\x0e",
     "Results are in!  Our club made \x1b[1;32m412 contacts\x1b[0m on 20 and 40 meters, with",
     "the generator running all 24 hours.  \x1b[36mThanks\x1b[0m to everyone who came out.",
     "",
@@ -468,6 +468,57 @@ const std::string kProgram = Lines({
     "      WEND",
     "      A(J) = T",
     "    NEXT I",
+    "",
+    "And the whole program, in case the problem is somewhere else:",
+    "",
+    "    DEFINT A-Z",
+    "    DECLARE SUB ShellSort (A() AS LONG, N)",
+    "    DECLARE SUB ReadNodes (A() AS LONG, N)",
+    "    DECLARE SUB ShowNodes (A() AS LONG, N)",
+    "    DIM SHARED Nodes(1 TO 4000) AS LONG",
+    "",
+    "    CLS",
+    "    PRINT \"Reading BBSDATA.NET...\"",
+    "    ReadNodes Nodes(), Count",
+    "    PRINT Count; \"systems read.\"",
+    "    ShellSort Nodes(), Count",
+    "    ShowNodes Nodes(), Count",
+    "    END",
+    "",
+    "    SUB ReadNodes (A() AS LONG, N)",
+    "      OPEN \"BBSDATA.NET\" FOR BINARY AS #1",
+    "      N = LOF(1) \\ 46",
+    "      IF N > 4000 THEN N = 4000",
+    "      FOR I = 1 TO N",
+    "        GET #1, (I - 1) * 46 + 1, Rec",
+    "        A(I) = Rec.SysNum * 65536 + I",
+    "      NEXT I",
+    "      CLOSE #1",
+    "    END SUB",
+    "",
+    "    SUB ShellSort (A() AS LONG, N)",
+    "      GAP = N \\ 2",
+    "      WHILE GAP > 0",
+    "        FOR I = GAP + 1 TO N",
+    "          T& = A(I): J = I",
+    "          WHILE J > GAP AND A(J - GAP) >= T&",
+    "            A(J) = A(J - GAP): J = J - GAP",
+    "          WEND",
+    "          A(J) = T&",
+    "        NEXT I",
+    "        GAP = GAP \\ 2",
+    "      WEND",
+    "    END SUB",
+    "",
+    "    SUB ShowNodes (A() AS LONG, N)",
+    "      FOR I = 1 TO N",
+    "        PRINT USING \"@#####  \"; A(I) \\ 65536;",
+    "        IF I MOD 8 = 0 THEN PRINT",
+    "      NEXT I",
+    "    END SUB",
+    "",
+    "Thanks for any pointers.  The sort is only half the job; next comes",
+    "the routing table.",
 });
 
 // ---------------------------------------------------------------------------------------
@@ -560,10 +611,11 @@ PacketBuilder WwivLocal(int64_t now) {
   it.Add(it.Head(16, 0, kWwivNode, 1, 4051, 1, 5), Named("GENCHAT", ""));
   it.Add(it.Head(16, 0, kWwivNode, 1, 6502, 1, 7), Named("GENCHAT", ""));
   it.Add(it.Head(17, 0, kWwivNode, 1, 9090, 1, 8), Named("GENCHAT", ""));
-  it.Add(it.Head(18, 0, kWwivNode, 1, 4051, 1, 25), Named("ANSIART", "0"));
-  it.Add(it.Head(19, 0, kWwivNode, 1, 12, 1, 26), Named("PROGRAM", "0"));
+  // Response codes are bytes: 0 added (or removed), 1 not hosted here.
+  it.Add(it.Head(18, 0, kWwivNode, 1, 4051, 1, 25), Named("ANSIART", std::string(1, '\0')));
+  it.Add(it.Head(19, 0, kWwivNode, 1, 12, 1, 26), Named("PROGRAM", std::string(1, '\0')));
   it.Add(it.Head(16, 2100, kWwivNode, 1, 32000, 1, 4));
-  it.Add(it.Head(18, 3, kWwivNode, 1, 12, 1, 28), "1");
+  it.Add(it.Head(18, 3, kWwivNode, 1, 12, 1, 28), "\x01");
   it.Mail(1, kWwivNode, 3, 0.5,
           {"Lunch on Saturday?", "Co-Sysop #3 @2050",
            Lines({"\x03"

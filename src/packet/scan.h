@@ -114,6 +114,9 @@ class LoadedPacket {
   int64_t scannedSize() const { return scannedSize_; }
 
   bool GetItem(int32_t n);
+  // Closes the packet file and opens it again for reading by position (the viewer's
+  // reopen step); false when it cannot be opened, and the packet is then unusable.
+  bool Reopen() { return loaded() && ReopenPacket(); }
   const CurrentItem& current() const { return current_; }
   // One destination in the list replaces the to-system among the current values.
   void SetCurrentToSystem(uint16_t node) { current_.toSystem = node; }

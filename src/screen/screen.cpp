@@ -61,6 +61,7 @@ void Screen::SetTextRows(int rows) {
 }
 
 void Screen::ScrollTextArea() {
+  if (scrollSink_) scrollSink_(*this);
   const auto width = static_cast<size_t>(kColumns);
   std::move(cells_.begin() + width, cells_.begin() + textRows_ * width, cells_.begin());
   std::fill(cells_.begin() + (textRows_ - 1) * width, cells_.begin() + textRows_ * width,

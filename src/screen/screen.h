@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class Screen {
   void Write(std::string_view cp437);
   void NewLine();
   void ScrollTextArea();
+  // Called with the screen just before its text area scrolls (row 1 is about to go), for
+  // output that keeps what scrolls away, such as torva-pkt's rendering of an item.
+  void SetScrollSink(std::function<void(const Screen&)> sink) { scrollSink_ = std::move(sink); }
 
   // The text of a row (CP437 bytes) and the rows as UTF-8 text, for tests and diffs.
   std::string RowText(int row) const;
@@ -81,6 +85,7 @@ class Screen {
   bool cursorVisible_ = true;
   uint8_t attr_ = 7;
   uint64_t version_ = 0;
+  std::function<void(const Screen&)> scrollSink_;
 };
 
 // Rows first..last as lines for the normal screen after the full screen has ended

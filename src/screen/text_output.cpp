@@ -365,8 +365,8 @@ void TextOutput::CarriageReturn(const Line& line) {
   }
 }
 
-// Keeps the bottom row free: text reaching column 80 of the last text row is clipped,
-// and text on the bottom row only moves the cursor.
+// Keeps the bottom row free: text reaching column 80 of the last text row scrolls the
+// text area, and text on the bottom row (reached by a cursor command) only moves the cursor.
 void TextOutput::Place(uint8_t c) {
   if (state_.suppressOutput) return;
   const int row = state_.cursorRow, col = state_.cursorCol;
@@ -381,11 +381,14 @@ void TextOutput::Place(uint8_t c) {
     }
   } else if (row == N() - 1) {
     if (c == 10 || c == 13) return;
+    screen_.Put(row, col, c, screen_.attr());
     if (col < kColumns) {
-      screen_.Put(row, col, c, screen_.attr());
       Move(row, col + 1);
     } else {
-      Move(row + 1, 1);
+      // Wraps like every other row, scrolling the text area: moving onto the bottom row
+      // would hide everything after it until a cursor command came.
+      screen_.ScrollTextArea();
+      Move(row, 1);
       CountLine();
     }
   } else if (col + 1 > kColumns) {

@@ -254,18 +254,24 @@ TEST(TextOutputPlacement, LongLineWrapsOnceAndCounts) {
   EXPECT_EQ(rig.st().pageLines, 1);
 }
 
-TEST(TextOutputPlacement, LastTextRowClipsAndBottomRowStaysClean) {
+// A long line on the last text row scrolls on like any other row (the text after it
+// stays visible), and the bottom row never gets text.
+TEST(TextOutputPlacement, LastTextRowWrapsByScrollingAndBottomRowStaysClean) {
   Rig rig;
   rig.screen.PutText(1, 1, "top", 7);
+  rig.screen.PutText(2, 1, "second", 7);
   rig.screen.PutText(25, 1, "status", 7);
   rig.At(24, 75);
   rig.Print("ABCDEFGHIJ");
-  EXPECT_EQ(rig.Row(24), std::string(74, ' ') + "ABCDE");  // F would be column 80
+  EXPECT_EQ(rig.Row(23), std::string(74, ' ') + "ABCDEF");  // F went into column 80
+  EXPECT_EQ(rig.Row(24), "GHIJ");
   EXPECT_EQ(rig.Row(25), "status");
-  EXPECT_EQ(rig.Row(1), "top");  // nothing scrolled
-  EXPECT_EQ(rig.st().cursorRow, 25);
-  EXPECT_EQ(rig.st().cursorCol, 5);  // G..J moved the cursor along the bottom row
+  EXPECT_EQ(rig.Row(1), "second");  // the text area scrolled once
+  EXPECT_EQ(rig.st().cursorRow, 24);
+  EXPECT_EQ(rig.st().cursorCol, 5);
   EXPECT_EQ(rig.st().linesTotal, 1);
+  rig.Print("\r\nnext");
+  EXPECT_EQ(rig.Row(24), "next");  // a following line is still seen
 
   rig.At(25, 79);
   rig.Print("xyz");  // past column 80 of the bottom row: back to column 1, counted
@@ -404,10 +410,11 @@ TEST(TextOutputGraphicsMode, OnlyForegroundColoursShow) {
   rig.Print("|B3D");
   EXPECT_EQ(rig.AttrAt(1, 4), Attr(12, 0));
 
-  rig.At(29, 80);  // the text area ends at row 29
+  rig.At(29, 80);  // the text area ends at row 29: it scrolls, row 30 stays clean
   rig.Print("E");
-  EXPECT_EQ(rig.st().cursorRow, 30);
-  EXPECT_EQ(rig.Row(29), "");
+  EXPECT_EQ(rig.st().cursorRow, 29);
+  EXPECT_EQ(rig.Row(28), std::string(79, ' ') + "E");
+  EXPECT_EQ(rig.Row(30), "");
 }
 
 TEST(TextOutputGraphicsMode, UsingVGANeedsTheRowsAndTheHighResolution) {

@@ -89,7 +89,7 @@ control::App& ControlApp::Make(const std::string& commandLine) {
       dir.Write("TORVA.INI", "[TORVA]\r\n");
   }
   written_ = true;
-  app = std::make_unique<control::App>(clock, tones, console, *full_,
+  app = std::make_unique<control::App>(clock, sound ? *sound : tones, console, *full_,
                                        control::ParseCommandLine(commandLine), dir.path());
   return *app;
 }

@@ -77,6 +77,8 @@ class ControlApp {
   std::unique_ptr<control::App> app;
   // A TORVA.INI is written with the board, so the first-run notice does not take a key.
   bool settingsFile = true;
+  // When set, the run's sound goes here instead of the tone log (a WAV recorder, say).
+  screen::Sound* sound = nullptr;
 
   // The network "WWIVnet" (node 1, nodes 1, 2, 3 in its list) that Add puts packets in.
   demo::BoardNetwork& Net() { return builder.networks().front(); }

@@ -41,6 +41,7 @@
 #include "item_lines.h"
 #include "search/matching.h"
 #include "search_options.h"
+#include "render_command.h"
 
 namespace torva::pkt {
 namespace {
@@ -543,13 +544,15 @@ int RunDump(const std::string& file, bool json, bool yes) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw, bool yes) {
+int RunShow(const std::string& file, int32_t number, bool raw, bool yes,
+            const RenderOptions& render) {
   const Target t = Locate(file);
   Session s(yes, false);
   s.Load(t, true, 0);
   if (number < 1 || number > s.packet.itemCount())
     throw Failure(2, t.shown + ": no item " + std::to_string(number) + " (the packet has " +
                          Plural(s.packet.itemCount(), "item") + ")");
+  if (render.render) return RenderItem(s.packet, number, render, std::cout);
   Output out;
   ItemReader reader(s.packet);
   reader.Read(number);
@@ -689,6 +692,7 @@ struct Flags {
   std::vector<std::string> files, deletes;
   bool deleteMatching = false;
   Criteria criteria;
+  RenderOptions render;
 };
 
 // --delete-matching's form; the criteria belong to it and it needs at least one.
@@ -745,9 +749,10 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   show->add_flag("--raw", f.raw,
                  "The text's bytes unchanged, control codes too: for a pipe or a file");
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
+  AddRenderOptions(*show, f.render);
   out.push_back({show, [flags] {
                    return Guard(
-                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes); });
+                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes, flags->render); });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");

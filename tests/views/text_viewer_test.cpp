@@ -1,0 +1,547 @@
+// The text viewer on a loaded packet, opened with ENTER from the browse loop and read back
+// from the in-memory screen: header boxes, line markers, pages, keys, music, the boxes
+// of items that cannot be shown, the line modes and the way back to the main screen.
+#include "views/text_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "common/errors.h"
+#include "screen/keys.h"
+#include "support/control_app.h"
+#include "support/sound_capture.h"
+
+namespace torva::views {
+namespace {
+
+namespace k = screen::keys;
+using screen::Attr;
+using test::ControlApp;
+
+packet::ItemHeader Head(uint16_t type, uint16_t minor = 0) {
+  packet::ItemHeader h = demo::PacketBuilder::Header(type, minor);
+  h.fromSystem = 2;
+  h.fromUser = 5;
+  h.toSystem = 1;
+  h.toUser = 1;
+  return h;
+}
+
+// Title NUL author CR LF date CR LF body.
+std::string Message(const std::string& title, const std::string& body) {
+  return title + std::string(1, '\0') + "Sam #5 @2\r\nMon Mar 02 10:00:00 2026\r\n" + body;
+}
+
+std::string Numbered(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i)
+    text += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+  return text;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A row without trailing blanks, UTF-8.
+std::string Row(const ControlApp& t, int row) {
+  std::string s = t.Row(row);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// Row `row` begins with `text` (UTF-8).
+testing::AssertionResult Begins(const ControlApp& t, int row, const std::string& text) {
+  if (t.Row(row).starts_with(text)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "row " << row << " is \"" << t.Row(row) << "\"";
+}
+
+int N(const ControlApp& t) {
+  return t.app->state.linesInEffect;
+}
+
+// Script step: wait until the viewer waits at a prompt (the pause mark blinks).
+void AtPrompt(ControlApp& t) {
+  t.terminal.Until([&t] {
+    const screen::Cell& c = t.app->screen.At(N(t), 4);
+    return c.ch == 254 && c.attr == Attr(12 + 16, 1);
+  });
+}
+
+void BackAtMainScreen(ControlApp& t) {
+  t.WaitFor(21, "Use cursor keys");
+}
+
+// The "Line x of y" numbers of the status bar.
+std::string Numbers(const ControlApp& t) {
+  std::string s = t.app->screen.RowText(N(t)).substr(30, 16);
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST(TextViewerBox, MessageHeadersOfMailAndPosts) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(3, 2100), Message("BBSLIST changes", "Added: @6502\r\n"));
+  p.AddItem(Head(2), Message("Your door games", "Hi there!\r\n"));
+  p.AddItem(Head(26), std::string("GENCHAT") + '\0' + Message("Still on 2400?", "Anybody?\r\n"));
+  p.AddItem(Head(7), std::string("NIGHT OWL") + '\0' + Message("Lost files", "Found them.\r\n"));
+  t.LoadPacket(p);
+  struct Case {
+    const char* third;  // the row after Item #
+    const char* title;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"║ Post   │ WWIVnet SubType 2100", "║ Title  │ BBSLIST changes", "Added: @6502"},
+      {"║ To     │ #1 @1 WWIVnet", "║ Title  │ Your door games", "Hi there!"},
+      {"║ Post   │ WWIVnet SubType GENCHAT", "║ Title  │ Still on 2400?", "Anybody?"},
+      {"║ To     │ NIGHT OWL", "║ Title  │ Lost files", "Found them."},
+  };
+  t.terminal.Key("\r");
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    AtPrompt(t);
+    t.terminal.Then([&t, &c, n] {
+      EXPECT_EQ(Row(t, 1), "╔" + Repeat("═", 8) + "╤" + Repeat("═", 68) + "╗");
+      EXPECT_TRUE(Begins(t, 2, "║ Item # │ " + std::to_string(n) + " of 4"));
+      EXPECT_TRUE(Begins(t, 3, c.third)) << n;
+      EXPECT_TRUE(Begins(t, 4, c.title)) << n;
+      EXPECT_TRUE(Begins(t, 5, "║ Author │ Sam #5 @2"));
+      EXPECT_TRUE(Begins(t, 6, "║ Date   │ Mon Mar 02 10:00:00 2026"));
+      EXPECT_TRUE(Begins(t, 7, "╚════════╧"));
+      EXPECT_EQ(Row(t, 8), "");
+      EXPECT_EQ(Row(t, 9), c.body);  // the head is not repeated in the text
+      EXPECT_EQ(Row(t, 10), "");
+      // Heart 7 colours the frame, heart 4 the labels and values; the text starts in 0.
+      const auto& s = t.app->screen;
+      EXPECT_EQ(s.At(2, 1).attr, Attr(9, 0));
+      EXPECT_EQ(s.At(2, 3).attr, Attr(15, 1));
+      EXPECT_EQ(s.At(2, 13).attr, Attr(15, 1));
+      EXPECT_EQ(s.At(2, 79).attr, Attr(9, 0));
+      EXPECT_EQ(s.At(9, 1).attr, Attr(15, 0));
+      EXPECT_EQ(s.At(N(t), 1).attr, Attr(14, 1));
+      EXPECT_EQ(Numbers(t), "8 of 8");
+    });
+    t.terminal.Key(k::kRight);
+  }
+  // RIGHT on the last item wraps to the first.
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 2, "║ Item # │ 1 of 4")); });
+  t.terminal.Key(k::kLeft);
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 2, "║ Item # │ 4 of 4")); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] { EXPECT_EQ(t.app->state.itemNumber, 1); });  // STICKY_LIST off
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerLines, FidoCentredAndOptionalLines) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  const std::string centred79 = "\x02" + std::string(79, 'x') + "\r\n";
+  p.AddItem(Head(2), Message("Gated",
+                             "\x04"
+                             "0FidoAddr:  1:123/456 \r\n"
+                             "\x02"
+                             "0123456789\r\n" +
+                                 centred79 +
+                                 "\x04"
+                                 "2level two\r\n"));
+  t.LoadPacket(p);
+  struct Case {
+    bool optLines;
+    int optVal;
+    bool shown;
+  };
+  const Case cases[] = {{true, 0, true}, {true, 2, true}, {true, 3, false}, {false, 0, false}};
+  std::vector<int> totals;
+  for (const Case& c : cases) {
+    t.terminal.Then([&t, c] {
+      t.app->settings.OPT_LINES = c.optLines;
+      t.app->settings.OPT_VAL = c.optVal;
+    });
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t, c, &totals] {
+      EXPECT_TRUE(Begins(t, 3, "║ FIDO   │ To 1:123/456"));
+      EXPECT_FALSE(t.Shows("FidoAddr"));
+      EXPECT_EQ(Row(t, 9), std::string(35, ' ') + "0123456789");
+      EXPECT_EQ(t.app->screen.At(10, 1).ch, 2);  // 79 characters: the mark stays
+      EXPECT_EQ(t.Shows("level two"), c.shown) << c.optVal;
+      const std::string numbers = Numbers(t);
+      totals.push_back(std::stoi(numbers.substr(numbers.find("of") + 2)));
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+  }
+  EXPECT_EQ(t.Run(), 0);
+  ASSERT_EQ(totals.size(), 4u);
+  EXPECT_EQ(totals[0], totals[1]);
+  EXPECT_EQ(totals[0] - 1, totals[2]);  // each hidden line takes one off the total
+  EXPECT_EQ(totals[2], totals[3]);
+}
+
+TEST(TextViewerPages, PausesWhenThePageIsFullAndPagesOn) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(50));
+  t.LoadPacket(p);
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 1), "Line 01");
+    EXPECT_EQ(Row(t, 23), "Line 23");
+    EXPECT_EQ(Row(t, 24), "");  // the 24 rows of the page: 23 lines and the cursor row
+    EXPECT_TRUE(Begins(t, 25, "║ [■] Pause │ [■] So"));
+  });
+  t.terminal.Key("x");  // an unlisted key shows the next page
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 1), "Line 24");
+    EXPECT_EQ(Row(t, 23), "Line 46");
+  });
+  t.terminal.Key(" ");  // space at the pause ends the viewer
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerKeys, SpaceAltPAndAltSWhileTheTextRuns) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(50));
+  t.LoadPacket(p);
+  // Space pauses at once; a second space (or any unlisted key) ends the viewer.
+  for (const char* second : {" ", "x"}) {
+    t.terminal.Keys({"\r", " "});
+    AtPrompt(t);
+    t.terminal.Then([&t] { EXPECT_EQ(Row(t, 1), "Line 01"); });
+    t.terminal.Key(second);
+    BackAtMainScreen(t);
+  }
+  // ALT+P switches the page pause off for the rest of the text and the run; ALT+S sound.
+  t.terminal.Keys({"\r", k::Alt('P'), k::Alt('S')});
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_FALSE(t.app->settings.PAUSE);
+    EXPECT_FALSE(t.app->settings.SOUND);
+    EXPECT_EQ(Row(t, 23), "Line 50");
+    EXPECT_EQ(t.app->screen.At(25, 16).ch, ' ');
+    EXPECT_EQ(Numbers(t), "50 of 50");
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] { EXPECT_FALSE(t.app->settings.PAUSE); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerKeys, PKeyPausesAndAnUnlistedKeyGoesOn) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(50));
+  t.LoadPacket(p);
+  t.terminal.Keys({"\r", "p"});
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 1), "Line 01");
+    EXPECT_EQ(Row(t, 2), "");
+  });
+  t.terminal.Key("x");
+  AtPrompt(t);  // the text went on to the end of the page
+  t.terminal.Then([&t] { EXPECT_EQ(Row(t, 23), "Line 23"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Without a search the search keys sound the low tone and the viewer waits on; with
+// one item they end it.
+// Without search criteria the step says so over the main screen and the viewer ends; with
+// a single item it ends at once.
+TEST(TextViewerKeys, SearchKeysWithoutASearch) {
+  for (const int items : {3, 1}) {
+    ControlApp t;
+    t.LoadPacket(test::MailPacket(items));
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t] { t.tones.Clear(); });
+    t.terminal.Key(k::kCtrlRight);
+    if (items > 1) {
+      t.WaitFor(21, "No search criteria set - use F10 to define");
+      t.terminal.Then([&t] { EXPECT_EQ(t.tones.Los(), 1); });
+    }
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// A prompt left alone ends the viewer after the idle limit.
+TEST(TextViewerKeys, IdleEndPromptReturnsToTheMainScreen) {
+  ControlApp t;
+  t.LoadPacket(test::MailPacket(1));
+  t.terminal.Then([&t] { t.app->settings.BLANK_TIME = 0; });  // 300 s, no blanker
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerKeys, LeftAndRightWithOneItem) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(5));
+  t.LoadPacket(p);
+  t.terminal.Keys({"\r", k::kRight, k::kLeft});  // ignored while the text runs
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 5), "Line 05");
+    EXPECT_EQ(t.app->state.itemNumber, 1);
+  });
+  t.terminal.Key(k::kRight);  // at a prompt it ends the viewer
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerKeys, StickyListKeepsTheItemTheViewerEndedOn) {
+  for (const bool sticky : {false, true}) {
+    ControlApp t;
+    t.LoadPacket(test::MailPacket(3));
+    t.terminal.Then([&t, sticky] { t.app->settings.STICKY_LIST = sticky; });
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Key(k::kRight);
+    AtPrompt(t);
+    t.terminal.Then([&t] { EXPECT_NE(Row(t, 2).find("2 of 3"), std::string::npos) << Row(t, 2); });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    t.terminal.Then([&t, sticky] {
+      EXPECT_NE(t.Row(9).find(sticky ? "2 of 3" : "1 of 3"), std::string::npos) << t.Row(9);
+      EXPECT_EQ(t.app->screen.rows(), 25);
+    });
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+TEST(TextViewerSound, MusicOnlyLinePlaysAndShowsTheNote) {
+  test::WavRecorder wav;
+  ControlApp t;
+  t.sound = &wav.player();
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), "Tune below\r\n\x1b[M T120L8CDE\x0e\r\n");
+  t.LoadPacket(p);
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 1), "Tune below");
+    EXPECT_EQ(Row(t, 2), "");  // the tune draws nothing
+    EXPECT_EQ(t.app->screen.At(25, 16).ch, 14);
+    EXPECT_EQ(t.app->screen.At(25, 16).attr, Attr(14 + 16, 1));
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+  std::vector<double> notes;
+  // The C follows the viewer's opening tone without a gap; D and E stand alone.
+  for (const test::Stretch& s : test::Sounded(wav.Played()))
+    if (s.hz > 560 && s.hz < 700 && s.seconds > 0.2) notes.push_back(s.hz);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NEAR(notes[0], 587.3, 5);  // D and E of octave 4
+  EXPECT_NEAR(notes[1], 659.3, 5);
+}
+
+TEST(TextViewerBoxes, ItemsWithoutTextOrPastTheEndOfTheFile) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(2), Message("First", "one\r\n"));
+  p.AddItem(Head(packet::kDeletedType), "");
+  const int64_t third = p.AddItem(Head(2), Message("Third", "three\r\n"));
+  t.LoadPacket(p);
+  t.terminal.Keys({k::kUp, "\r"});
+  t.WaitFor(14, "It has no text segment!");
+  t.terminal.Then([&t] {
+    EXPECT_NE(t.Row(9).find("2 of 3"), std::string::npos) << t.Row(9);
+    EXPECT_NE(t.Row(10).find("65535/0"), std::string::npos) << t.Row(10);
+    EXPECT_NE(t.Row(11).find("0 Bytes"), std::string::npos) << t.Row(11);
+    EXPECT_EQ(t.app->screen.RowText(14).find("It has"), 27u);  // column (80 - 23) / 2
+  });
+  t.terminal.Key(k::kLeft);  // the previous item
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 2, "║ Item # │ 1 of 3")); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  // The file loses the third item's text (and the last byte of its header, a zero)
+  // while the packet is loaded.
+  t.terminal.Then([&t, third] {
+    std::filesystem::resize_file(t.NetworkPath("P1.NET"), static_cast<uintmax_t>(third + 22));
+  });
+  t.terminal.Keys({k::kUp, "\r"});  // from item 2, where the viewer was opened
+  t.WaitFor(14, "It is not properly formatted!");
+  t.terminal.Key("x");
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(TextViewerBoxes, NoTextBoxWithOneItemEndsOnLeft) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(packet::kDeletedType), "");
+  t.LoadPacket(p);
+  t.terminal.Key("\r");
+  t.WaitFor(14, "It has no text segment!");
+  t.terminal.Key(k::kLeft);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// A response with a numeric subtype shows its sentence once, after the box.
+TEST(TextViewerBox, ShortResponseShowsItsSentenceOnce) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), "Responses follow\r\n");
+  p.AddItem(Head(18, 3), std::string(1, '\0'));
+  packet::ItemHeader drop = Head(19);
+  p.AddItem(drop, std::string("GENCHAT") + '\0' + '\x02');
+  t.LoadPacket(p);
+  // ENTER has no text to show in so short an item: the viewer reaches it by stepping.
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Key(k::kRight);
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_TRUE(Begins(t, 3, "║ To     │ #1 @1 WWIVnet"));
+    EXPECT_TRUE(Begins(t, 4, "║ Add    │ 3"));
+    EXPECT_TRUE(Begins(t, 5, "║ System │ @2 "));
+    EXPECT_EQ(Row(t, 8), "You have been added to the sub.");
+    int seen = 0;
+    for (int r = 1; r <= 24; ++r) seen += Row(t, r).find("added to the sub") != std::string::npos;
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(Numbers(t), "8 of 8");
+  });
+  t.terminal.Key(k::kRight);
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_TRUE(Begins(t, 4, "║ Drop   │ GENCHAT"));
+    EXPECT_EQ(Row(t, 8), "You were not subscribed to the sub.");
+    EXPECT_EQ(Numbers(t), "8 of 8");
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// With SCR_MAX_REZ the text uses every row but the last; 30 and 60 rows are the graphics
+// text mode, where the status bar has no background.
+TEST(TextViewerModes, LineCountsWithScrMaxRez) {
+  struct Case {
+    int rows;
+    uint8_t bar, blinking;
+  };
+  for (const Case c :
+       {Case{50, Attr(14, 1), Attr(12 + 16, 1)}, Case{30, Attr(14, 0), Attr(12, 0)}}) {
+    ControlApp t;
+    t.terminal.rows = c.rows;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), Numbered(60));
+    t.LoadPacket(p);
+    t.terminal.Then([&t, c] {
+      t.app->settings.SCR_MAX_REZ = true;
+      t.app->state.screenLines = c.rows;
+      t.app->state.highResAvailable = true;
+    });
+    t.terminal.Key("\r");
+    t.terminal.Until([&t, c] {
+      return t.app->screen.rows() == c.rows && t.app->screen.At(c.rows, 4).ch == 254 &&
+             t.app->screen.At(c.rows, 4).attr == c.blinking;
+    });
+    t.terminal.Then([&t, c] {
+      EXPECT_EQ(N(t), c.rows);
+      EXPECT_EQ(Row(t, c.rows - 2), "Line " + std::to_string(c.rows - 2));
+      EXPECT_EQ(Row(t, c.rows - 1), "");
+      EXPECT_NE(Row(t, c.rows).find("Pause"), std::string::npos);
+      EXPECT_EQ(t.app->screen.At(c.rows, 1).attr, c.bar) << c.rows;
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    t.terminal.Then([&t] { EXPECT_EQ(t.app->screen.rows(), 25); });
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// A packet that cannot be opened again when the viewer steps on is given up: the error
+// pause, then the packet picker.
+TEST(TextViewerFailures, PacketGoneWhileViewing) {
+  ControlApp t;
+  t.AddPacket("P2.NET", test::MailPacket(1));
+  t.LoadPacket(test::MailPacket(2));
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&t] { std::filesystem::remove(t.NetworkPath("P1.NET")); });
+  t.terminal.Key(k::kRight);
+  t.WaitFor(21, "Error: Unable to reopen packet!");
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Out of memory while showing: the error box, a key, the main screen; a failure the
+// viewer passes over returns there without a word.
+TEST(TextViewerFailures, OutOfMemoryBoxAndPassedOverErrors) {
+  ControlApp t;
+  t.LoadPacket(test::MailPacket(2));
+  t.terminal.Then(
+      [&t] { t.app->textView.hooks.showPct = [](int, int, int) { throw std::bad_alloc(); }; });
+  t.terminal.Key("\r");
+  t.WaitFor(13, "ERROR: Unable to display item!  Press any key...");
+  t.terminal.Key("x");
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] {
+    t.app->textView.hooks.showPct = [](int, int, int) { throw common::RunError(11, "divide"); };
+  });
+  t.terminal.Key("\r");
+  BackAtMainScreen(t);
+  t.terminal.Then([&t] { EXPECT_EQ(t.app->reporter.afterword().rows, 0); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// The rows of ENTER that do not open the viewer.
+TEST(ViewDispatch, ItemsThatAreNotShownOrAskFirst) {
+  ControlApp t;
+  demo::PacketBuilder p;
+  p.AddItem(Head(packet::kDeletedType), std::string(33000, 'x'));
+  p.AddItem(Head(2), "");
+  p.AddItem(Head(16), "GENCHAT");
+  packet::ItemHeader packed = Head(20);
+  packed.method = 2;
+  p.AddItem(packed, "compressed bytes");
+  t.LoadPacket(p);
+  t.terminal.Key("\r");
+  t.terminal.Key("x");
+  t.terminal.Keys({k::kUp, "\r", "x"});
+  t.terminal.Keys({k::kUp, "\r", "x"});
+  t.terminal.Keys({k::kUp, "\r"});
+  t.WaitFor(21, "Item may not display properly!  Try anyway?");
+  t.terminal.Key("y");
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_EQ(Row(t, 1), "compressed bytes"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+  const auto& shown = t.terminal.messages;
+  const auto saw = [&shown](const std::string& m) {
+    return std::find(shown.begin(), shown.end(), m) != shown.end();
+  };
+  EXPECT_TRUE(saw("Error: Can't display this item!"));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "This item has no text segment!"), 2);
+}
+
+}  // namespace
+}  // namespace torva::views
