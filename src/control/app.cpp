@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "control/browse_loop.h"
 #include "control/search_commands.h"
+#include "control/special_commands.h"
 #include "control/startup.h"
 #include "common/dates.h"
 #include "items/item_names.h"
@@ -134,6 +135,7 @@ void App::WireHooks() {
     SyncCounts();
     ShowItem(1, false);
   };
+  WireSpecialHooks(*this);
 }
 
 void App::WireNodeHooks() {

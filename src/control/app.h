@@ -20,6 +20,7 @@
 #include "common/settings.h"
 #include "control/viewer_io.h"
 #include "common/viewer_state.h"
+#include "views/ext_item.h"
 #include "views/item_display.h"
 #include "views/item_picker.h"
 #include "views/node_display.h"
@@ -95,6 +96,7 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
+  views::SpecialHooks specialHooks;
   views::NodeView nodeView;  // the node display and the node lists
   screen::MusicPlayer music;
   views::TextView textView;

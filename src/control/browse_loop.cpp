@@ -6,8 +6,10 @@
 #include "common/cp437.h"
 #include "control/app.h"
 #include "control/commands.h"
-#include "control/search_commands.h"
+#include "control/extract_commands.h"
 #include "control/view_command.h"
+#include "control/special_commands.h"
+#include "control/search_commands.h"
 #include "screen/keys.h"
 
 namespace torva::control {
@@ -47,14 +49,14 @@ void Toggle(App& app, bool& option) {
 const std::vector<KeyRow>& KeyTable() {
   static const std::vector<KeyRow> table = {
       {{k::Ctrl('D')}, Refreshed(MassDelete)},
-      {{k::Ctrl('E')}, Pending},
+      {{k::Ctrl('E')}, Refreshed(MassExtract)},
       {{k::kEnter}, ViewItem},
       {{k::Ctrl('O')}, Refreshed(OptionalLineLevel)},
       {{k::Ctrl('R')}, Refreshed(MassRestore)},
       {{k::Ctrl('V')}, [](App& a, BrowseLoop&) { return LineKey(a, true), Flow::Keys; }},
       {{k::Alt('C')}, [](App& a, BrowseLoop& l) { return RewriteCommand(a, l); }},
       {{k::Alt('D')}, Refreshed(DeleteCurrent)},
-      {{k::Alt('E')}, Pending},
+      {{k::Alt('E')}, Refreshed(ExtractCurrent)},
       {{k::Alt('F')}, Refreshed(OriginNode)},
       {{k::Alt('G')}, [](App& a, BrowseLoop& l) { return GoToItem(a, l); }},
       {{k::Alt('I')}, Refreshed(PickItem)},
@@ -67,7 +69,7 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('R')}, Refreshed(RestoreCurrent)},
       {{k::Alt('S')}, [](App& a, BrowseLoop&) { return SoundKey(a), Flow::Keys; }},
       {{k::Alt('T')}, Refreshed(Truncate)},
-      {{k::Alt('U')}, Pending},
+      {{k::Alt('U')}, Refreshed(SubInfo)},
       {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
       {{k::Alt('W')}, Refreshed(WriteSettings)},
       {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},

@@ -39,6 +39,7 @@ class ScreenParts {
   void ShowLogo() { main_.ShowLogo(); }
   void ScrReset();
   void DrawPanel(Panel panel);
+  void DrawImage(screen::ImageId id, int row, int col) { main_.DrawImage(id, row, col); }
   void Disabled(Notice notice);
   void Blanker() { notices_.Blanker(); }
   void Help() { help_.Help(); }

@@ -623,6 +623,9 @@ PacketBuilder WwivLocal(int64_t now) {
                   "0 user meeting at the diner, noon.",
                   "Bring the spare 14.4 modem for Night Owl."})});
   it.Add(it.Head(20, 1, kWwivNode, 1, 12, 1, 2), "SUBS.LST pong\r\n");
+  it.Post("DOORS", 4051, 5, 1,
+          {"New LORD high score", "Night Owl #5 @4051",
+           Lines({"Level 12 and the |12Red Dragon|07 is down.  Beat that!"})});
   return p;
 }
 
@@ -669,6 +672,11 @@ PacketBuilder WwivOutbound(int64_t now) {
   it.PostTo(std::span(subscribers).first(3), "GENCHAT", 7, 0.2,
             {"Re: Welcome to GENCHAT", "Lighthouse Keeper #7 @2050",
              Lines({"Glad to be here.  First!"})});
+  // A pre-post for sub 3, on its way to the sub's host.
+  it.Add(it.Head(5, 3, 12, 0, kWwivNode, 1, 0.3),
+         MessageText({"GOSUB or CALL?", "The Sysop #1 @2050",
+                      Lines({"Which one is faster in QuickBASIC 4.5?"})},
+                     it.At(0.3)));
   return p;
 }
 
@@ -707,8 +715,15 @@ PacketBuilder Compressed(int64_t now) {
   return p;
 }
 
+// A hand-kept list, with the blank line, the stray note and the colour codes that such
+// lists pick up, and one sub with every flag.
 std::vector<std::string> WwivSubs() {
-  return {SubsLine("GENCHAT", kWwivNode, "RA", "General Chat~12"),
+  return {"",
+          "LIST",
+          "ANNOUNCE   n/a G    (host moved, see SYSOPS)",
+          SubsLine("GENCHAT", kWwivNode, "RA", "General Chat~12"),
+          SubsLine("DOORS", kWwivNode, "GRTAN",
+                   "\x03" "5Door Games\x03" "0 ~ LORD, TW2002 & |14Usurper|07~7"),
           SubsLine("SYSOPS", 1, "GN", "WWIVnet Sysops Only"),
           SubsLine("ANSIART", 6502, "A", "ANSI Art Gallery~4"),
           SubsLine("HAMRADIO", 8, "RT", "Ham Radio~12"),
@@ -778,6 +793,12 @@ PacketBuilder IceIncoming(int64_t now) {
            Lines({"\x03"
                   "7New hard drive installed,\x03"
                   "0 all files restored from tape."})});
+  {
+    // The last block of the file, with nothing behind the record.
+    auto h = it.Head(15, 0, kIceNode, 1, 17, 1, 2);
+    h.method = 555;
+    it.Add(h, FlinkRecord(123, 17, 5, 5, "IceNET", "IceNET"));
+  }
   return p;
 }
 

@@ -180,6 +180,24 @@ TEST(SearchKeys, CtrlRightAndCtrlLeftInsideTheTextViewerShowTheMatches) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(SearchKeys, CtrlRightInsideTheTextViewerShowsTheNextMatch) {
+  ControlApp t;
+  t.LoadPacket(TypedPacket({2, 2, 3, 2}));
+  t.terminal.Then([&] {
+    t.app->settings.STICKY_LIST = true;
+    t.app->searchForm.mainTypeTest = search::kEqual;
+    t.app->searchForm.mainType = 3;
+  });
+  t.terminal.Keys({k::kEnter, k::kCtrlRight});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(25).find("] Sound"), std::string::npos) << t.Row(25);  // still the viewer
+    EXPECT_NE(t.Row(2).find("3 of 4"), std::string::npos) << t.Row(2);  // the match's box
+  });
+  t.terminal.Key(k::kEsc);
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 3); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(SearchKeys, MassDeleteWithTheFilterDeletesOnlyMatchingItems) {
   ControlApp t;
   t.LoadPacket(TypedPacket({2, 3, 2, 3, 2, 3}));

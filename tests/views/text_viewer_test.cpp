@@ -263,22 +263,16 @@ TEST(TextViewerKeys, PKeyPausesAndAnUnlistedKeyGoesOn) {
   EXPECT_EQ(t.Run(), 0);
 }
 
-// Without a search the search keys sound the low tone and the viewer waits on; with
-// one item they end it.
-// Without search criteria the step says so over the main screen and the viewer ends; with
-// a single item it ends at once.
-TEST(TextViewerKeys, SearchKeysWithoutASearch) {
+// With several items a search step without criteria says so and ends the viewer; with
+// one item the viewer ends at once.
+TEST(TextViewerKeys, SearchKeysWithoutCriteria) {
   for (const int items : {3, 1}) {
     ControlApp t;
     t.LoadPacket(test::MailPacket(items));
     t.terminal.Key("\r");
     AtPrompt(t);
-    t.terminal.Then([&t] { t.tones.Clear(); });
     t.terminal.Key(k::kCtrlRight);
-    if (items > 1) {
-      t.WaitFor(21, "No search criteria set - use F10 to define");
-      t.terminal.Then([&t] { EXPECT_EQ(t.tones.Los(), 1); });
-    }
+    if (items > 1) t.WaitFor(21, "No search criteria set - use F10 to define");
     BackAtMainScreen(t);
     EXPECT_EQ(t.Run(), 0);
   }

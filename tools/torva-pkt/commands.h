@@ -19,14 +19,21 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out);
 void RegisterSearchCommand(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
+// sub: the SUBS.* line of an item.
+void RegisterSpecialCommands(CLI::App& app, CommandList& out);
 // `nodes --route N`, added to the nodes command registered before it.
 void RegisterRouteOption(CLI::App& app, CommandList& out);
+
+// extract: mail and posts to a text file.
+void RegisterExtractCommand(CLI::App& app, CommandList& out);
 
 inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterPacketCommands(app, out);
   RegisterBoardCommands(app, out);
   RegisterSearchCommand(app, out);
   RegisterRouteOption(app, out);
+  RegisterSpecialCommands(app, out);
+  RegisterExtractCommand(app, out);
 }
 
 }  // namespace torva::pkt

@@ -38,10 +38,11 @@
 #include "files/path_resolver.h"
 #include "files/work_files.h"
 #include "packet/scan.h"
+#include "render_command.h"
+#include "special_commands.h"
 #include "item_lines.h"
 #include "search/matching.h"
 #include "search_options.h"
-#include "render_command.h"
 
 namespace torva::pkt {
 namespace {
@@ -544,7 +545,7 @@ int RunDump(const std::string& file, bool json, bool yes) {
   return 0;
 }
 
-int RunShow(const std::string& file, int32_t number, bool raw, bool yes,
+int RunShow(const std::string& file, int32_t number, bool raw, bool json, bool yes,
             const RenderOptions& render) {
   const Target t = Locate(file);
   Session s(yes, false);
@@ -557,7 +558,19 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool yes,
   ItemReader reader(s.packet);
   reader.Read(number);
   const std::string_view text = reader.Text();
-  if (raw) {
+  if (json) {
+    // One object as dump --json gives each item, with the record of a special item.
+    std::string& b = out.buffer();
+    b.push_back('{');
+    reader.AppendFields(b, true);
+    b += ",\"text\":";
+    AppendJsonString(b, text);
+    if (const auto record = items::ReadExtRecord(s.packet)) {
+      b += ",\"record\":";
+      b += RecordJson(*record).dump();
+    }
+    b += "}\n";
+  } else if (raw) {
     out << text;
   } else {
     AppendVisible(out.buffer(), common::NoColor(text));
@@ -690,9 +703,9 @@ struct Flags {
   int32_t number = 0;
   std::string file;
   std::vector<std::string> files, deletes;
+  RenderOptions render;
   bool deleteMatching = false;
   Criteria criteria;
-  RenderOptions render;
 };
 
 // --delete-matching's form; the criteria belong to it and it needs at least one.
@@ -746,13 +759,17 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   CLI::App* show = app.add_subcommand("show", "The text of one item");
   show->add_option("PACKET", f.file, "Packet file")->required();
   show->add_option("N", f.number, "Item number")->required();
-  show->add_flag("--raw", f.raw,
-                 "The text's bytes unchanged, control codes too: for a pipe or a file");
+  CLI::Option* raw = show->add_flag(
+      "--raw", f.raw, "The text's bytes unchanged, control codes too: for a pipe or a file");
+  show->add_flag("--json", f.json, "The item's fields, text and decoded record as one JSON object")
+      ->excludes(raw);
   show->add_flag("--yes", f.yes, "Read a packet whose first item is bad");
   AddRenderOptions(*show, f.render);
   out.push_back({show, [flags] {
-                   return Guard(
-                       [&] { return RunShow(flags->file, flags->number, flags->raw, flags->yes, flags->render); });
+                   return Guard([&] {
+                     return RunShow(flags->file, flags->number, flags->raw, flags->json,
+                                    flags->yes, flags->render);
+                   });
                  }});
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");

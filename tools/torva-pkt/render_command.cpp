@@ -91,6 +91,7 @@ void AddRenderOptions(CLI::App& show, RenderOptions& options) {
                   "Optional lines of this level and above are shown (default 0: all)")
       ->check(CLI::Range(0, 9));
   if (CLI::Option* raw = show.get_option_no_throw("--raw")) render->excludes(raw);
+  if (CLI::Option* json = show.get_option_no_throw("--json")) render->excludes(json);
 }
 
 int RenderItem(packet::LoadedPacket& packet, int32_t n, const RenderOptions& options,

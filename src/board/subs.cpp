@@ -1,0 +1,145 @@
+#include "board/subs.h"
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "common/text.h"
+
+namespace torva::board {
+
+namespace {
+
+// Columns of a cleaned line, from 1; shorter lines give what they have.
+std::string_view Columns(std::string_view line, size_t first, size_t count) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, count);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string CleanSubLine(std::string_view raw) {
+  return common::NoColor(common::NoTabs(common::Trim(raw)));
+}
+
+std::optional<uint32_t> SubHost(std::string_view cleaned) {
+  const std::string_view field = common::Trim(Columns(cleaned, 9, 5));
+  if (!AllDigits(field)) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : field) value = value * 10 + static_cast<uint32_t>(c - '0');
+  if (value > 65535) return std::nullopt;
+  return value;
+}
+
+SubFlags SubFlagsOf(std::string_view cleaned) {
+  SubFlags f;
+  for (char c : Columns(cleaned, 15, 5)) {
+    switch (c) {
+      case 'G':
+        f.gated = true;
+        break;
+      case 'R':
+        f.autoReq = true;
+        break;
+      case 'T':
+        f.noTag = true;
+        break;
+      case 'A':
+        f.ansi = true;
+        break;
+      case 'N':
+        f.netVal = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return f;
+}
+
+std::string SubTopic(std::string_view cleaned) {
+  std::string_view topic = common::Trim(Columns(cleaned, 21, std::string_view::npos));
+  const size_t tilde = topic.rfind('~');
+  if (tilde != std::string_view::npos && AllDigits(topic.substr(tilde + 1)))
+    topic = common::Trim(topic.substr(0, tilde));
+  return std::string(topic);
+}
+
+bool BelongsToSub(uint16_t mainType) {
+  return mainType == 3 || mainType == 5 || (mainType >= 16 && mainType <= 19) || mainType == 26;
+}
+
+bool HostPasses(uint16_t mainType, uint32_t host, uint16_t toSystem, uint16_t fromSystem) {
+  if (host == 0) return false;
+  switch (mainType) {
+    case 3:
+    case 26:
+      return true;
+    case 5:
+    case 16:
+    case 17:
+      return host == toSystem;
+    case 18:
+    case 19:
+      return host == fromSystem;
+    default:
+      return false;
+  }
+}
+
+std::optional<SubLine> MatchSubLine(std::string_view raw, const SubQuery& query) {
+  const std::string line = CleanSubLine(raw);
+  const std::string sub = common::Upper(query.subtype);
+  if (!common::Upper(line).starts_with(sub)) return std::nullopt;
+  const std::optional<uint32_t> host = SubHost(line);
+  if (!host || !HostPasses(query.mainType, *host, query.toSystem, query.fromSystem))
+    return std::nullopt;
+  SubLine found;
+  found.line = line;
+  found.host = *host;
+  found.flags = SubFlagsOf(line);
+  found.topic = SubTopic(line);
+  return found;
+}
+
+std::vector<std::string> ListSubsFiles(const files::FileAccess& files,
+                                       std::string_view networkDir) {
+  std::vector<std::string> names = files.resolver().List(networkDir, kSubsPattern);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
+                                   std::string_view networkDir,
+                                   const std::vector<std::string>& names, const SubQuery& query,
+                                   std::string_view source) {
+  for (const std::string& name : names) {
+    const int file = files.NextFree();
+    // One that cannot be opened (unreadable, gone since the listing) is passed over.
+    if (!files.FOpen(file, 'I', std::string(networkDir) + name, 0, true)) continue;
+    std::optional<SubLine> found;
+    try {
+      std::string raw;
+      for (int n = 1; !found && files.ReadLine(file, raw); ++n) {
+        found = MatchSubLine(raw, query);
+        if (found) {
+          found->file = name;
+          found->lineNumber = n;
+        }
+      }
+    } catch (const common::RunError& e) {
+      files.FClose(file);
+      io.ReportError(e.number(), source);
+      continue;
+    }
+    files.FClose(file);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace torva::board

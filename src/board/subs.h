@@ -1,0 +1,79 @@
+/*
+ * SUBS.*: the network's sub lists, text files in the network directory with one message
+ * sub to a line.  A line is cleaned (outer blanks trimmed, each TAB one blank, colour
+ * codes removed) and then read by column: the subtype from column 1, the host node in
+ * columns 9..13, flag letters in 15..19 (G R T A N, upper case, any order), the topic
+ * from column 21, where a closing "~" + number is the list's own bookkeeping and not
+ * part of the topic.
+ *
+ * FindSubLine walks the files in name order and each file's lines in order; the first
+ * line whose subtype begins with the one asked for and whose host passes the item's
+ * test ends the search.  A line too short, blank or with no number for the host simply
+ * does not match; a file that cannot be opened is passed over.
+ */
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/user_io.h"
+#include "files/file_access.h"
+
+namespace torva::board {
+
+inline constexpr std::string_view kSubsPattern = "SUBS.*";
+
+struct SubFlags {
+  bool gated = false;    // G
+  bool autoReq = false;  // R
+  bool noTag = false;    // T
+  bool ansi = false;     // A
+  bool netVal = false;   // N
+  friend bool operator==(const SubFlags&, const SubFlags&) = default;
+};
+
+// What the search needs of the item.
+struct SubQuery {
+  std::string subtype;  // as the item names it; compared in upper case
+  uint16_t mainType = 0;
+  uint16_t toSystem = 0, fromSystem = 0;
+};
+
+struct SubLine {
+  std::string file;    // the SUBS.* file's name
+  int lineNumber = 0;  // from 1
+  std::string line;    // cleaned
+  uint32_t host = 0;
+  SubFlags flags;
+  std::string topic;  // trimmed, without a closing "~" + number
+};
+
+std::string CleanSubLine(std::string_view raw);
+// The host of columns 9..13 of a cleaned line: digits with blanks around them, a node
+// number (0..65535); nothing otherwise.
+std::optional<uint32_t> SubHost(std::string_view cleaned);
+SubFlags SubFlagsOf(std::string_view cleaned);
+std::string SubTopic(std::string_view cleaned);
+// The test of a line's host by the item's main type: 3 and 26 take any host but 0; 5,
+// 16 and 17 the item's to-system; 18 and 19 its from-system; other types none.
+bool HostPasses(uint16_t mainType, uint32_t host, uint16_t toSystem, uint16_t fromSystem);
+bool BelongsToSub(uint16_t mainType);
+
+// The line as a sub line for the query, or nothing.
+std::optional<SubLine> MatchSubLine(std::string_view raw, const SubQuery& query);
+
+// Names of the SUBS.* files of the network directory (case-insensitive DOS wildcard
+// match, files only), in plain character order.
+std::vector<std::string> ListSubsFiles(const files::FileAccess& files, std::string_view networkDir);
+
+// The first matching line of the files, in the order given.  A read failure is passed to
+// io.ReportError under `source` and that file's search ends.
+std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
+                                   std::string_view networkDir,
+                                   const std::vector<std::string>& names, const SubQuery& query,
+                                   std::string_view source = "ShowSub");
+
+}  // namespace torva::board

@@ -1,0 +1,178 @@
+#include "views/ext_item.h"
+
+#include <cstdio>
+#include <variant>
+
+#include "screen/keys.h"
+#include "views/packet_picker.h"
+
+namespace torva::views {
+
+namespace {
+
+namespace k = screen::keys;
+using items::ExtKind;
+
+constexpr size_t kShownDescription = 58;
+
+std::string N(int64_t v) {
+  return std::to_string(v);
+}
+
+std::string Of(int64_t number, int64_t count) {
+  return N(number) + " of " + N(count);
+}
+
+std::string Crc(uint32_t crc) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08X", crc);
+  return buf;
+}
+
+std::string First(const std::string& text, size_t n) {
+  return text.substr(0, n);
+}
+
+std::vector<InfoField> Fields(const items::FlinkRecord& r) {
+  return {
+      {12, 36, 24, "@" + N(r.fromNode) + " " + r.fromNet},
+      {13, 36, 24, "@" + N(r.originNode) + " " + r.originNet},
+      {14, 36, 24, Of(r.blockNumber, r.blockCount)},
+  };
+}
+
+std::vector<InfoField> Fields(const items::LinkerRecord& r) {
+  // The record holds no file date, so its row stays blank.
+  return {
+      {11, 17, 59, r.network},
+      {12, 17, 59, r.fileName},
+      {13, 17, 59, First(r.description, kShownDescription)},
+      {14, 17, 59, Of(r.blockNumber, r.blockCount)},
+  };
+}
+
+std::vector<InfoField> Fields(const items::PackScanRecord& r,
+                              const std::function<int32_t(uint32_t)>& findAge) {
+  const int32_t age = findAge ? findAge(r.date) : 0;
+  return {
+      {9, 17, 59, r.fileName},
+      {10, 17, 59, First(r.description, kShownDescription)},
+      {12, 17, 20, Counted(r.size, "Byte")},
+      {12, 47, 29, Of(r.blockNumber, r.blockCount)},
+      {13, 17, 20, N(r.mainType) + "/" + N(r.minorType)},
+      {13, 47, 29, Crc(r.crc)},
+      {14, 17, 20, Counted(age, "Hour")},
+      {15, 17, 59, "#" + N(r.destUser) + " @" + N(r.destNode) + " " + r.destNet},
+      {16, 17, 59, "#" + N(r.sourceUser) + " @" + N(r.sourceNode) + " " + r.sourceNet},
+      {17, 17, 59, First(r.remark, kShownDescription)},
+  };
+}
+
+class ExtScreen {
+ public:
+  ExtScreen(ItemScreen& v, screen::Ui& ui, const SpecialHooks& h, int32_t item, ExtKind kind)
+      : v_(v), ui_(ui), h_(h), item_(item), kind_(kind) {}
+
+  bool Run() {
+    ui_.HiTone();
+    if (!Show()) return false;
+    for (;;) {
+      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      if (key.empty()) {
+        if (v_.settings.BLANK_TIME > 0) {
+          if (h_.blanker) h_.blanker();
+          if (!Repaint()) return false;
+        }
+      } else if (key == k::kEnter) {
+        if (!h_.showText) {
+          ui_.LoTone();  // no text viewer in this build
+          continue;
+        }
+        ui_.HiTone();
+        const std::optional<bool> back = ViewText();
+        if (back) return *back;
+      } else if (key == k::kEsc) {
+        ui_.HiTone();
+        return Leave();
+      } else if (key == "?" || key == k::kF1) {
+        if (h_.help) h_.help(items::KindCode(kind_));
+        if (!Repaint()) return false;
+      } else {
+        ui_.LoTone();
+      }
+    }
+  }
+
+ private:
+  // The frame, the record's fields and the two messages; false when the item cannot be
+  // read.
+  bool Show() {
+    if (!v_.packet.GetItem(item_)) return false;
+    const std::optional<items::ExtRecord> record = items::ReadExtRecord(v_.packet, kind_);
+    if (h_.drawFrame) h_.drawFrame(ExtFrame(kind_));
+    if (record)
+      for (const InfoField& f : ExtFields(*record, v_.findAge))
+        v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
+    ui_.Message(1, "Press ENTER to view text", true);
+    ui_.Message(2, "Press ESC to exit", true);
+    return true;
+  }
+
+  bool Repaint() {
+    if (h_.drawMainScreen) h_.drawMainScreen();
+    return Show();
+  }
+
+  bool Leave() {
+    if (h_.drawItemFrame) h_.drawItemFrame();
+    return true;
+  }
+
+  // The viewer and the way back: a result ends the screen, nothing shows it again.
+  std::optional<bool> ViewText() {
+    if (!h_.showText(item_)) return false;
+    if (h_.drawMainScreen) h_.drawMainScreen();
+    if (h_.reopenPacket && !h_.reopenPacket()) return false;
+    if (v_.state.itemNumber != item_) return Leave();
+    if (!Show()) return false;
+    return std::nullopt;
+  }
+
+  ItemScreen& v_;
+  screen::Ui& ui_;
+  const SpecialHooks& h_;
+  int32_t item_;
+  ExtKind kind_;
+};
+
+}  // namespace
+
+std::vector<InfoField> ExtFields(const items::ExtRecord& record,
+                                 const std::function<int32_t(uint32_t)>& findAge) {
+  if (const auto* f = std::get_if<items::FlinkRecord>(&record)) return Fields(*f);
+  if (const auto* l = std::get_if<items::LinkerRecord>(&record)) return Fields(*l);
+  return Fields(std::get<items::PackScanRecord>(record), findAge);
+}
+
+screen::ImageId ExtFrame(ExtKind kind) {
+  switch (kind) {
+    case ExtKind::Flink:
+      return screen::ImageId::kFlinkInfo;
+    case ExtKind::Linker:
+      return screen::ImageId::kLinkerInfo;
+    default:
+      return screen::ImageId::kPackScanInfo;
+  }
+}
+
+bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, int32_t item,
+                 std::string_view kind) {
+  const ExtKind k = items::KindOfCode(kind);
+  if (k == ExtKind::None) {
+    ui.LoTone();
+    return true;
+  }
+  return ui.Guarded("ShowExtItem", [&] { return ExtScreen(view, ui, hooks, item, k).Run(); });
+}
+
+}  // namespace torva::views

@@ -1,0 +1,158 @@
+#include "views/sub_info.h"
+
+#include <array>
+
+#include "common/text.h"
+#include "screen/keys.h"
+#include "views/packet_picker.h"
+
+namespace torva::views {
+
+namespace {
+
+namespace k = screen::keys;
+
+constexpr uint8_t kWhite = screen::Attr(15, 1);
+constexpr uint8_t kCyan = screen::Attr(11, 1);
+constexpr char kMark = '\xFE';
+constexpr std::string_view kSubsName = "SUBS.*";
+
+// Right-aligned in `width`, cut to it when longer, so the frame stays whole.
+std::string RightCut(const std::string& text, size_t width) {
+  return RightField(text.substr(0, width), width);
+}
+
+class SubScreen {
+ public:
+  SubScreen(ItemScreen& v, screen::Ui& ui, const SpecialHooks& h, int32_t item,
+            const std::string& subtype)
+      : v_(v), ui_(ui), h_(h), item_(item), sub_(common::Upper(subtype)) {}
+
+  void Run() {
+    if (!Find()) return;
+    Show();
+    for (;;) {
+      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      if (key.empty()) {
+        if (v_.settings.BLANK_TIME <= 0) continue;
+        if (h_.blanker) h_.blanker();
+        Repaint();
+      } else if (key == k::kEsc) {
+        ui_.HiTone();
+        return;
+      } else if (key == k::Alt('H')) {
+        HostNode();
+      } else if (key == k::Alt('N')) {
+        NodeList();
+      } else if (key == "?" || key == k::kF1) {
+        if (h_.help) h_.help("SI");
+        Repaint();
+      } else {
+        ui_.LoTone();
+      }
+    }
+  }
+
+ private:
+  bool Nodes() const { return !v_.state.lowMemory; }
+
+  // The search with its messages; false (after the pause) when nothing was found.
+  bool Find() {
+    // Through the program's io, which shows them at once: no key wait comes before the
+    // search ends.
+    common::UserIo& io = v_.packet.io();
+    io.Message(1, "Searching for " + std::string(kSubsName) + " files", true);
+    io.Message(2, "", false);
+    const std::string dir = v_.state.networkDir;
+    const std::vector<std::string> names = board::ListSubsFiles(v_.packet.files(), dir);
+    if (names.empty())
+      return Pause("Error: Unable to locate any " + std::string(kSubsName) + " files!");
+    io.Message(1, "Searching for data - subtype " + sub_, true);
+    io.Message(2, "", false);
+    if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
+    const packet::CurrentItem& c = v_.packet.current();
+    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem};
+    found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query);
+    if (!found_) return Pause("No data found for subtype " + sub_ + "!");
+    return true;
+  }
+
+  bool Pause(const std::string& text) {
+    ui_.ErrorPause(text);
+    return false;
+  }
+
+  void Show() {
+    if (h_.drawFrame) h_.drawFrame(screen::ImageId::kSubInfo);
+    for (const InfoField& f : SubFields(*found_, sub_, item_, v_.state.itemCount, v_.state.ownNode))
+      v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
+    if (Nodes()) {
+      ui_.Message(1, "Press ALT+H to view host node data", true);
+      ui_.Message(2, "Press ESC to exit", true);
+    } else {
+      ui_.Message(1, "Press ESC to exit", true);
+      ui_.Message(2, "", false);
+    }
+  }
+
+  void Repaint() {
+    if (h_.drawMainScreen) h_.drawMainScreen();
+    Show();
+  }
+
+  void HostNode() {
+    if (!Nodes()) return Notice();
+    if (!h_.showHostNode) return ui_.LoTone();  // no node display in this build
+    ui_.HiTone();
+    h_.showHostNode(static_cast<uint16_t>(found_->host), item_);
+    Show();
+  }
+
+  void NodeList() {
+    if (!Nodes()) return Notice();
+    if (!h_.listNet) return ui_.LoTone();  // no node list browser in this build
+    ui_.HiTone();
+    h_.listNet();
+    // The node list covers more than the panel rows.
+    Repaint();
+  }
+
+  void Notice() {
+    if (h_.lowMemoryNotice) h_.lowMemoryNotice();
+    Show();
+  }
+
+  ItemScreen& v_;
+  screen::Ui& ui_;
+  const SpecialHooks& h_;
+  int32_t item_;
+  std::string sub_;
+  std::optional<board::SubLine> found_;
+};
+
+}  // namespace
+
+std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& subtype,
+                                 int32_t item, int32_t itemCount, uint32_t ownNode) {
+  const std::string host = sub.host == ownNode ? "[Here]" : "@" + std::to_string(sub.host);
+  const auto mark = [](bool on) { return std::string(1, on ? kMark : ' '); };
+  return {
+      {10, 16, 26,
+       RightCut("Item #" + std::to_string(item) + " of " + std::to_string(itemCount), 26), kWhite},
+      {10, 53, 7, RightCut(subtype, 7), kCyan},
+      {10, 68, 6, RightCut(host, 6), kCyan},
+      {12, 16, 1, mark(sub.flags.gated), kCyan},
+      {12, 28, 1, mark(sub.flags.autoReq), kCyan},
+      {12, 42, 1, mark(sub.flags.noTag), kCyan},
+      {12, 54, 1, mark(sub.flags.ansi), kCyan},
+      {12, 65, 1, mark(sub.flags.netVal), kCyan},
+      {14, 7, 67, sub.topic, kWhite},
+  };
+}
+
+void ShowSub(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, int32_t item,
+             const std::string& subtype) {
+  ui.Guarded("ShowSub", [&] { SubScreen(view, ui, hooks, item, subtype).Run(); });
+}
+
+}  // namespace torva::views

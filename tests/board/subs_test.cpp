@@ -1,0 +1,160 @@
+/*
+ * The SUBS.* lookup: line cleaning and columns, the host test by main type, the topic's
+ * "~number", file order and case-insensitive names, and bad lines and bad files that
+ * must be passed over.
+ */
+#include "board/subs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "demo/board_builder.h"
+#include "support/board_fixture.h"
+
+namespace torva::board {
+namespace {
+
+using demo::SubsLine;
+
+TEST(SubLines, CleaningAndColumns) {
+  // Outer blanks first, so a TAB inside becomes one blank and keeps the columns.
+  const std::string raw =
+      "  GENCHAT\t 2050 RA    \x03"
+      "5General\x03"
+      "0 Chat~12  ";
+  const std::string line = CleanSubLine(raw);
+  EXPECT_EQ(line, "GENCHAT  2050 RA    General Chat~12");
+  EXPECT_EQ(SubHost(line), 2050u);
+  EXPECT_EQ(SubFlagsOf(line), (SubFlags{false, true, false, true, false}));
+  EXPECT_EQ(SubTopic(line), "General Chat");
+  EXPECT_EQ(SubFlagsOf(SubsLine("X", 1, "NATRG", "t")), (SubFlags{true, true, true, true, true}));
+  EXPECT_EQ(SubFlagsOf(SubsLine("X", 1, "grtan", "t")), SubFlags{});  // upper case only
+}
+
+TEST(SubLines, HostColumn) {
+  struct Case {
+    const char* line;
+    std::optional<uint32_t> host;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"          ", std::nullopt},
+      {"SHORT", std::nullopt},
+      {"GENCHAT ", std::nullopt},
+      {"GENCHAT   12", 12u},
+      {"GENCHAT 00012 R", 12u},
+      {"ANNOUNCE   n/a G    Board news", std::nullopt},
+      {"GENCHAT  1.5 R", std::nullopt},
+      {"GENCHAT 99999 R", std::nullopt},  // no node number
+      {"GENCHAT 65535 R", 65535u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SubHost(c.line), c.host) << "'" << c.line << "'";
+}
+
+TEST(SubLines, TopicLosesOnlyAClosingTildeNumber) {
+  struct Case {
+    const char* topic;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Ham Radio~12", "Ham Radio"},
+      {"Ham Radio ~12", "Ham Radio"},
+      {"Buy~Sell", "Buy~Sell"},
+      {"Door Games ~ LORD~7", "Door Games ~ LORD"},
+      {"Tilde at the end~", "Tilde at the end~"},
+      {"~5", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SubTopic(SubsLine("SUB", 1, "", c.topic)), c.shown) << c.topic;
+  EXPECT_EQ(SubTopic("SUB         1"), "");  // no topic column at all
+}
+
+TEST(SubLines, HostTestByMainType) {
+  struct Case {
+    uint16_t main;
+    uint32_t host;
+    bool passes;
+  };
+  // The item: to-system 12, from-system 40.
+  const Case cases[] = {
+      {3, 7, true},    {26, 7, true},  {3, 0, false},  {5, 12, true},
+      {5, 40, false},  {16, 12, true}, {17, 7, false}, {18, 40, true},
+      {19, 12, false}, {19, 0, false}, {2, 12, false}, {7, 40, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HostPasses(c.main, c.host, 12, 40), c.passes) << c.main << " host " << c.host;
+  EXPECT_EQ(HostPasses(5, 0, 0, 0), false);
+}
+
+TEST(SubLines, MatchComparesOnlyTheSearchedLength) {
+  const SubQuery post{"genchat", 26, 0, 40};
+  const auto longer = MatchSubLine(SubsLine("GENCHATX", 12, "G", "Longer"), post);
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(longer->host, 12u);
+  EXPECT_FALSE(MatchSubLine(SubsLine("GENCHA", 12, "G", "Shorter"), post));
+  // A pre-post goes to the host: another host in the file does not match.
+  EXPECT_FALSE(MatchSubLine(SubsLine("GENCHAT", 12, "", "t"), SubQuery{"GENCHAT", 5, 13, 40}));
+  EXPECT_TRUE(MatchSubLine(SubsLine("GENCHAT", 13, "", "t"), SubQuery{"GENCHAT", 5, 13, 40}));
+}
+
+class SubFiles : public ::testing::Test {
+ protected:
+  std::string Dir() const { return f.dir.path() + "/"; }
+  std::optional<SubLine> Find(const SubQuery& q) {
+    return FindSubLine(f.files, f.io, Dir(), ListSubsFiles(f.files, Dir()), q);
+  }
+  test::BoardFixture f;
+};
+
+TEST_F(SubFiles, FirstMatchInNameOrderAnyCase) {
+  f.dir.Write("subs.lst", SubsLine("ANSIART", 6502, "A", "Second file") + "\r\n");
+  f.dir.Write("SUBS.1", SubsLine("OTHER", 1, "", "x") + "\r\n" +
+                            SubsLine("ANSIART", 6502, "A", "First file") + "\r\n" +
+                            SubsLine("ANSIART", 6502, "N", "Later line") + "\r\n");
+  f.dir.Write("SUBSLIST.TXT", SubsLine("ANSIART", 6502, "", "Not a SUBS.* name") + "\r\n");
+  EXPECT_EQ(ListSubsFiles(f.files, Dir()), (std::vector<std::string>{"SUBS.1", "subs.lst"}));
+  const auto found = Find({"ANSIART", 26, 0, 0});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->file, "SUBS.1");
+  EXPECT_EQ(found->lineNumber, 2);
+  EXPECT_EQ(found->topic, "First file");
+  EXPECT_FALSE(Find({"NOSUCH", 26, 0, 0}));
+}
+
+TEST_F(SubFiles, BadLinesAndBadFilesArePassedOver) {
+  const std::string bad = std::string("\r\n") + "     \r\n" + "SUB\r\n" +
+                          "SUB     host R    x\r\n" + "SUB" + std::string(10000, 'x') + "\r\n" +
+                          std::string(10000, ' ') + "\r\n" + "SUB\t\t\t\t\r\n";
+  f.dir.Write("SUBS.A", bad + SubsLine("SUB", 7, "T", "Found after the noise") + "\r\n");
+  std::filesystem::create_directory(f.dir / "SUBS.0");  // a directory is no list
+  std::filesystem::create_symlink(f.dir / "gone", f.dir / "SUBS.00");
+  const auto found = Find({"SUB", 3, 0, 0});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->file, "SUBS.A");
+  EXPECT_EQ(found->topic, "Found after the noise");
+  EXPECT_TRUE(f.io.errors.empty());
+  // A long line that begins with the subtype but has no host is no match.
+  EXPECT_FALSE(Find({"SUBX", 3, 0, 0}));
+}
+
+TEST_F(SubFiles, UnreadableFileIsPassedOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string locked = f.dir.Write("SUBS.0", SubsLine("SUB", 1, "", "locked") + "\r\n");
+  ::chmod(locked.c_str(), 0);
+  f.dir.Write("SUBS.1", SubsLine("SUB", 2, "", "readable") + "\r\n");
+  const auto found = Find({"SUB", 3, 0, 0});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->topic, "readable");
+}
+
+TEST_F(SubFiles, NoFiles) {
+  EXPECT_TRUE(ListSubsFiles(f.files, Dir()).empty());
+  EXPECT_TRUE(ListSubsFiles(f.files, Dir() + "missing/").empty());
+}
+
+}  // namespace
+}  // namespace torva::board

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The special-item and sub screens as a sysop meets them, in tmux on the demo board:
+# ENTER on a PACKSCAN, a LINKER and a FLINK item shows its information screen and ESC
+# returns to the item; ALT+U on a post shows its sub, for the own system as [Here] and
+# for another host by its node number, and ALT+H from there shows the host's node data.
+set -euo pipefail
+bin=${TORVA_BIN_DIR:?}
+torva=$bin/torva
+pkt=$bin/torva-pkt
+[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tmux_setup special
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+send() {
+  local session=$1 text=$2
+  shift 2
+  tm send-keys -t "$session" "$@"
+  wait_for "$session" "$text"
+}
+
+"$pkt" demo-board "$work/board" >/dev/null
+printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
+
+# The place of a network's packet in the picker, which lists them in torva-pkt board's order.
+place() {
+  "$pkt" board "$work/board" 2>/dev/null | sed -n '/^Packets/,$p' | tail -n +2 |
+    grep -n -E "^ +$1 +$2 " | cut -d: -f1
+}
+
+# Starts torva on the board and opens the packet $3 of network $2.
+open_packet() {
+  local session=$1 n
+  n=$(place "$2" "$3")
+  [ -n "$n" ] || { echo "FAIL: no packet $3 of $2 on the demo board"; exit 1; }
+  tm new-session -d -s "$session" -x 80 -y 25 -c "$work/board" \
+    "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+  wait_for "$session" "W W I V   N E T W O R K"
+  send "$session" "Use cursor pad keys to select packet" x
+  for ((i = 1; i < n; i++)); do tm send-keys -t "$session" Down; done
+  tm send-keys -t "$session" Enter
+  wait_for "$session" "Use cursor keys to step through packet"
+}
+
+# Goes to item n of the packet.
+go() {
+  send "$1" "Go To Item" M-g
+  tm send-keys -t "$1" "$2" Enter
+  wait_for "$1" "Item   │ $2 of"
+}
+
+leave() {
+  send "$1" "Are you sure you want to exit TORVA? [y/n]" M-x
+  send "$1" "EXIT=0" y
+}
+
+# --- IceNET P1.NET: the utilities' items and a post of a sub hosted here ----------------
+open_packet ice IceNET P1.NET
+go ice 6
+send ice "■ PACKSCAN Item Info ■" Enter
+wait_for ice "ICELIST.ZIP"
+wait_for ice "7214F233"
+wait_for ice "#1 @40 IceNET"
+wait_for ice "Press ENTER to view text"
+# ENTER shows the text behind the record in the viewer; ESC comes back to the info screen.
+send ice "] Sound ║ Line" Enter
+send ice "■ PACKSCAN Item Info ■" Escape
+send ice "Use cursor keys to step through packet" Escape
+wait_for ice "New External [PackScan]"
+
+go ice 7
+send ice "■ LINKER Item Info ■" Enter
+wait_for ice "FROST.ZIP"
+wait_for ice "Frostbite Archives weekly new files list"
+wait_for ice "1 of 3"
+send ice "Use cursor keys to step through packet" Escape
+
+go ice 10
+send ice "■ FLINK Item Info ■" Enter
+wait_for ice "@17 IceNET"
+wait_for ice "@123 IceNET"
+wait_for ice "2 of 5"
+send ice "Use cursor keys to step through packet" Escape
+
+go ice 14
+send ice "Sub Info" M-u
+wait_for ice "[Here]"
+wait_for ice "ICEGEN"
+wait_for ice "IceNET General"
+wait_for ice "Press ALT+H to view host node data"
+send ice "The Harbor Light BBS" M-h
+send ice "IceNET General" Escape
+send ice "Use cursor keys to step through packet" Escape
+go ice 15
+send ice "Error: This item does not belong to a sub!" M-u
+send ice "Use cursor keys to step through packet" x
+leave ice
+
+# --- IceNET UNWANTED.NET: a post whose sub another system hosts ---------------------------
+open_packet ads IceNET UNWANTED.NET
+send ads "Sub Info" M-u
+wait_for ads "@123"
+wait_for ads "Buy & Sell"
+capture ads | grep -qF "Buy & Sell~3" && fail ads "the topic kept its ~number"
+send ads "Glacier Point" M-h
+wait_for ads "British Columbia, Canada"
+send ads "Buy & Sell" Escape
+send ads "- IceNET" M-n
+send ads "Buy & Sell" Escape
+wait_for ads "Press ALT+H to view host node data"
+send ads "Use cursor keys to step through packet" Escape
+leave ads
+echo "special: ok"
