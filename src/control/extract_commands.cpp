@@ -1,7 +1,11 @@
 #include "control/extract_commands.h"
 
+#include <memory>
+
+#include "common/dates.h"
 #include "control/app.h"
 #include "extract/item_format.h"
+#include "search/matching.h"
 #include "views/extract_dialog.h"
 
 namespace torva::control {
@@ -16,7 +20,12 @@ views::ExtractContext ContextOf(App& app) {
     app.parts.DrawMainScreen();
     app.parts.DrawPanel(Panel::ItemPanel);
   };
-  // The search form's countSFlags and isMatch are wired here once search is in the run.
+  c.countSFlags = [&app] { return search::CountSFlags(app.searchForm); };
+  // One Matcher for the whole extraction: the form cannot change while it runs.
+  auto matcher = std::make_shared<search::Matcher>(app.searchForm, common::Stamp(app.clock));
+  c.isMatch = [&app, matcher](int32_t item) {
+    return matcher->IsMatch(app.packet, item) == search::Match::Yes;
+  };
   return c;
 }
 

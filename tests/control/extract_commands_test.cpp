@@ -10,6 +10,7 @@
 #include "common/cp437.h"
 #include "packet/file_size_limit.h"
 #include "screen/keys.h"
+#include "search/search_form.h"
 #include "support/control_app.h"
 #include "views/extract_dialog.h"
 
@@ -211,6 +212,24 @@ TEST(ExtractCommand, CtrlEAsksTheRangeAndConfirmsEachItem) {
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(t.PacketBytes("RANGE.TXT"), Body(4) + Body(2));
   EXPECT_GE(t.tones.Los(), 1);
+}
+
+TEST(ExtractCommand, CtrlEWithSearchCriteriaCanTakeOnlyTheMatchingItems) {
+  ControlApp t;
+  t.LoadPacket(Letters(4));
+  t.terminal.Then([&] { search::ApplyField(t.app->searchForm, search::Field::Text, "letter 3"); });
+  Start(t, k::Ctrl('E'), 'n', "MATCH.TXT");
+  Options(t, "nnnn");
+  At(t, "Extract only items matching defined search form?", {"y"});
+  At(t, "Proceed using these settings?", {"y"});
+  t.WaitFor(21, "Extract from item [1-4]: ");
+  Type(t, "1");
+  t.WaitFor(21, "Extract to item [1-4]: ");
+  Type(t, "4");
+  At(t, "Confirm each item?", {"n"});
+  Done(t, "1 item extracted");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.PacketBytes("MATCH.TXT"), Body(3));
 }
 
 TEST(ExtractCommand, AFullDiskKeepsTheOldFileAndSaysSo) {
