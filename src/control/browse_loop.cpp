@@ -34,12 +34,6 @@ Action Refreshed(std::function<void(App&)> command) {
   };
 }
 
-// A screen of a later stage: refused for now.
-Flow Pending(App& app, BrowseLoop&) {
-  app.ui.LoTone();
-  return Flow::Keys;
-}
-
 void Toggle(App& app, bool& option) {
   app.ui.HiTone();
   option = !option;

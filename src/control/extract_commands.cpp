@@ -1,8 +1,5 @@
 #include "control/extract_commands.h"
 
-#include <memory>
-
-#include "common/dates.h"
 #include "control/app.h"
 #include "extract/item_format.h"
 #include "search/matching.h"
@@ -21,10 +18,8 @@ views::ExtractContext ContextOf(App& app) {
     app.parts.DrawPanel(Panel::ItemPanel);
   };
   c.countSFlags = [&app] { return search::CountSFlags(app.searchForm); };
-  // One Matcher for the whole extraction: the form cannot change while it runs.
-  auto matcher = std::make_shared<search::Matcher>(app.searchForm, common::Stamp(app.clock));
-  c.isMatch = [&app, matcher](int32_t item) {
-    return matcher->IsMatch(app.packet, item) == search::Match::Yes;
+  c.isMatch = [&app](int32_t item) {
+    return search::IsMatch(app.searchForm, app.packet, item) == search::Match::Yes;
   };
   return c;
 }

@@ -30,7 +30,7 @@ void WireSpecialHooks(App& app) {
   h.blanker = [&app] { app.parts.Blanker(); };
   h.lowMemoryNotice = [&app] { app.parts.Disabled(Notice::LowMemory); };
   h.reopenPacket = [&app] {
-    const bool ok = app.packet.ReopenPacket();
+    const bool ok = app.packet.Reopen();
     app.SyncCounts();
     return ok;
   };

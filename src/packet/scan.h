@@ -136,9 +136,6 @@ class LoadedPacket {
   // Bytes of the packet at a 1-based position; fewer at the end of the file.
   size_t ReadBytes(int64_t position, void* buffer, size_t count);
   int64_t FileSize();
-  // Closes the packet file and opens it again for binary access; false when that fails
-  // (the packet is then no longer open).
-  bool ReopenPacket();
 
   int32_t itemCount() const { return itemCount_; }
   int32_t deletedFound() const { return deletedFound_; }
@@ -174,6 +171,7 @@ class LoadedPacket {
   bool RunScan();
   bool Refuse(std::string_view text);
   void FailDiskFull();
+  bool ReopenPacket();
   void ReadItem(int32_t n);
   void StartWalk();
   void EndWalk();

@@ -37,8 +37,8 @@ struct ExtractContext {
 
   std::function<void(int32_t item)> showItem;  // the item panel
   std::function<void()> blanker;               // the blanker, then the main screen again
-  // The search form: how many criteria are set, and whether an item meets them.  Empty
-  // until search is wired in: the "only matching" question is then not asked.
+  // The search form: how many criteria are set, and whether an item meets them.  While
+  // empty the "only matching" question is not asked.
   std::function<int()> countSFlags;
   std::function<bool(int32_t item)> isMatch;
 };

@@ -5,20 +5,11 @@
 # torva-pkt extract writes for the same items.  Then torva-pkt extract's refusals and
 # its UTF-8 output.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup extract
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-send() {  # send SESSION TEXT KEYS...: sends the keys, then waits for the text
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 same() {  # same WHAT FILE1 FILE2
   cmp -s "$2" "$3" || fail s "$1: $(basename "$2") differs from $(basename "$3")"
 }
@@ -109,7 +100,13 @@ check "onto a file" 2 "exists (use --append or --force)" "$pkt" extract "$c1" -o
 check "beyond the packet" 2 "beyond the packet's 20 items" "$pkt" extract "$c1" -o "$work/new.txt" --items 5-21
 [ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 same "the packet" "$p1" "$work/p1.before"
+check "bad criterion" 2 "--main-type 'x': expected" "$pkt" extract "$c1" -o "$work/new.txt" --main-type x
+[ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
 check "all items" 0 "12 items extracted" "$pkt" extract "$c1" -o "$work/all.txt"
+# The search's criteria narrow it to the matching items: the one post of the packet (item 12).
+check "matching" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/posts.txt" --main-type 3
+"$pkt" extract "$c1" -o "$work/post12.txt" --items 12 >/dev/null
+cmp -s "$work/posts.txt" "$work/post12.txt" || fail s "the matching item is not item 12"
 check "UTF-8" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/utf8.txt" --items 2 --header --utf8
 grep -qF "║ Item # │ 2 of 20" "$work/utf8.txt" || fail s "no UTF-8 header row"
 if grep -q $'\r' "$work/utf8.txt"; then fail s "a CR in the UTF-8 output"; fi

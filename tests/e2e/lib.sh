@@ -33,3 +33,42 @@ wait_for() {
   done
   fail "$session" "did not show: $text"
 }
+
+# need_programs: $torva and $pkt from TORVA_BIN_DIR; ends the script when they are not built.
+need_programs() {
+  bin=${TORVA_BIN_DIR:?}
+  torva=$bin/torva
+  pkt=$bin/torva-pkt
+  [ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
+}
+
+# row SESSION N: screen row n of the pane.
+row() { capture "$1" | sed -n "$2p"; }
+
+# Polls until screen row n shows the text.
+wait_row() {
+  local session=$1 n=$2 text=$3
+  for ((i = 0; i < 200; i++)); do
+    row "$session" "$n" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  fail "$session" "row $n did not show: $text"
+}
+
+# Sends keys, then waits for what they should bring.
+send() {
+  local session=$1 text=$2
+  shift 2
+  tm send-keys -t "$session" "$@"
+  wait_for "$session" "$text"
+}
+
+# Waits until the text is gone from the screen.
+wait_gone() {
+  local session=$1 text=$2
+  for ((i = 0; i < 200; i++)); do
+    capture "$session" | grep -qF -- "$text" || return 0
+    sleep 0.05
+  done
+  fail "$session" "still showed: $text"
+}

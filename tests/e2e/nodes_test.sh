@@ -4,41 +4,10 @@
 # destination list and ENTER on a row, ALT+N with END at the end of a long node list and
 # "@" to a node; then torva-pkt's route towards a node, as text and as JSON.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup nodes
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-row() { capture "$1" | sed -n "$2p"; }
-
-wait_row() {
-  local session=$1 n=$2 text=$3
-  for ((i = 0; i < 200; i++)); do
-    row "$session" "$n" | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "$session" "row $n did not show: $text"
-}
-
-send() {
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
-
-# Waits until the text is gone from the screen.
-wait_gone() {
-  local session=$1 text=$2
-  for ((i = 0; i < 200; i++)); do
-    capture "$session" | grep -qF -- "$text" || return 0
-    sleep 0.05
-  done
-  fail "$session" "still showed: $text"
-}
 
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"

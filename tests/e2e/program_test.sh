@@ -6,33 +6,10 @@
 # leaving a packet, and every way of ending (ALT+X, ESC in the picker, CTRL+C,
 # CTRL+F5), after which no index file or work file may be left.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup program
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-row() { capture "$1" | sed -n "$2p"; }
-
-# Polls until screen row n shows the text.
-wait_row() {
-  local session=$1 n=$2 text=$3
-  for ((i = 0; i < 200; i++)); do
-    row "$session" "$n" | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "$session" "row $n did not show: $text"
-}
-
-# Sends keys, then waits for what they should bring.
-send() {
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 
 # A fresh copy of the demo board; after the first run, with the settings file it wrote.
 board() {

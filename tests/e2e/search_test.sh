@@ -5,23 +5,13 @@
 # deletes exactly those (the file is checked afterwards); then torva-pkt search with its
 # exit statuses, --count, --json, its one-line errors, and rewrite --delete-matching.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup search
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 
-row() { capture "$1" | sed -n "$2p"; }
-send() {  # send SESSION TEXT KEYS...: the keys, then a wait for the text
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 check() { "$@" || { echo "FAIL: $*"; exit 1; }; }
 types() { "$pkt" scan --dry-run "$1" 2>/dev/null | awk '{print $2}' | tr '\n' ' '; }
 

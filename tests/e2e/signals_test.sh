@@ -5,11 +5,8 @@
 # the same without anyone to see it; a crash signal restores the terminal and unlinks
 # the index before it ends the program.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup signals
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 

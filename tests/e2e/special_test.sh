@@ -4,20 +4,10 @@
 # returns to the item; ALT+U on a post shows its sub, for the own system as [Here] and
 # for another host by its node number, and ALT+H from there shows the host's node data.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup special
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-send() {
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
@@ -63,8 +53,11 @@ wait_for ice "7214F233"
 wait_for ice "#1 @40 IceNET"
 wait_for ice "Press ENTER to view text"
 # ENTER shows the text behind the record in the viewer; ESC comes back to the info screen.
-send ice "] Sound ║ Line" Enter
+send ice "IceNET node list, full update" Enter
+wait_for ice "] Sound ║ Line 4 of 4"
+capture ice | grep -qF "ICELIST.ZIP" && fail ice "the viewer showed the record's bytes"
 send ice "■ PACKSCAN Item Info ■" Escape
+wait_for ice "Press ENTER to view text"
 send ice "Use cursor keys to step through packet" Escape
 wait_for ice "New External [PackScan]"
 
@@ -80,6 +73,8 @@ send ice "■ FLINK Item Info ■" Enter
 wait_for ice "@17 IceNET"
 wait_for ice "@123 IceNET"
 wait_for ice "2 of 5"
+send ice "] Sound ║ Line" Enter
+send ice "■ FLINK Item Info ■" Escape
 send ice "Use cursor keys to step through packet" Escape
 
 go ice 14

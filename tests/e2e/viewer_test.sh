@@ -4,21 +4,11 @@
 # inside the viewer; leaving it back to the main screen with and without STICKY_LIST;
 # a packet whose text tries to drive the terminal.  Then torva-pkt show --render.
 set -euo pipefail
-bin=${TORVA_BIN_DIR:?}
-torva=$bin/torva
-pkt=$bin/torva-pkt
-[ -x "$torva" ] && [ -x "$pkt" ] || { echo "torva or torva-pkt not built in $bin"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
 tmux_setup viewer
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-row() { capture "$1" | sed -n "$2p"; }
-send() {
-  local session=$1 text=$2
-  shift 2
-  tm send-keys -t "$session" "$@"
-  wait_for "$session" "$text"
-}
 start() {
   tm new-session -d -s "$1" -x 80 -y 25 -c "$2" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
   wait_for "$1" "W W I V   N E T W O R K"

@@ -18,17 +18,21 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "batch_io.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/dates.h"
 #include "common/errors.h"
 #include "extract/extractor.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
+#include "search/matching.h"
+#include "search_options.h"
 
 namespace torva::pkt {
 namespace {
@@ -45,6 +49,7 @@ struct ExtractFlags {
   std::vector<std::string> items;
   bool header = false, optionalLines = false, colour = false, forceLf = false;
   bool append = false, force = false, utf8 = false;
+  Criteria criteria;
 };
 
 struct ItemRange {
@@ -115,6 +120,15 @@ class ExtractRun {
   }
 
   int Run() {
+    if (AnyCriterion(flags_.criteria)) {
+      try {
+        matcher_.emplace(FormOf(flags_.criteria), common::Stamp(clock_));
+      } catch (const std::invalid_argument& e) {
+        throw Refusal(2, e.what());
+      }
+      if (search::CountSFlags(matcher_->form()) == 0)
+        throw Refusal(2, "no criteria given (see torva-pkt search --help)");
+    }
     Load();
     const std::vector<ItemRange> ranges = Ranges();
     CheckOutput();
@@ -203,13 +217,18 @@ class ExtractRun {
     return o;
   }
 
-  extract::RangeHooks Hooks() const {
+  extract::RangeHooks Hooks() {
     extract::RangeHooks hooks;
     hooks.badFormat = [](int32_t item) {
       std::cerr << "torva-pkt: item " << item
                 << ": message text is not properly formatted; not extracted\n";
     };
     if (flags_.utf8) hooks.encode = Utf8Lines;
+    if (matcher_) {
+      hooks.matches = [this](int32_t item) {
+        return matcher_->IsMatch(packet_, item) == search::Match::Yes;
+      };
+    }
     return hooks;
   }
 
@@ -231,6 +250,7 @@ class ExtractRun {
   files::FileAccess files_;
   IndexDir index_;  // outlives the packet, which deletes its index file when it goes
   packet::LoadedPacket packet_;
+  std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
 };
 
 int RunExtract(const ExtractFlags& flags) {
@@ -264,6 +284,7 @@ void RegisterExtractCommand(CLI::App& app, CommandList& out) {
   CLI::Option* append = sub->add_flag("--append", f.append, "Append to an existing file");
   sub->add_flag("--force", f.force, "Overwrite an existing file")->excludes(append);
   sub->add_flag("--utf8", f.utf8, "Write UTF-8 with LF line ends instead of CP437 with CR LF");
+  AddCriteriaOptions(*sub, f.criteria);
   out.push_back({sub, [flags] { return RunExtract(*flags); }});
 }
 
