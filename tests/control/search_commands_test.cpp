@@ -153,6 +153,33 @@ TEST(SearchKeys, FromTheTextViewerProgressGoesToTheStatusBar) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+TEST(SearchKeys, CtrlRightAndCtrlLeftInsideTheTextViewerShowTheMatches) {
+  ControlApp t;
+  t.LoadPacket(TypedPacket({2, 3, 2, 3}));
+  t.terminal.Then([&] {
+    t.app->searchForm.mainTypeTest = search::kEqual;
+    t.app->searchForm.mainType = 2;
+  });
+  t.terminal.Key("\r");
+  const auto viewing = [&t](int32_t item) {
+    t.terminal.Until([&t, item] {
+      return t.Row(2).find("│ " + std::to_string(item) + " of 4 ") != std::string::npos;
+    });
+  };
+  viewing(1);
+  t.terminal.Key(k::kCtrlRight);
+  viewing(3);
+  t.terminal.Key(k::kCtrlRight);  // wraps
+  viewing(1);
+  t.terminal.Key(k::kCtrlLeft);
+  viewing(3);
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  // STICKY_LIST is off: back on the item the viewer was opened on.
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 1); });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(SearchKeys, CtrlRightInsideTheTextViewerShowsTheNextMatch) {
   ControlApp t;
   t.LoadPacket(TypedPacket({2, 2, 3, 2}));

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Searching as a sysop meets it: in tmux on a copy of the demo board, F10 sets a
-# criterion, CTRL+RIGHT and CTRL+LEFT step through the matches and wrap, and mass delete
-# limited to the matching items deletes exactly those (the file is checked afterwards);
-# then torva-pkt search with its exit statuses, --count, --json, its one-line errors,
-# and rewrite --delete-matching.
+# criterion, CTRL+RIGHT and CTRL+LEFT step through the matches and wrap, on the main
+# screen and inside the text viewer, and mass delete limited to the matching items
+# deletes exactly those (the file is checked afterwards); then torva-pkt search with its
+# exit statuses, --count, --json, its one-line errors, and rewrite --delete-matching.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_programs
@@ -43,6 +43,13 @@ step C-Right 11
 step C-Right 1    # wraps to the first item
 step C-Left 11    # and back past it to the last match
 step C-Left 10
+# Inside the text viewer the same keys step through the matches.
+send s "Item # │ 10 of 20" Enter
+send s "Item # │ 8 of 20" C-Left
+send s "Item # │ 1 of 20" C-Left
+send s "Item # │ 11 of 20" C-Left   # wraps to the last match
+send s "Use cursor keys to step through packet" Escape
+wait_for s "Item   │ 10 of 20 "      # STICKY_LIST is off: back where the viewer opened
 send s "Perform mass-delete? [y/n]" C-d
 send s "Delete from item [1-20]: " y
 send s "Delete to item [1-20]: " 2 0 Enter

@@ -263,8 +263,6 @@ TEST(TextViewerKeys, PKeyPausesAndAnUnlistedKeyGoesOn) {
   EXPECT_EQ(t.Run(), 0);
 }
 
-// Without a search the search keys sound the low tone and the viewer waits on; with
-// one item they end it.
 // With several items a search step without criteria says so and ends the viewer; with
 // one item the viewer ends at once.
 TEST(TextViewerKeys, SearchKeysWithoutCriteria) {
