@@ -36,8 +36,7 @@ inline void Generate(const std::string& path, int n) {
     const int kind = static_cast<int>(rng() % 20);
     const size_t length = 100 + rng() % 1901;
     std::string text(length, static_cast<char>('a' + i % 26));
-    packet::ItemHeader h =
-        demo::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
+    packet::ItemHeader h = demo::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
     if (kind == 0) h.mainType = packet::kDeletedType;
     if (kind == 1 || kind == 2) {
       h = demo::PacketBuilder::Header(3, 1, 946684800u);

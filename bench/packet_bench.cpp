@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_packet.h"
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "packet/editing.h"
-#include "files/file_access.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "packet/editing.h"
 #include "packet/scan.h"
-#include "bench_packet.h"
 
 namespace {
 

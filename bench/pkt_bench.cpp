@@ -44,7 +44,8 @@ long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
   ::close(pipeFds[1]);
   std::vector<char> buffer(1 << 20);
   outputBytes = 0;
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0;) outputBytes += got;
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0;)
+    outputBytes += got;
   ::close(pipeFds[0]);
   int status = 0;
   rusage usage{};
@@ -67,17 +68,23 @@ const std::string kPkt = TORVA_PKT_PATH;
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Command, cat, std::vector<std::string>{"/bin/cat"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, dump, std::vector<std::string>{kPkt, "dump"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, dump_json, std::vector<std::string>{kPkt, "dump", "--json"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, check, std::vector<std::string>{kPkt, "check"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, scan_dry_run, std::vector<std::string>{kPkt, "scan", "--dry-run"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, scan_dry_run_json,
                   std::vector<std::string>{kPkt, "scan", "--dry-run", "--json"})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -65,8 +65,9 @@ class Full final : public control::FullScreen {
 // stored deleted (so loading it recounts the deleted items).
 std::string Board(int items, int deletedEvery = 0) {
   const char* root = std::getenv("TORVA_BENCH_DIR");
-  const fs::path dir = fs::path(root ? root : "/tmp/torva-bench-viewer") /
-                       (std::to_string(items) + (deletedEvery ? "d" + std::to_string(deletedEvery) : ""));
+  const fs::path dir =
+      fs::path(root ? root : "/tmp/torva-bench-viewer") /
+      (std::to_string(items) + (deletedEvery ? "d" + std::to_string(deletedEvery) : ""));
   if (fs::exists(dir / "CONFIG.DAT")) return dir.string();
   demo::BoardBuilder builder;
   builder.options().upperCaseFiles = true;

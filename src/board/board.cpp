@@ -65,8 +65,8 @@ class Notifier {
   bool onScreen_;
 };
 
-FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say, const std::string& name,
-                                 std::vector<NetworkEntry>& out) {
+FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say,
+                                 const std::string& name, std::vector<NetworkEntry>& out) {
   const int file = files.NextFree();
   if (!files.FOpen(file, 'R', name, kNetworkRecordSize, true)) {
     say.Error("Error: Unable to open NETWORKS.DAT!");
@@ -88,8 +88,8 @@ FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say, 
   return FindPacksOutcome::Found;
 }
 
-FindPacksOutcome ReadNetworkList(files::FileAccess& files, const Notifier& say, const BoardConfig& config,
-                                 std::vector<NetworkEntry>& out) {
+FindPacksOutcome ReadNetworkList(files::FileAccess& files, const Notifier& say,
+                                 const BoardConfig& config, std::vector<NetworkEntry>& out) {
   out.clear();
   const std::string networksDat = config.dataDir + "NETWORKS.DAT";
   if (files.Exists(networksDat)) {

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "board/board.h"
 #include "common/bytes.h"
 #include "common/errors.h"
-#include "board/board.h"
 
 namespace torva::board {
 

@@ -203,8 +203,8 @@ void ApplyIniSetting(std::string_view key, std::string_view value, common::Progr
   if (key.starts_with("PALETTE[")) ApplyPalette(key, value, s);
 }
 
-void ReadIni(std::string_view fileName, std::string_view commandLine, common::ProgramSettings& settings,
-             const IniFiles& where) {
+void ReadIni(std::string_view fileName, std::string_view commandLine,
+             common::ProgramSettings& settings, const IniFiles& where) {
   std::string file(fileName);
   const bool ignore = Upper(commandLine).find("/NOINI") != std::string::npos;
   for (;;) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/user_io.h"
 #include "common/settings.h"
+#include "common/user_io.h"
 #include "files/file_access.h"
 
 namespace torva::board {
@@ -24,15 +24,16 @@ struct IniFiles {
 
 // Reads the section from `fileName` (falling back to WWIV.INI); with "/NOINI" in the
 // command line the files are still searched and reported on but no value is taken.
-void ReadIni(std::string_view fileName, std::string_view commandLine, common::ProgramSettings& settings,
-             const IniFiles& where);
+void ReadIni(std::string_view fileName, std::string_view commandLine,
+             common::ProgramSettings& settings, const IniFiles& where);
 
 // Writes TORVA.INI; VID_DEFAULT is the current line count, `screenLines`.  The file is
 // replaced whole or, on any failure, left as it was.
 void WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where);
 
 // One "key = value" of the section, key already upper case and both trimmed.
-void ApplyIniSetting(std::string_view key, std::string_view value, common::ProgramSettings& settings);
+void ApplyIniSetting(std::string_view key, std::string_view value,
+                     common::ProgramSettings& settings);
 
 // The whole file as WriteIni writes it.
 std::string IniText(const common::ProgramSettings& settings, int screenLines);

@@ -1,11 +1,11 @@
 #include "control/app.h"
 
+#include "common/dates.h"
 #include "common/errors.h"
 #include "control/browse_loop.h"
 #include "control/search_commands.h"
 #include "control/special_commands.h"
 #include "control/startup.h"
-#include "common/dates.h"
 #include "items/item_names.h"
 #include "views/node_lists.h"
 
@@ -91,7 +91,7 @@ void App::WireHooks() {
   parts.main().currentNetworkDir = [this] {
     const int n = state.networkIndex;
     return n >= 1 && n <= static_cast<int>(board.networks.size()) ? board.Network(n).directory
-                                                                   : std::string();
+                                                                  : std::string();
   };
   itemScreen.packetSize = [this] {
     const int k = state.packetIndex;

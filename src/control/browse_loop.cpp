@@ -7,9 +7,9 @@
 #include "control/app.h"
 #include "control/commands.h"
 #include "control/extract_commands.h"
-#include "control/view_command.h"
-#include "control/special_commands.h"
 #include "control/search_commands.h"
+#include "control/special_commands.h"
+#include "control/view_command.h"
 #include "screen/keys.h"
 
 namespace torva::control {

@@ -7,8 +7,9 @@
 
 namespace torva::control {
 
-ScreenParts::ScreenParts(screen::Ui& ui, common::ViewerState& state, common::ProgramSettings& settings,
-                         files::FileAccess& files, uint32_t seed, screen::ConsoleOut console)
+ScreenParts::ScreenParts(screen::Ui& ui, common::ViewerState& state,
+                         common::ProgramSettings& settings, files::FileAccess& files, uint32_t seed,
+                         screen::ConsoleOut console)
     : ui_(ui),
       state_(state),
       settings_(settings),

@@ -1,13 +1,13 @@
 #include "control/settings_io.h"
 
-#include "control/app.h"
 #include "board/settings_file.h"
+#include "control/app.h"
 
 namespace torva::control {
 
 void LoadSettings(App& app) {
   board::ReadIni("TORVA.INI", app.commandLine.text, app.settings,
-          {app.files, app.io, app.state.bufferSize});
+                 {app.files, app.io, app.state.bufferSize});
 }
 
 void SaveSettings(App& app) {

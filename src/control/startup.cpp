@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "board/regions.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "control/app.h"
 #include "control/settings_io.h"
-#include "board/regions.h"
 
 namespace torva::control {
 

@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "common/user_io.h"
+#include "common/viewer_state.h"
 #include "control/console.h"
 #include "control/error_report.h"
-#include "common/viewer_state.h"
 #include "screen/ui.h"
 
 namespace torva::control {

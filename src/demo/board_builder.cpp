@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/errors.h"
 #include "board/board.h"
+#include "common/errors.h"
 
 namespace torva::demo {
 
@@ -71,8 +71,8 @@ void BoardNetwork::AddSubs(std::string fileName, const std::vector<std::string>&
 }
 
 board::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
-                             uint8_t group, uint16_t speed, uint16_t flags, uint16_t next,
-                             uint16_t hops) {
+                           uint8_t group, uint16_t speed, uint16_t flags, uint16_t next,
+                           uint16_t hops) {
   board::NodeRecord r;
   r.number = number;
   r.phone = std::string(phone.substr(0, 12));

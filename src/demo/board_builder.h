@@ -56,8 +56,8 @@ struct BoardNetwork {
 
 // A node record with the usual fields filled.
 board::NodeRecord MakeNode(uint16_t number, std::string_view phone, std::string_view name,
-                             uint8_t group = 0, uint16_t speed = 14400, uint16_t flags = 0,
-                             uint16_t next = 0, uint16_t hops = 1);
+                           uint8_t group = 0, uint16_t speed = 14400, uint16_t flags = 0,
+                           uint16_t next = 0, uint16_t hops = 1);
 
 // One line of a SUBS.* list: subtype in columns 1..8, host in 9..13, flags in 15..19,
 // topic from 21.

@@ -206,8 +206,8 @@ class Items {
     return static_cast<uint32_t>(now_ - static_cast<int64_t>(hoursAgo * 3600));
   }
 
-  packet::ItemHeader Head(uint16_t main, uint16_t minor, uint16_t toSys, uint16_t toUser, uint16_t fromSys,
-                  uint16_t fromUser, double hoursAgo) const {
+  packet::ItemHeader Head(uint16_t main, uint16_t minor, uint16_t toSys, uint16_t toUser,
+                          uint16_t fromSys, uint16_t fromUser, double hoursAgo) const {
     packet::ItemHeader h;
     h.mainType = main;
     h.minorType = minor;
@@ -231,7 +231,8 @@ class Items {
               const Message& m) {
     p_.AddItem(Head(26, 0, 0, 0, own_, fromUser, ago), Named(sub, MessageText(m, At(ago))), list);
   }
-  void Add(const packet::ItemHeader& h, std::string_view text = {}, std::span<const uint16_t> l = {}) {
+  void Add(const packet::ItemHeader& h, std::string_view text = {},
+           std::span<const uint16_t> l = {}) {
     p_.AddItem(h, text, l);
   }
   PacketBuilder& packet() { return p_; }
@@ -723,7 +724,9 @@ std::vector<std::string> WwivSubs() {
           "ANNOUNCE   n/a G    (host moved, see SYSOPS)",
           SubsLine("GENCHAT", kWwivNode, "RA", "General Chat~12"),
           SubsLine("DOORS", kWwivNode, "GRTAN",
-                   "\x03" "5Door Games\x03" "0 ~ LORD, TW2002 & |14Usurper|07~7"),
+                   "\x03"
+                   "5Door Games\x03"
+                   "0 ~ LORD, TW2002 & |14Usurper|07~7"),
           SubsLine("SYSOPS", 1, "GN", "WWIVnet Sysops Only"),
           SubsLine("ANSIART", 6502, "A", "ANSI Art Gallery~4"),
           SubsLine("HAMRADIO", 8, "RT", "Ham Radio~12"),

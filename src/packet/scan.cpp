@@ -463,7 +463,7 @@ ItemIndex LoadedPacket::Entry(int32_t n) {
     entryCount_ = count;
   }
   return ItemIndex::Decode(entryBlock_.data() +
-                          static_cast<size_t>(n - entryFirst_) * kItemIndexSize);
+                           static_cast<size_t>(n - entryFirst_) * kItemIndexSize);
 }
 
 void LoadedPacket::ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out) {
@@ -484,7 +484,8 @@ void LoadedPacket::WriteEntry(int32_t n, const ItemIndex& entry) {
 
 void LoadedPacket::StartWalk() {
   if (walks_++ == 0 && loaded())
-    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
+    walker_ =
+        std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
 }
 
 void LoadedPacket::EndWalk() {
@@ -537,7 +538,8 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
   files_.Write(packetFile_, position, raw.data(), raw.size());
   // A walk's mapping ends where the file ended when it began.
   if (walker_ && position + kItemHeaderSize - 1 > walker_->size())
-    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
+    walker_ =
+        std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
 }
 
 void LoadedPacket::Repaired(int64_t position, const std::string& what) {
@@ -554,7 +556,8 @@ bool LoadedPacket::ReopenPacket() {
   if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true)) return false;
   packetFile_ = packet;
   if (walks_ > 0)
-    walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
+    walker_ =
+        std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
   return true;
 }
 

@@ -188,8 +188,8 @@ class LoadedPacket {
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
   int64_t scannedSize_ = 0;
-  files::WorkFile indexGuard_;             // the index, unlinked should the process die by a signal
-  CurrentItem spare_;  // ReadItem fills it and swaps it in, so buffers are reused
+  files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
+  CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;
   std::vector<uint8_t> entryBlock_;  // entries entryFirst_.. as stored
   int32_t entryFirst_ = 0, entryCount_ = 0;

@@ -74,9 +74,8 @@ void MainScreen::DrawMainScreen() {
 void MainScreen::ShowStat() {
   ui_.Guarded("ShowStat", [&] {
     Screen& screen = ui_.screen();
-    const std::string dir = !viewer_.networkDir.empty() || !currentNetworkDir
-                                ? viewer_.networkDir
-                                : currentNetworkDir();
+    const std::string dir = !viewer_.networkDir.empty() || !currentNetworkDir ? viewer_.networkDir
+                                                                              : currentNetworkDir();
     const bool dos = dir.size() >= 2 && dir[1] == ':';
     const char drive = dos ? dir[0] : '/';
     // The file system that holds the network directory is what "that drive" means here,

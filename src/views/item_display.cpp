@@ -134,7 +134,7 @@ bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
   shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
   const int32_t age = UpdateAgeCache(v, n, shown.entry, item.date);
   views::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
-                         v.packetSize ? v.packetSize() : 0);
+                        v.packetSize ? v.packetSize() : 0);
   ItemRow(v, n);
   const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
   DetailRows(v, item, shown, naming, age, lookupNames);

@@ -18,10 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "board/node_table.h"
 #include "common/clock.h"
 #include "common/settings.h"
 #include "common/viewer_state.h"
-#include "board/node_table.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
 
@@ -59,7 +59,6 @@ std::string Counted(int64_t count, const std::string& unit);
 std::string RightField(const std::string& text, size_t width);
 
 // The node-name part of the From and To rows: " [name]", " <<< nonexistent >>>" or "".
-std::string NodeNamePart(const board::NodeTable& nodes, bool lowMemory, bool lookup,
-                         uint16_t node);
+std::string NodeNamePart(const board::NodeTable& nodes, bool lowMemory, bool lookup, uint16_t node);
 
 }  // namespace torva::views

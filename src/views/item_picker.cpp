@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "packet/item_index.h"
-#include "views/packet_picker.h"
 #include "screen/keys.h"
+#include "views/packet_picker.h"
 
 namespace torva::views {
 

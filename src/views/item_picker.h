@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-#include "views/item_display.h"
 #include "screen/keys.h"
 #include "screen/ui.h"
+#include "views/item_display.h"
 
 namespace torva::views {
 

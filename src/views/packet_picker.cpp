@@ -15,7 +15,8 @@ constexpr uint8_t kList = screen::Attr(15, 1);
 constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr char kArrow = 26;
 
-bool IsLoaded(const board::Board& board, const board::PacketEntry& p, const common::ViewerState& state) {
+bool IsLoaded(const board::Board& board, const board::PacketEntry& p,
+              const common::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
   // The loop keeps networkName trimmed, the table keeps the name as stored.
   return board::FieldText(board.Network(p.network).name) == board::FieldText(state.networkName) &&

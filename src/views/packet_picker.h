@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
+#include "board/board.h"
 #include "common/settings.h"
 #include "common/viewer_state.h"
-#include "board/board.h"
 #include "packet/scan.h"
 #include "screen/keys.h"
 #include "screen/ui.h"

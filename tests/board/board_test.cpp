@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <random>
 
-#include "common/cp437.h"
-#include "common/errors.h"
 #include "board/node_table.h"
 #include "board/regions.h"
+#include "common/cp437.h"
+#include "common/errors.h"
 #include "demo/demo_board.h"
 #include "packet/packet_format.h"
 #include "packet/scan.h"
@@ -353,9 +353,9 @@ TEST_F(DemoBoardTest, PacketsAreValidExceptTheDamagedAndCompressedOnes) {
     const auto parsed = demo::ParsePacket(bytes);
     int64_t end = 1;
     for (auto item : parsed) {
-      EXPECT_TRUE(
-          packet::Validate(item.header, item.position, static_cast<int64_t>(bytes.size()), p.name, nullptr)
-              .valid)
+      EXPECT_TRUE(packet::Validate(item.header, item.position, static_cast<int64_t>(bytes.size()),
+                                   p.name, nullptr)
+                      .valid)
           << p.name << " @" << item.position;
       end = item.position + item.header.ItemSize();
       ++items;

@@ -60,10 +60,8 @@ TEST(Dates, FindAge) {
 // The local seconds of the field as they stand, across leap days and past 2038.
 TEST(Dates, DateTextIsIso8601LocalTime) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {0, "1970-01-01T00:00:00"},
-      {951782400, "2000-02-29T00:00:00"},
-      {1798102650, "2026-12-24T08:57:30"},
-      {2147483648u, "2038-01-19T03:14:08"},
+      {0, "1970-01-01T00:00:00"},           {951782400, "2000-02-29T00:00:00"},
+      {1798102650, "2026-12-24T08:57:30"},  {2147483648u, "2038-01-19T03:14:08"},
       {4294967295u, "2106-02-07T06:28:15"},
   };
   for (const auto& [date, text] : cases) EXPECT_EQ(DateText(date), text) << date;

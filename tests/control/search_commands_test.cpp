@@ -191,7 +191,7 @@ TEST(SearchKeys, CtrlRightInsideTheTextViewerShowsTheNextMatch) {
   t.terminal.Keys({k::kEnter, k::kCtrlRight});
   t.terminal.Then([&] {
     EXPECT_NE(t.Row(25).find("] Sound"), std::string::npos) << t.Row(25);  // still the viewer
-    EXPECT_NE(t.Row(2).find("3 of 4"), std::string::npos) << t.Row(2);  // the match's box
+    EXPECT_NE(t.Row(2).find("3 of 4"), std::string::npos) << t.Row(2);     // the match's box
   });
   t.terminal.Key(k::kEsc);
   t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 3); });

@@ -24,10 +24,10 @@
 
 #include "common/clock.h"
 #include "common/user_io.h"
-#include "files/file_access.h"
-#include "packet/item_index.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "packet/item_index.h"
 #include "packet/scan.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "files/file_access.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "support/recording_io.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "demo/packet_builder.h"
 #include "file_size_limit.h"
 #include "packet/item_index.h"
-#include "demo/packet_builder.h"
 #include "packet/packet_format.h"
 #include "support/packet_fixture.h"
 
@@ -268,11 +268,12 @@ TEST_F(PacketTest, FiveStrayBytesAtTheEndBecomeAGrownPlaceholder) {
   Write(b);
   ASSERT_TRUE(Load());
   EXPECT_TRUE(io.Saw("2c|Unable to recover!  Truncating here [24 bytes skipped]."));
-  EXPECT_EQ(io.log,
-            (std::vector<std::string>{
-                "[P1.NET] Byte 30 - Item size exceeds end of packet",
-                "[P1.NET] Byte 31 - Item size exceeds end of packet",
-                "[P1.NET] Byte 30 - Deleted placeholder of 24 bytes written (file grew by 19 bytes)"}));
+  EXPECT_EQ(
+      io.log,
+      (std::vector<std::string>{
+          "[P1.NET] Byte 30 - Item size exceeds end of packet",
+          "[P1.NET] Byte 31 - Item size exceeds end of packet",
+          "[P1.NET] Byte 30 - Deleted placeholder of 24 bytes written (file grew by 19 bytes)"}));
   EXPECT_TRUE(loaded.changedFile());
   EXPECT_EQ(loaded.recoveryLine(), "Unable to recover!  Truncating here [24 bytes skipped].");
   const std::string after = FileBytes();

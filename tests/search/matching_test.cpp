@@ -232,8 +232,10 @@ TEST_F(MatchingTest, ADryRunsRepairsAreSeenByTheSweepToo) {
   ASSERT_TRUE(Load(options));
   ASSERT_FALSE(loaded.overlayWrites().empty());
   ASSERT_EQ(loaded.itemCount(), 3);
-  EXPECT_EQ(Matches(Form({{Field::Size, ">=5"}}, false, true)), (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(Matches(Form({{Field::Size, "5"}}, false, true)), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(Matches(Form({{Field::Size, ">=5"}}, false, true)),
+            (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(Matches(Form({{Field::Size, "5"}}, false, true)),
+            (std::vector<bool>{true, false, true}));
   EXPECT_EQ(FileBytes(), b.bytes());  // and nothing was written
 }
 

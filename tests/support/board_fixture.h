@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/clock.h"
 #include "board/board.h"
+#include "common/clock.h"
 #include "demo/board_builder.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
@@ -29,7 +29,7 @@ struct BoardFixture {
   }
   // Writes the board and runs FindPacks over it.
   board::FindPacksOutcome Find(const demo::BoardBuilder& builder, board::Board& board,
-                                bool onScreen = false) {
+                               bool onScreen = false) {
     builder.Write(dir.path());
     return board::FindPacks(files, io, Config(), onScreen, board);
   }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/clock.h"
-#include "files/file_access.h"
 #include "demo/packet_builder.h"
+#include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "packet/scan.h"
 #include "recording_io.h"

@@ -8,9 +8,9 @@
 
 #include "common/cp437.h"
 #include "common/dates.h"
-#include "views/item_picker.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
+#include "views/item_picker.h"
 
 namespace torva::views {
 namespace {
@@ -101,7 +101,8 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
       int32_t count;
       int32_t item;
       const char* shown;
-    } cases[] = {{1000000, 2, "2 of 1000000"}, {2147483647, 1, "1 of 2147483647"}, {2, 1, "1 of 2"}};
+    } cases[] = {
+        {1000000, 2, "2 of 1000000"}, {2147483647, 1, "1 of 2147483647"}, {2, 1, "1 of 2"}};
     for (const auto& c : cases) {
       for (int col = 18; col <= 38; ++col) t.app->screen.Put(9, col, 'X', 0);
       s.itemCount = c.count;

@@ -144,8 +144,7 @@ void BatchIo::ReportError(int number, std::string_view source) {
 std::vector<std::string> BatchIo::Notices() const {
   std::vector<std::string> out;
   for (const auto& m : messages_)
-    if (!m.starts_with("Pre-scanning ") && !m.starts_with(kOpening))
-      out.push_back(m);
+    if (!m.starts_with("Pre-scanning ") && !m.starts_with(kOpening)) out.push_back(m);
   return out;
 }
 

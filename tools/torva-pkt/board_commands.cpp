@@ -13,12 +13,12 @@
 #include <string>
 
 #include "batch_io.h"
+#include "board/board.h"
+#include "board/node_table.h"
+#include "board/regions.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
-#include "board/node_table.h"
-#include "board/regions.h"
-#include "board/board.h"
 #include "demo/demo_board.h"
 #include "files/path_resolver.h"
 
@@ -256,7 +256,7 @@ int RunNodes(NodesRequest req) {
 int RunDemoBoard(const std::string& dir, bool wwiv5) {
   const common::RealClock clock;
   demo::WriteDemoBoard(dir, clock.LocalEpochSeconds(),
-                         wwiv5 ? demo::BoardLayout::Wwiv5 : demo::BoardLayout::DosCopy);
+                       wwiv5 ? demo::BoardLayout::Wwiv5 : demo::BoardLayout::DosCopy);
   std::cout << "Demo board written to " << dir << "\n"
             << "Start the viewer in it:  cd " << dir << " && torva\n";
   return 0;

@@ -87,14 +87,30 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
     if (p == end) break;
     const auto b = static_cast<uint8_t>(*p++);
     switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case 127: out.push_back('\x7F'); break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case 127:
+        out.push_back('\x7F');
+        break;
       default:
         if (b < 32) {
           const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};

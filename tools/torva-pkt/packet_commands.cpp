@@ -24,25 +24,25 @@
 #include <stdexcept>
 
 #include "batch_io.h"
-#include "output.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
 #include "common/dates.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "items/item_names.h"
-#include "packet/editing.h"
-#include "packet/packet_format.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "files/work_files.h"
+#include "item_lines.h"
+#include "items/item_names.h"
+#include "output.h"
+#include "packet/editing.h"
+#include "packet/packet_format.h"
 #include "packet/scan.h"
 #include "render_command.h"
-#include "special_commands.h"
-#include "item_lines.h"
 #include "search/matching.h"
 #include "search_options.h"
+#include "special_commands.h"
 
 namespace torva::pkt {
 namespace {
@@ -252,7 +252,8 @@ class Piece {
     return *this;
   }
   Piece& operator<<(int64_t value) {
-    size_ = static_cast<size_t>(std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
+    size_ =
+        static_cast<size_t>(std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
     return *this;
   }
   std::string_view view() const { return {data_, size_}; }
@@ -526,13 +527,13 @@ int RunDump(const std::string& file, bool json, bool yes) {
     const auto& item = reader.item();
     const size_t head =
         packet::HasMessageHead(item.mainType)
-            ? packet::ReadMessageHead(item.mainType, item.minorType,
-                                      std::span(reinterpret_cast<const uint8_t*>(text.data()),
-                                                text.size()))
+            ? packet::ReadMessageHead(
+                  item.mainType, item.minorType,
+                  std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
                   .bodyStart
-            : packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
-                ? static_cast<size_t>(item.textProperPosition - item.textPosition)
-                : 0;
+        : packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
+            ? static_cast<size_t>(item.textProperPosition - item.textPosition)
+            : 0;
     // A head that runs to the end of the text is no head (a text without its NULs).
     const size_t marked = head < text.size() ? head : 0;
     AppendMarked(b, text.substr(0, marked));
@@ -767,8 +768,8 @@ void RegisterPacketCommands(CLI::App& app, CommandList& out) {
   AddRenderOptions(*show, f.render);
   out.push_back({show, [flags] {
                    return Guard([&] {
-                     return RunShow(flags->file, flags->number, flags->raw, flags->json,
-                                    flags->yes, flags->render);
+                     return RunShow(flags->file, flags->number, flags->raw, flags->json, flags->yes,
+                                    flags->render);
                    });
                  }});
 
