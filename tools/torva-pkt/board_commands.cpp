@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/node_table.h"
 #include "board/regions.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -42,19 +43,8 @@ std::string Grouped(uint64_t n) {
   return out;
 }
 
-// The services one command runs on, over the board in `dir`.
-struct Session {
-  explicit Session(const std::string& dir) : resolver(dir), files(io, clock, resolver) {
-    resolver.LoadDriveMapFromEnvironment();
-  }
-  BatchIo io{false, true};
-  common::RealClock clock;
-  files::PathResolver resolver;
-  files::FileAccess files;
-};
-
 // CONFIG.DAT of the session's board; its failures are on standard error already.
-std::optional<board::BoardConfig> ReadBoardConfig(Session& s) {
+std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
   board::BoardConfig config;
   if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
     return std::nullopt;
@@ -111,7 +101,7 @@ void PrintBoard(const board::BoardConfig& config, const board::Board& board,
 }
 
 int RunBoard(const std::string& dir, bool asJson) {
-  Session s(dir);
+  BoardSession s(dir);
   const auto config = ReadBoardConfig(s);
   if (!config) return 1;
   board::Board board;
@@ -181,7 +171,7 @@ void PrintNodes(const board::NodeTable& table, const std::vector<board::NodeReco
 }
 
 // Where the node list is: a file given directly, or network N of the board.
-std::optional<std::string> NodeListName(Session& s, const NodesRequest& req,
+std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req,
                                         std::optional<board::BoardConfig>& config,
                                         json& networkJson) {
   if (!req.file.empty()) return req.file;
@@ -218,7 +208,7 @@ std::string FromShell(const std::string& file) {
 
 int RunNodes(NodesRequest req) {
   req.file = FromShell(req.file);
-  Session s(req.board);
+  BoardSession s(req.board);
   std::optional<board::BoardConfig> config;
   const bool haveBoard = req.file.empty() || s.files.Exists("CONFIG.DAT");
   if (haveBoard && !(config = ReadBoardConfig(s))) return 1;

@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "batch_io.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -38,11 +39,6 @@ namespace torva::pkt {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Refusal : std::runtime_error {
-  Refusal(int status, const std::string& what) : std::runtime_error(what), status(status) {}
-  int status;
-};
 
 struct ExtractFlags {
   std::string packet, output, network;
@@ -70,27 +66,9 @@ ItemRange ParseItems(const std::string& text) {
     if (used != rest.size() || to < 1) throw std::invalid_argument(text);
     return {from, to};
   } catch (const std::logic_error&) {
-    throw Refusal(2, "bad item range '" + text + "' (use N or N-M)");
+    throw Failure(2, "bad item range '" + text + "' (use N or N-M)");
   }
 }
-
-// A private directory for the dry run's index, removed with its contents.
-class IndexDir {
- public:
-  IndexDir() {
-    std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw Refusal(2, "cannot create a temporary directory");
-    path_ = pattern + "/";
-  }
-  ~IndexDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // CP437 with CR LF (or a lone CR) to UTF-8 with LF.
 std::string Utf8Lines(std::string bytes) {
@@ -124,10 +102,10 @@ class ExtractRun {
       try {
         matcher_.emplace(FormOf(flags_.criteria), common::Stamp(clock_));
       } catch (const std::invalid_argument& e) {
-        throw Refusal(2, e.what());
+        throw Failure(2, e.what());
       }
       if (search::CountSFlags(matcher_->form()) == 0)
-        throw Refusal(2, "no criteria given (see torva-pkt search --help)");
+        throw Failure(2, "no criteria given (see torva-pkt search --help)");
     }
     Load();
     const std::vector<ItemRange> ranges = Ranges();
@@ -154,7 +132,7 @@ class ExtractRun {
   void Load() {
     std::error_code ec;
     if (!fs::is_regular_file(flags_.packet, ec))
-      throw Refusal(2, flags_.packet + ": no such packet file");
+      throw Failure(2, flags_.packet + ": no such packet file");
     const fs::path p(flags_.packet);
     const std::string dir = p.parent_path().empty() ? "./" : p.parent_path().string() + "/";
     packet::ScanOptions options;
@@ -163,7 +141,7 @@ class ExtractRun {
     if (packet_.Scan(dir, p.filename().string(), options)) return;
     std::string why = io_.lastError();
     if (why.empty()) why = io_.questions() > 0 ? "first item bad; not loaded" : "cannot open";
-    throw Refusal(2, flags_.packet + ": " + why);
+    throw Failure(2, flags_.packet + ": " + why);
   }
 
   std::vector<ItemRange> Ranges() const {
@@ -173,7 +151,7 @@ class ExtractRun {
     for (const std::string& text : flags_.items) {
       const ItemRange r = ParseItems(text);
       if (std::max(r.from, r.to) > count)
-        throw Refusal(2, flags_.packet + ": item " + std::to_string(std::max(r.from, r.to)) +
+        throw Failure(2, flags_.packet + ": item " + std::to_string(std::max(r.from, r.to)) +
                              " is beyond the packet's " + std::to_string(count) +
                              " items; nothing written");
       out.push_back(r);
@@ -185,12 +163,12 @@ class ExtractRun {
     std::error_code ec;
     const std::string host = resolver_.Resolve(flags_.output);
     if (fs::equivalent(host, flags_.packet, ec))
-      throw Refusal(2, flags_.output + ": is the packet itself; not written");
+      throw Failure(2, flags_.output + ": is the packet itself; not written");
     const fs::path parent = fs::path(host).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec))
-      throw Refusal(2, flags_.output + ": no such directory");
+      throw Failure(2, flags_.output + ": no such directory");
     if (files_.Exists(flags_.output) && !flags_.append && !flags_.force)
-      throw Refusal(2, flags_.output + ": exists (use --append or --force)");
+      throw Failure(2, flags_.output + ": exists (use --append or --force)");
   }
 
   void Open(extract::OutputFile& out) {
@@ -199,12 +177,12 @@ class ExtractRun {
       case extract::OpenOutcome::Opened:
         return;
       case extract::OpenOutcome::IsPacket:
-        throw Refusal(2, flags_.output + ": appears to be a net packet; not written");
+        throw Failure(2, flags_.output + ": appears to be a net packet; not written");
       case extract::OpenOutcome::CannotOpen:
         break;
     }
     const std::string why = io_.lastError();
-    throw Refusal(
+    throw Failure(
         2, flags_.output + ": cannot open for output" + (why.empty() ? "" : " (" + why + ")"));
   }
 
@@ -248,23 +226,13 @@ class ExtractRun {
   common::RealClock clock_;
   files::PathResolver resolver_{"."};
   files::FileAccess files_;
-  IndexDir index_;  // outlives the packet, which deletes its index file when it goes
+  ScratchDir index_;  // outlives the packet, which deletes its index file when it goes
   packet::LoadedPacket packet_;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
 };
 
 int RunExtract(const ExtractFlags& flags) {
-  try {
-    return ExtractRun(flags).Run();
-  } catch (const Refusal& r) {
-    std::cerr << "torva-pkt: " << r.what() << "\n";
-    return r.status;
-  } catch (const common::ProgramExit& e) {
-    return e.code() ? e.code() : 2;
-  } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
-    return 2;
-  }
+  return Guard([&] { return ExtractRun(flags).Run(); });
 }
 
 }  // namespace

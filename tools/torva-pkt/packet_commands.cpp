@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "batch_io.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -50,34 +51,9 @@ namespace {
 namespace fs = std::filesystem;
 using packet::LoadedPacket;
 
-struct Failure : std::runtime_error {
-  Failure(int status, const std::string& what) : std::runtime_error(what), status(status) {}
-  int status;
-};
-
 std::string Plural(int64_t n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
-
-// A private directory for a dry run's index, removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
-    path_ = pattern + "/";
-    guard_ = files::WorkFile(path_, true);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  files::WorkFile guard_;  // removed even when a closed pipe ends the process
-};
 
 struct Target {
   std::string dir, name, shown;
@@ -128,21 +104,6 @@ struct Session {
     throw Failure(2, t.shown + ": " + why);
   }
 };
-
-// Runs a command body, turning failures into one line on standard error.
-int Guard(const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
-    return f.status;
-  } catch (const common::ProgramExit& e) {
-    return e.code() ? e.code() : 2;
-  } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
-    return 2;
-  }
-}
 
 // Reads items in file order for listings and dumps through the packet's own GetItem,
 // with the reads of a walk and buffers kept from item to item.

@@ -22,6 +22,7 @@
 #include "board/board.h"
 #include "board/node_route.h"
 #include "board/node_table.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -119,16 +120,6 @@ struct RouteRequest {
   uint16_t target = 0;
 };
 
-struct Session {
-  explicit Session(const std::string& dir) : resolver(dir), files(io, clock, resolver) {
-    resolver.LoadDriveMapFromEnvironment();
-  }
-  BatchIo io{false, true};
-  common::RealClock clock;
-  files::PathResolver resolver;
-  files::FileAccess files;
-};
-
 // A node list named on the command line is where the shell says; a DOS path is left to
 // the board's path mapping.
 std::string FromShell(const std::string& file) {
@@ -145,7 +136,7 @@ struct NodeList {
   uint32_t ownNode = 0;
 };
 
-std::optional<NodeList> FindNodeList(Session& s, const RouteRequest& req) {
+std::optional<NodeList> FindNodeList(BoardSession& s, const RouteRequest& req) {
   if (!req.file.empty()) return NodeList{FromShell(req.file), "", 0};
   board::BoardConfig config;
   if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
@@ -165,7 +156,7 @@ std::optional<NodeList> FindNodeList(Session& s, const RouteRequest& req) {
 }
 
 int RunRoute(const RouteRequest& req) {
-  Session s(req.board);
+  BoardSession s(req.board);
   const auto list = FindNodeList(s, req);
   if (!list) return 1;
   board::NodeTable table;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "batch_io.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/dates.h"
@@ -61,24 +62,6 @@ std::string Help(Field field) {
   }
 }
 
-// A private directory for the dry run's index, removed with its contents.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern + "/";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 struct SearchFlags {
   Criteria criteria;
   bool json = false, count = false, yes = false;
@@ -113,7 +96,7 @@ int RunSearch(const SearchFlags& f) {
   files::PathResolver resolver{"."};
   files::FileAccess files(io, clock, resolver);
   packet::LoadedPacket packet(files, io, clock);
-  const Scratch scratch;
+  const ScratchDir scratch;
   packet::ScanOptions options;
   options.dryRun = true;
   options.indexDirectory = scratch.path();
@@ -178,15 +161,7 @@ void RegisterSearchCommand(CLI::App& app, CommandList& out) {
   sub->add_flag("--yes", flags->yes, "Read a packet whose first item is bad");
   sub->footer(
       "Exit status: 0 some item matched, 1 none did, 2 unreadable packet or invalid criteria.");
-  out.push_back({sub, [flags] {
-                   try {
-                     return RunSearch(*flags);
-                   } catch (const common::ProgramExit& e) {
-                     return e.code() ? e.code() : 2;
-                   } catch (const common::RunError& e) {
-                     return Fail("error " + std::to_string(e.number()) + ": " + e.what());
-                   }
-                 }});
+  out.push_back({sub, [flags] { return Guard([&] { return RunSearch(*flags); }); }});
 }
 
 }  // namespace torva::pkt

@@ -21,6 +21,7 @@
 
 #include "batch_io.h"
 #include "board/subs.h"
+#include "command_support.h"
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
@@ -84,31 +85,6 @@ nlohmann::ordered_json Json(const items::PackScanRecord& r) {
           {"fromNode", r.sourceNode},
           {"fromUser", r.sourceUser}};
 }
-
-struct Failure : std::runtime_error {
-  Failure(int status, const std::string& what) : std::runtime_error(what), status(status) {}
-  int status;
-};
-
-// A private directory for the dry run's index, removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
-    path_ = pattern + "/";
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string DirectoryOf(const std::string& file) {
   std::error_code ec;
@@ -186,20 +162,6 @@ int RunSub(const std::string& file, int32_t number, bool json) {
   return 0;
 }
 
-int Guarded(const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
-    return f.status;
-  } catch (const common::ProgramExit& e) {
-    return e.code() ? e.code() : 2;
-  } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
-    return 2;
-  }
-}
-
 struct SubFlagsIn {
   std::string file;
   int32_t number = 0;
@@ -220,7 +182,7 @@ void RegisterSpecialCommands(CLI::App& app, CommandList& out) {
   sub->add_option("N", flags->number, "Item number")->required();
   sub->add_flag("--json", flags->json, "Print the line's fields as one JSON object");
   out.push_back({sub, [flags] {
-                   return Guarded([&] { return RunSub(flags->file, flags->number, flags->json); });
+                   return Guard([&] { return RunSub(flags->file, flags->number, flags->json); });
                  }});
 }
 
