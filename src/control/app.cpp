@@ -3,8 +3,8 @@
 #include "common/dates.h"
 #include "common/errors.h"
 #include "control/browse_loop.h"
+#include "control/ext_item_commands.h"
 #include "control/search_commands.h"
-#include "control/special_commands.h"
 #include "control/startup.h"
 #include "items/item_names.h"
 #include "views/node_lists.h"
@@ -135,7 +135,7 @@ void App::WireHooks() {
     SyncCounts();
     ShowItem(1, false);
   };
-  WireSpecialHooks(*this);
+  WireExtHooks(*this);
 }
 
 void App::WireNodeHooks() {

@@ -96,7 +96,7 @@ class App {
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;
   views::PacketPickerHooks packetPickerHooks;
-  views::SpecialHooks specialHooks;
+  views::ExtHooks extHooks;
   views::NodeView nodeView;  // the node display and the node lists
   screen::MusicPlayer music;
   views::TextView textView;

@@ -6,9 +6,9 @@
 #include "common/cp437.h"
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/ext_item_commands.h"
 #include "control/extract_commands.h"
 #include "control/search_commands.h"
-#include "control/special_commands.h"
 #include "control/view_command.h"
 #include "screen/keys.h"
 

@@ -1,8 +1,8 @@
-#include "control/special_commands.h"
+#include "control/ext_item_commands.h"
 
 #include "board/subs.h"
 #include "control/app.h"
-#include "items/special_records.h"
+#include "items/ext_records.h"
 #include "views/ext_item.h"
 #include "views/node_display.h"
 #include "views/node_lists.h"
@@ -14,15 +14,15 @@ namespace torva::control {
 void SubInfo(App& app) {
   const int32_t n = app.state.itemNumber;
   if (app.packet.GetItem(n) && board::BelongsToSub(app.packet.current().mainType)) {
-    views::ShowSub(app.itemScreen, app.ui, app.specialHooks, n, app.packet.current().subtype);
+    views::ShowSub(app.itemScreen, app.ui, app.extHooks, n, app.packet.current().subtype);
     app.parts.DrawPanel(Panel::ItemPanel);
     return;
   }
   app.ui.ErrorPause("Error: This item does not belong to a sub!");
 }
 
-void WireSpecialHooks(App& app) {
-  views::SpecialHooks& h = app.specialHooks;
+void WireExtHooks(App& app) {
+  views::ExtHooks& h = app.extHooks;
   h.drawFrame = [&app](screen::ImageId id) { app.parts.DrawImage(id, 6, 1); };
   h.drawItemFrame = [&app] { app.parts.DrawPanel(Panel::ItemPanel); };
   h.drawMainScreen = [&app] { app.parts.DrawMainScreen(); };
@@ -40,10 +40,10 @@ void WireSpecialHooks(App& app) {
   h.listNet = [&app] { views::ListNet(app.nodeView); };
   h.showText = [&app](int32_t item) { return views::ShowText(app.textView, item); };
   app.showExtItem = [&app](int32_t item, std::string_view kind) {
-    return views::ShowExtItem(app.itemScreen, app.ui, app.specialHooks, item, kind);
+    return views::ShowExtItem(app.itemScreen, app.ui, app.extHooks, item, kind);
   };
   app.itemPickerHooks.showSub = [&app](int32_t item, const std::string& subtype) {
-    views::ShowSub(app.itemScreen, app.ui, app.specialHooks, item, subtype);
+    views::ShowSub(app.itemScreen, app.ui, app.extHooks, item, subtype);
   };
 }
 

@@ -1,7 +1,7 @@
 /*
- * The browse loop's way into the special-item and sub screens: ENTER's dispatch hands a
+ * The browse loop's way into the extended-item and sub screens: ENTER's dispatch hands a
  * FLINK, LINKER or PACKSCAN item to App::showExtItem, ALT+U shows the sub information of
- * a post.  WireSpecialHooks connects those screens (and the item picker's ALT+U) to the
+ * a post.  WireExtHooks connects those screens (and the item picker's ALT+U) to the
  * text viewer and the node screens.
  */
 #pragma once
@@ -15,6 +15,6 @@ class App;
 // ALT+U: the sub information of the current item, or the error pause.
 void SubInfo(App& app);
 
-void WireSpecialHooks(App& app);
+void WireExtHooks(App& app);
 
 }  // namespace torva::control

@@ -1,4 +1,4 @@
-#include "items/special_records.h"
+#include "items/ext_records.h"
 
 #include <array>
 #include <vector>

@@ -70,7 +70,7 @@ std::vector<InfoField> Fields(const items::PackScanRecord& r,
 
 class ExtScreen {
  public:
-  ExtScreen(ItemScreen& v, screen::Ui& ui, const SpecialHooks& h, int32_t item, ExtKind kind)
+  ExtScreen(ItemScreen& v, screen::Ui& ui, const ExtHooks& h, int32_t item, ExtKind kind)
       : v_(v), ui_(ui), h_(h), item_(item), kind_(kind) {}
 
   bool Run() {
@@ -140,7 +140,7 @@ class ExtScreen {
 
   ItemScreen& v_;
   screen::Ui& ui_;
-  const SpecialHooks& h_;
+  const ExtHooks& h_;
   int32_t item_;
   ExtKind kind_;
 };
@@ -165,7 +165,7 @@ screen::ImageId ExtFrame(ExtKind kind) {
   }
 }
 
-bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, int32_t item,
+bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
                  std::string_view kind) {
   const ExtKind k = items::KindOfCode(kind);
   if (k == ExtKind::None) {

@@ -8,7 +8,7 @@
  * again, on another item returns to the browse loop.
  *
  * Screens of other parts (the text viewer, the node display and node list, help, the
- * blanker) are reached through SpecialHooks, which the program fills; an empty hook for
+ * blanker) are reached through ExtHooks, which the program fills; an empty hook for
  * a screen refuses its key with the low tone.
  */
 #pragma once
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "items/special_records.h"
+#include "items/ext_records.h"
 #include "screen/images.h"
 #include "screen/screen.h"
 #include "screen/ui.h"
@@ -27,7 +27,7 @@
 
 namespace torva::views {
 
-struct SpecialHooks {
+struct ExtHooks {
   std::function<void(screen::ImageId id)> drawFrame;  // an 80 x 14 panel at row 6
   std::function<void()> drawItemFrame;                // the item panel at row 6
   std::function<void()> drawMainScreen;               // DrawMainScreen
@@ -58,7 +58,7 @@ screen::ImageId ExtFrame(items::ExtKind kind);
 
 // kind: "FL", "LR" or "PS".  False when the text viewer or the reopening of the packet
 // failed (the caller then loads the packet again).
-bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, int32_t item,
+bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
                  std::string_view kind);
 
 }  // namespace torva::views

@@ -24,7 +24,7 @@ std::string RightCut(const std::string& text, size_t width) {
 
 class SubScreen {
  public:
-  SubScreen(ItemScreen& v, screen::Ui& ui, const SpecialHooks& h, int32_t item,
+  SubScreen(ItemScreen& v, screen::Ui& ui, const ExtHooks& h, int32_t item,
             const std::string& subtype)
       : v_(v), ui_(ui), h_(h), item_(item), sub_(common::Upper(subtype)) {}
 
@@ -124,7 +124,7 @@ class SubScreen {
 
   ItemScreen& v_;
   screen::Ui& ui_;
-  const SpecialHooks& h_;
+  const ExtHooks& h_;
   int32_t item_;
   std::string sub_;
   std::optional<board::SubLine> found_;
@@ -150,7 +150,7 @@ std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& s
   };
 }
 
-void ShowSub(ItemScreen& view, screen::Ui& ui, const SpecialHooks& hooks, int32_t item,
+void ShowSub(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
              const std::string& subtype) {
   ui.Guarded("ShowSub", [&] { SubScreen(view, ui, hooks, item, subtype).Run(); });
 }

@@ -3,7 +3,7 @@
  * fields cut at NUL, which items carry a record, and records read from a packet whose
  * item text ends right after the record.
  */
-#include "items/special_records.h"
+#include "items/ext_records.h"
 
 #include <gtest/gtest.h>
 

@@ -119,7 +119,7 @@ TEST(ExtItem, PackScanFieldsAndKeys) {
   });
   EXPECT_EQ(RunWith(t,
                     [&](control::App& a) {
-                      a.specialHooks.help = [&](const char* topic) { topics.push_back(topic); };
+                      a.extHooks.help = [&](const char* topic) { topics.push_back(topic); };
                     }),
             0);
   EXPECT_TRUE(t.terminal.Done());
@@ -171,7 +171,7 @@ struct FlinkBoard {
     t.LoadPacket(p);
   }
   void Wire(control::App& a) {
-    a.specialHooks.showText = [this, &a](int32_t item) {
+    a.extHooks.showText = [this, &a](int32_t item) {
       viewed.push_back(item);
       if (stepTo) a.state.itemNumber = stepTo;
       return viewerWorks;
@@ -292,11 +292,11 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
   EXPECT_EQ(
       RunWith(t,
               [&](control::App& a) {
-                a.specialHooks.showHostNode = [&](uint16_t node, int32_t item) {
+                a.extHooks.showHostNode = [&](uint16_t node, int32_t item) {
                   calls.push_back("node " + std::to_string(node) + " item " + std::to_string(item));
                 };
-                a.specialHooks.listNet = [&] { calls.push_back("list"); };
-                a.specialHooks.help = [&](const char* topic) {
+                a.extHooks.listNet = [&] { calls.push_back("list"); };
+                a.extHooks.help = [&](const char* topic) {
                   calls.push_back(std::string("help ") + topic);
                 };
               }),
@@ -331,7 +331,7 @@ TEST(ShowSub, WithoutNodeDataOrSubsFiles) {
   EXPECT_EQ(RunWith(
                 lomem,
                 [&](control::App& a) {
-                  a.specialHooks.showHostNode = [&](uint16_t, int32_t) { shown = true; };
+                  a.extHooks.showHostNode = [&](uint16_t, int32_t) { shown = true; };
                 },
                 "/LOMEM"),
             0);

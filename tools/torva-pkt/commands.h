@@ -20,7 +20,7 @@ void RegisterSearchCommand(CLI::App& app, CommandList& out);
 // Board commands: board, nodes, demo-board.
 void RegisterBoardCommands(CLI::App& app, CommandList& out);
 // sub: the SUBS.* line of an item.
-void RegisterSpecialCommands(CLI::App& app, CommandList& out);
+void RegisterSubCommand(CLI::App& app, CommandList& out);
 // `nodes --route N`, added to the nodes command registered before it.
 void RegisterRouteOption(CLI::App& app, CommandList& out);
 
@@ -32,7 +32,7 @@ inline void RegisterAll(CLI::App& app, CommandList& out) {
   RegisterBoardCommands(app, out);
   RegisterSearchCommand(app, out);
   RegisterRouteOption(app, out);
-  RegisterSpecialCommands(app, out);
+  RegisterSubCommand(app, out);
   RegisterExtractCommand(app, out);
 }
 

@@ -43,7 +43,7 @@
 #include "render_command.h"
 #include "search/matching.h"
 #include "search_options.h"
-#include "special_commands.h"
+#include "sub_command.h"
 
 namespace torva::pkt {
 namespace {

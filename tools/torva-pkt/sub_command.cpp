@@ -7,7 +7,7 @@
  * Exit status: 0 found, 1 no line (no SUBS.* files, no matching line, or an item that
  * belongs to no sub), 2 unreadable input.
  */
-#include "special_commands.h"
+#include "sub_command.h"
 
 #include <unistd.h>
 
@@ -174,7 +174,7 @@ nlohmann::ordered_json RecordJson(const items::ExtRecord& record) {
   return std::visit([](const auto& r) { return Json(r); }, record);
 }
 
-void RegisterSpecialCommands(CLI::App& app, CommandList& out) {
+void RegisterSubCommand(CLI::App& app, CommandList& out) {
   auto flags = std::make_shared<SubFlagsIn>();
   CLI::App* sub = app.add_subcommand("sub", "The SUBS.* line of a post's sub, as ALT+U finds it");
   sub->add_option("PACKET", flags->file, "Packet file (its directory holds the SUBS.* lists)")

@@ -1,9 +1,9 @@
-// The decoded records of special items as JSON, for `show --json`.
+// The decoded records of FLINK, LINKER and PACKSCAN items as JSON, for `show --json`.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include "items/special_records.h"
+#include "items/ext_records.h"
 
 namespace torva::pkt {
 
