@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_support.h"
 #include "board/node_table.h"
 #include "common/clock.h"
 #include "common/user_io.h"
@@ -30,35 +31,12 @@ namespace {
 
 using namespace torva;
 namespace fs = std::filesystem;
+using bench::Full;
+using bench::QueueTerminal;
+using bench::QuietIo;
 namespace k = screen::keys;
 
 constexpr int kNodes = 65535;
-
-class QueueTerminal final : public screen::Terminal {
- public:
-  std::deque<std::string> keys;
-  std::function<void()> whenIdle;
-  void Present(const screen::Screen&) override {}
-  int Rows() const override { return 25; }
-  std::string ReadKey(double) override {
-    if (!keys.empty()) {
-      std::string key = keys.front();
-      keys.pop_front();
-      return key;
-    }
-    if (whenIdle) std::exchange(whenIdle, nullptr)();
-    return k::kCtrlBreak;
-  }
-};
-
-class Full final : public control::FullScreen {
- public:
-  explicit Full(screen::Terminal& t) : t_(t) {}
-  screen::Terminal& Start() override { return t_; }
-
- private:
-  screen::Terminal& t_;
-};
 
 std::string Board() {
   const char* root = std::getenv("TORVA_BENCH_DIR");
@@ -126,20 +104,6 @@ void BM_NodeDisplayFromTheList(benchmark::State& st) {
   Browse(st, {k::kEnd, k::kEnter, k::kEsc, k::kEsc});
 }
 BENCHMARK(BM_NodeDisplayFromTheList)->Unit(benchmark::kMillisecond);
-
-// Says nothing and asks nothing: the load's own work only.
-class QuietIo final : public common::UserIo {
- public:
-  bool ConsoleMode() const override { return false; }
-  void Message(int, std::string_view, bool) override {}
-  void ConsoleWrite(std::string_view) override {}
-  bool YesOrNo() override { return false; }
-  void Delay(double, bool) override {}
-  void WaitForKey(double) override {}
-  void Progress(int, int64_t) override {}
-  void ErrLog(std::string_view) override {}
-  void ReportError(int, std::string_view) override {}
-};
 
 void BM_ReadNet(benchmark::State& st) {
   const std::string dir = Board();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_packet.h"
+#include "bench_support.h"
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "demo/packet_builder.h"
@@ -39,24 +40,8 @@ namespace fs = std::filesystem;
 using bench::BenchDir;
 using bench::PacketFile;
 
-class NullIo : public common::UserIo {
- public:
-  bool ConsoleMode() const override { return false; }
-  void Message(int, std::string_view, bool) override {}
-  void ConsoleWrite(std::string_view) override {}
-  bool YesOrNo() override { return false; }
-  void Delay(double, bool) override {}
-  void WaitForKey(double) override {}
-  void Progress(int, int64_t) override {}
-  void ErrLog(std::string_view) override {}
-  void ReportError(int number, std::string_view) override {
-    std::fprintf(stderr, "error %d\n", number);
-    std::abort();
-  }
-};
-
 struct Engine {
-  NullIo io;
+  bench::QuietIo io;
   common::RealClock clock;
   files::PathResolver resolver{"/"};
   files::FileAccess files{io, clock, resolver};

@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 
+#include "bench_packet.h"
+#include "bench_support.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/user_io.h"
@@ -34,33 +36,11 @@ namespace {
 using namespace torva;
 namespace fs = std::filesystem;
 
-class NullIo : public common::UserIo {
- public:
-  bool ConsoleMode() const override { return false; }
-  void Message(int, std::string_view, bool) override {}
-  void ConsoleWrite(std::string_view) override {}
-  bool YesOrNo() override { return false; }
-  void Delay(double, bool) override {}
-  void WaitForKey(double) override {}
-  void Progress(int, int64_t) override {}
-  void ErrLog(std::string_view) override {}
-  void ReportError(int number, std::string_view) override {
-    std::fprintf(stderr, "error %d\n", number);
-    std::abort();
-  }
-};
-
 constexpr int kItems = 1000000;
 const char* const kWords[] = {"the",   "packet", "network", "sysop", "board", "message",
                               "reply", "node",   "route",   "hello", "post",  "mail",
                               "area",  "files",  "update",  "again", "today", "thanks"};
 
-std::string Dir() {
-  const char* env = std::getenv("TORVA_BENCH_DIR");
-  std::string dir = env ? env : "/tmp/torva-bench";
-  fs::create_directories(dir);
-  return dir + "/";
-}
 const std::string kName = "PWORDS.NET";
 
 std::string Text(std::mt19937& rng, size_t length, bool word) {
@@ -84,7 +64,7 @@ std::string Text(std::mt19937& rng, size_t length, bool word) {
 }
 
 std::string PacketPath() {
-  const std::string path = Dir() + kName;
+  const std::string path = bench::BenchDir() + kName;
   if (fs::exists(path)) return path;
   std::mt19937 rng(20261224u);
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -107,19 +87,19 @@ std::string PacketPath() {
 }
 
 struct Engine {
-  NullIo io;
+  bench::QuietIo io;
   common::RealClock clock;
   files::PathResolver resolver{"/"};
   files::FileAccess files{io, clock, resolver};
   packet::LoadedPacket loaded{files, io, clock};
-  std::string scratch = Dir() + "search-index/";
+  std::string scratch = bench::BenchDir() + "search-index/";
 
   void Scan() {
     fs::create_directories(scratch);
     packet::ScanOptions options;
     options.dryRun = true;
     options.indexDirectory = scratch;
-    if (!loaded.Scan(Dir(), kName, options)) std::abort();
+    if (!loaded.Scan(bench::BenchDir(), kName, options)) std::abort();
   }
 };
 

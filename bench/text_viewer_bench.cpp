@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_support.h"
 #include "common/clock.h"
 #include "control/app.h"
 #include "demo/board_builder.h"
@@ -54,15 +55,6 @@ class BenchTerminal final : public screen::Terminal {
     return k;
   }
   std::string startKeys_;
-};
-
-class Full final : public control::FullScreen {
- public:
-  explicit Full(screen::Terminal& t) : t_(t) {}
-  screen::Terminal& Start() override { return t_; }
-
- private:
-  screen::Terminal& t_;
 };
 
 std::string Lines(size_t bytes, size_t width) {
@@ -117,7 +109,7 @@ void WithApp(const std::function<void(control::App&, BenchTerminal&)>& body) {
   screen::NullSound sound;
   control::MemoryConsole console;
   BenchTerminal terminal;
-  Full full(terminal);
+  bench::Full full(terminal);
   control::App app(clock, sound, console, full, control::ParseCommandLine(""), Board());
   terminal.Start("x\r");
   bool ran = false;

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "common/clock.h"
 #include "control/app.h"
 #include "control/browse_loop.h"
@@ -32,34 +33,8 @@ namespace {
 
 using namespace torva;
 namespace fs = std::filesystem;
-
-// Keys from a queue; once they are used up it runs the measurement and then breaks.
-class QueueTerminal final : public screen::Terminal {
- public:
-  std::deque<std::string> keys;
-  std::function<void()> whenIdle;
-  void Present(const screen::Screen&) override {}
-  int Rows() const override { return 25; }
-  std::string ReadKey(double) override {
-    if (!keys.empty()) {
-      std::string k = keys.front();
-      keys.pop_front();
-      return k;
-    }
-    if (whenIdle) std::exchange(whenIdle, nullptr)();
-    if (!keys.empty()) return ReadKey(0);  // the measurement may queue more keys
-    return screen::keys::kCtrlBreak;
-  }
-};
-
-class Full final : public control::FullScreen {
- public:
-  explicit Full(screen::Terminal& t) : t_(t) {}
-  screen::Terminal& Start() override { return t_; }
-
- private:
-  screen::Terminal& t_;
-};
+using bench::Full;
+using bench::QueueTerminal;
 
 // A board with one packet of `items` items; with `deletedEvery`, every such item is
 // stored deleted (so loading it recounts the deleted items).
@@ -149,18 +124,7 @@ void BM_ScanOnly(benchmark::State& st) {
   common::RealClock clock;
   control::MemoryConsole console;
   files::PathResolver resolver{"/"};
-  class Quiet final : public common::UserIo {
-   public:
-    bool ConsoleMode() const override { return false; }
-    void Message(int, std::string_view, bool) override {}
-    void ConsoleWrite(std::string_view) override {}
-    bool YesOrNo() override { return true; }
-    void Delay(double, bool) override {}
-    void WaitForKey(double) override {}
-    void Progress(int, int64_t) override {}
-    void ErrLog(std::string_view) override {}
-    void ReportError(int, std::string_view) override { std::abort(); }
-  } io;
+  bench::QuietIo io(true);
   files::FileAccess files{io, clock, resolver};
   packet::LoadedPacket loaded{files, io, clock};
   const std::string net = dir + "/WWIVNET/";

@@ -1,0 +1,70 @@
+/*
+ * What the benchmark programs share: a UserIo that says nothing and asks nothing (an
+ * error aborts the run, so a figure never comes from a failed load), a terminal fed from
+ * a queue of keys, and the viewer's full screen on such a terminal.
+ */
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "common/user_io.h"
+#include "control/app.h"
+#include "screen/keys.h"
+#include "screen/terminal.h"
+
+namespace torva::bench {
+
+class QuietIo final : public common::UserIo {
+ public:
+  explicit QuietIo(bool answer = false) : answer_(answer) {}
+  bool ConsoleMode() const override { return false; }
+  void Message(int, std::string_view, bool) override {}
+  void ConsoleWrite(std::string_view) override {}
+  bool YesOrNo() override { return answer_; }
+  void Delay(double, bool) override {}
+  void WaitForKey(double) override {}
+  void Progress(int, int64_t) override {}
+  void ErrLog(std::string_view) override {}
+  void ReportError(int number, std::string_view) override {
+    std::fprintf(stderr, "error %d\n", number);
+    std::abort();
+  }
+
+ private:
+  bool answer_;
+};
+
+// Keys from a queue; once they are used up it runs the measurement and then breaks.
+class QueueTerminal final : public screen::Terminal {
+ public:
+  std::deque<std::string> keys;
+  std::function<void()> whenIdle;
+  void Present(const screen::Screen&) override {}
+  int Rows() const override { return 25; }
+  std::string ReadKey(double) override {
+    if (!keys.empty()) {
+      std::string k = keys.front();
+      keys.pop_front();
+      return k;
+    }
+    if (whenIdle) std::exchange(whenIdle, nullptr)();
+    if (!keys.empty()) return ReadKey(0);  // the measurement may queue more keys
+    return screen::keys::kCtrlBreak;
+  }
+};
+
+class Full final : public control::FullScreen {
+ public:
+  explicit Full(screen::Terminal& t) : t_(t) {}
+  screen::Terminal& Start() override { return t_; }
+
+ private:
+  screen::Terminal& t_;
+};
+
+}  // namespace torva::bench
