@@ -12,26 +12,6 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
 
-# The place of a network's packet in the picker, which lists them in torva-pkt board's order.
-place() {
-  "$pkt" board "$work/board" 2>/dev/null | sed -n '/^Packets/,$p' | tail -n +2 |
-    grep -n -E "^ +$1 +$2 " | cut -d: -f1
-}
-
-# Starts torva on the board and opens the packet $3 of network $2.
-open_packet() {
-  local session=$1 n
-  n=$(place "$2" "$3")
-  [ -n "$n" ] || { echo "FAIL: no packet $3 of $2 on the demo board"; exit 1; }
-  tm new-session -d -s "$session" -x 80 -y 25 -c "$work/board" \
-    "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
-  wait_for "$session" "W W I V   N E T W O R K"
-  send "$session" "Use cursor pad keys to select packet" x
-  for ((i = 1; i < n; i++)); do tm send-keys -t "$session" Down; done
-  tm send-keys -t "$session" Enter
-  wait_for "$session" "Use cursor keys to step through packet"
-}
-
 # Goes to item n of the packet.
 go() {
   send "$1" "Go To Item" M-g
