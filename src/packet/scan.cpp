@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <span>
 
@@ -105,6 +106,10 @@ std::string Plural(int64_t n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
+struct ListenerFailure {
+  std::exception_ptr thrown;
+};
+
 }  // namespace
 
 Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string_view name,
@@ -145,8 +150,6 @@ uint16_t IndexAge(uint32_t date, uint32_t now) {
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
 
-namespace {
-
 // Index entries on their way to the index file, written a block at a time.
 class IndexWriter {
  public:
@@ -168,6 +171,14 @@ class IndexWriter {
     if (buffer_.size() >= kIndexBlockEntries * kItemIndexSize) Flush();
   }
 
+  bool Holds(int32_t n) const {
+    return n > flushed_ && static_cast<size_t>(n - flushed_) * kItemIndexSize <= buffer_.size();
+  }
+  ItemIndex Get(int32_t n) const {
+    return ItemIndex::Decode(buffer_.data() +
+                             static_cast<size_t>(n - flushed_ - 1) * kItemIndexSize);
+  }
+
   void Flush() {
     if (buffer_.empty()) return;
     files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
@@ -181,8 +192,6 @@ class IndexWriter {
   int32_t flushed_ = 0;
   std::vector<uint8_t> buffer_;
 };
-
-}  // namespace
 
 LoadedPacket::LoadedPacket(files::FileAccess& files, common::UserIo& io, const common::Clock& clock)
     : files_(files), io_(io), clock_(clock) {}
@@ -226,6 +235,12 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
     const bool loaded = RunScan();
     scanning_ = false;
     return loaded;
+  } catch (const ListenerFailure& f) {
+    // The listener's own failure (a closed pipe, say) is not the packet's: it goes back
+    // to the caller as it was thrown.
+    scanning_ = false;
+    Close();
+    std::rethrow_exception(f.thrown);
   } catch (const std::exception& e) {
     scanning_ = false;
     const int number = common::ErrorNumberOf(e);
@@ -307,12 +322,29 @@ bool LoadedPacket::RunScan() {
   io_.Message(2, "", false);
   overlayEnd_ = size;
 
-  files::MappedReader walker(files_, packetFile_, size);
-  const ItemHeader first = HeaderAt(walker, 1);
+  // The scan's reads and those of an onIndexed listener share one mapping (walker_,
+  // replaced should a placeholder grow the file).
+  ItemWalk walk(*this);
+  if (!walker_) walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
+  auto header_at = [&](int64_t position) { return HeaderAt(*walker_, position); };
+  const ItemHeader first = header_at(1);
   if (first.toSystem == 65534 && first.toUser == 65534)
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
 
   IndexWriter index_out(files_, indexFile_);
+  struct Pending {
+    IndexWriter*& slot;
+    ~Pending() { slot = nullptr; }
+  } pending{pendingIndex_ = &index_out};
+  auto put = [&](const ItemIndex& e) {
+    index_out.Put(itemCount_, e);
+    if (!options_.onIndexed) return;
+    try {
+      options_.onIndexed(itemCount_);
+    } catch (...) {
+      throw ListenerFailure{std::current_exception()};
+    }
+  };
   const uint32_t now = common::Stamp(clock_);  // ages as at the start of the scan
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
@@ -328,13 +360,13 @@ bool LoadedPacket::RunScan() {
     e.minorType = h.minorType;
     e.fromSystem = h.fromSystem;
     e.destination = h.listLength == 0   ? h.toSystem
-                    : h.listLength == 1 ? walker.Word(start + kItemHeaderSize)
+                    : h.listLength == 1 ? walker_->Word(start + kItemHeaderSize)
                                         : static_cast<uint16_t>(h.listLength);
     e.age = IndexAge(h.date, now);
     if (h.mainType == kDeletedType) ++deletedFound_;
     ++itemCount_;
-    index_out.Put(itemCount_, e);
     lastEntry = e;
+    put(e);
   };
   // Writes a deleted placeholder of `length` text bytes over the header at `at`.
   auto placeholder = [&](int64_t at, int32_t length) {
@@ -363,7 +395,7 @@ bool LoadedPacket::RunScan() {
       progress(pos);
     }
     const int64_t start = pos;
-    ItemHeader h = HeaderAt(walker, start);
+    ItemHeader h = header_at(start);
     const Validity v = Validate(h, start, size, name_, &io_);
     if (v.valid) {
       if (v.folded) {
@@ -397,7 +429,7 @@ bool LoadedPacket::RunScan() {
         io_.Tick();
         progress(p);
       }
-      h = HeaderAt(walker, p);
+      h = header_at(p);
       if (Validate(h, p, size, name_, nullptr).valid) {
         found = true;
         break;
@@ -413,7 +445,7 @@ bool LoadedPacket::RunScan() {
       const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
       ++itemCount_;
       ++deletedFound_;
-      index_out.Put(itemCount_, placeholder(start, length));
+      put(placeholder(start, length));
       progress(size);
       break;
     }
@@ -425,14 +457,14 @@ bool LoadedPacket::RunScan() {
       ++itemCount_;
       ++deletedFound_;
       lastEntry = placeholder(start, static_cast<int32_t>(gap - kItemHeaderSize));
-      index_out.Put(itemCount_, lastEntry);
+      put(lastEntry);
       prev = start;
     } else if (itemCount_ > 0) {
       outcome("    Notice: Item #" + std::to_string(itemCount_) +
               " has been deleted by error recovery!");
       if (lastEntry.mainType != kDeletedType) ++deletedFound_;
       lastEntry = placeholder(prev, static_cast<int32_t>(p - prev - kItemHeaderSize));
-      index_out.Put(itemCount_, lastEntry);
+      put(lastEntry);
     } else {
       prev = p;
     }
@@ -447,7 +479,10 @@ bool LoadedPacket::RunScan() {
 }
 
 ItemIndex LoadedPacket::Entry(int32_t n) {
-  if (n < 1 || n > itemCount_) {
+  // While the scan writes the index, its last entries are still in memory and a kept
+  // block could go stale, so entries are read one by one.
+  if (pendingIndex_ && pendingIndex_->Holds(n)) return pendingIndex_->Get(n);
+  if (pendingIndex_ || n < 1 || n > itemCount_) {
     std::array<uint8_t, kItemIndexSize> raw{};
     files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
     return ItemIndex::Decode(raw.data());

@@ -11,6 +11,8 @@
  * packet's reads through a sliding mapping for as long as it lives: walks over every
  * item (listings, dumps) read no byte with a system call of its own, while random
  * access (the viewer's steps) keeps positioned reads, which cost less than a window.
+ * The scan itself reads through that mapping too, so a listener that reads each item as
+ * the scan indexes it (ScanOptions::onIndexed) finds its bytes already mapped.
  *
  * Invariants while loaded: the packet file and the index file are open through
  * files::FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
@@ -30,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +81,14 @@ struct ScanOptions {
   bool dryRun = false;          // never write the packet
   std::string indexDirectory;   // empty: the packet's directory
   bool lockForWriting = false;  // see above: a rewrite's load
+  // Told each item number as its entry is written, and again should a later repair
+  // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
+  // call may read item n (GetItem, Entry): the bytes come through the scan's own
+  // mapping, so a listing made here costs no second pass over the file.
+  std::function<void(int32_t)> onIndexed = nullptr;
 };
+
+class IndexWriter;
 
 // What a dry run would have written, for reports.
 struct OverlayWrite {
@@ -195,6 +205,7 @@ class LoadedPacket {
   int32_t entryFirst_ = 0, entryCount_ = 0;
   std::unique_ptr<files::MappedReader> walker_;
   int walks_ = 0;
+  IndexWriter* pendingIndex_ = nullptr;  // during the scan: entries not yet in the file
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   std::vector<OverlayWrite> scanWrites_;

@@ -493,9 +493,9 @@ namespace {
 
 // A packet past one block of index entries with every kind of repair in it: lists,
 // subtypes, garbage, a small gap, a deleted item with a list, a grown end.
-demo::PacketBuilder MixedPacket() {
+demo::PacketBuilder MixedPacket(int items = 1500) {
   demo::PacketBuilder b;
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < items; ++i) {
     if (i % 97 == 5) b.AddFill(40);
     if (i % 211 == 7) {
       ItemHeader shortLength = Mail();
@@ -585,6 +585,62 @@ TEST_F(PacketTest, TheScansDeletedCountIsWhatTheHeadersSay) {
     if (loaded.ReadHeader(loaded.Entry(n).position).Deleted()) ++marked;
   EXPECT_GT(marked, 100);
   EXPECT_EQ(loaded.deletedFound(), marked);
+}
+
+// A listener reads every item while the scan indexes it, past the index's first block
+// written to the file, and what it reads is what the loaded packet holds afterwards: an
+// item that recovery replaces is told again, never a later one out of turn.
+TEST_F(PacketTest, AListenerReadsEachItemAsTheScanIndexesIt) {
+  for (const bool dryRun : {true, false}) {
+    Write(MixedPacket(8000));
+    std::vector<CurrentItem> told;
+    std::vector<ItemIndex> entries;
+    int32_t retold = 0;
+    ScanOptions options;
+    options.dryRun = dryRun;
+    options.onIndexed = [&](int32_t n) {
+      ASSERT_TRUE(n == static_cast<int32_t>(told.size()) + 1 ||
+                  n == static_cast<int32_t>(told.size()))
+          << n;
+      if (n == static_cast<int32_t>(told.size())) {
+        ++retold;
+        told.pop_back();
+        entries.pop_back();
+      }
+      ASSERT_TRUE(loaded.GetItem(n));
+      told.push_back(loaded.current());
+      entries.push_back(loaded.Entry(n));
+    };
+    ASSERT_TRUE(Load(options)) << dryRun;
+    ASSERT_EQ(told.size(), static_cast<size_t>(loaded.itemCount()));
+    EXPECT_GT(loaded.itemCount(), 7000);
+    EXPECT_GT(retold, 10);
+    EXPECT_EQ(Entries(), entries);
+    for (int32_t n = 1; n <= loaded.itemCount(); ++n) {
+      ASSERT_TRUE(loaded.GetItem(n));
+      const CurrentItem& was = told[static_cast<size_t>(n - 1)];
+      ASSERT_EQ(loaded.current().header, was.header) << n;
+      ASSERT_EQ(loaded.current().nodes, was.nodes) << n;
+      ASSERT_EQ(loaded.current().subtype, was.subtype) << n;
+    }
+    loaded.Close();
+  }
+}
+
+// What the listener throws (its output has gone, say) ends the scan and reaches the
+// caller as it was thrown, not as a failure of the packet.
+TEST_F(PacketTest, AListenersExceptionEndsTheScanUnchanged) {
+  Write(MixedPacket());
+  const std::string before = FileBytes();
+  ScanOptions options;
+  options.onIndexed = [](int32_t n) {
+    if (n == 600) throw std::runtime_error("output closed");
+  };
+  EXPECT_THROW(Load(options), std::runtime_error);
+  EXPECT_FALSE(loaded.loaded());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "P1.TRV"));
+  EXPECT_TRUE(io.errors.empty());
+  EXPECT_EQ(FileBytes().size(), before.size());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -88,8 +89,10 @@ struct Session {
 
   // Scans the packet; throws Failure(2) with the engine's own words when it cannot load.
   // A rewrite's load holds the packet whole and writes nothing into it.
-  void Load(const Target& t, bool dryRun, uint16_t node, bool forRewrite = false) {
+  void Load(const Target& t, bool dryRun, uint16_t node, bool forRewrite = false,
+            std::function<void(int32_t)> onIndexed = {}) {
     packet::ScanOptions options;
+    options.onIndexed = std::move(onIndexed);
     options.ownNode = node;
     options.dryRun = dryRun || forRewrite;
     options.lockForWriting = forRewrite;
@@ -374,29 +377,46 @@ std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64
 // How often a walk over the items looks for an interrupt.
 constexpr int32_t kTickItems = 1024;
 
-int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
-  const Target t = Locate(file);
-  Session s(yes, !json);
-  const auto before = static_cast<int64_t>(fs::file_size(t.shown));
-  s.Load(t, dryRun, node);
+void ReportScanWrites(Session& s, int64_t before, bool dryRun, bool json) {
   // What the scan changed goes beside its progress, so the listing stays the listing.  A
   // real scan's progress has told each change already, in the engine's words.
   if (dryRun || json)
     for (const auto& w : s.packet.scanWrites()) std::cerr << RepairLine(w, dryRun) << "\n";
   std::cerr << RepairSummary(s.packet.scanWrites(), s.packet.FileSize() - before, dryRun) << "\n";
+}
+
+int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool yes) {
+  const Target t = Locate(file);
+  Session s(yes, !json);
+  const auto before = static_cast<int64_t>(fs::file_size(t.shown));
   Output out;
-  ItemReader reader(s.packet);
   if (!json) {
-    for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
-      if (n % kTickItems == 0) s.io.Tick();
+    // The listing is made while the scan walks the packet, from the bytes the scan has
+    // just mapped; an item's line is written once the next item shows that recovery will
+    // not replace it.
+    ItemReader reader(s.packet);
+    int32_t heldItem = 0;
+    size_t heldStart = 0;  // where the held item's line starts in the output buffer
+    s.Load(t, dryRun, node, false, [&](int32_t n) {
+      if (n == heldItem) {
+        out.buffer().resize(heldStart);
+      } else {
+        out.Spill();  // every line in the buffer is final now
+        heldItem = n;
+        heldStart = out.buffer().size();
+      }
       reader.Read(n);
       AppendPickerLine(out.buffer(), reader);
       out.buffer().push_back('\n');
-      out.Spill();
-    }
+    });
     out.Flush();
+    ReportScanWrites(s, before, dryRun, json);
     return 0;
   }
+  // The head of the JSON holds the size the scan leaves, so its items follow the scan.
+  s.Load(t, dryRun, node);
+  ReportScanWrites(s, before, dryRun, json);
+  ItemReader reader(s.packet);
   ItemStream stream(out, {{"packet", t.name}, {"size", s.packet.FileSize()}});
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
     if (n % kTickItems == 0) s.io.Tick();
