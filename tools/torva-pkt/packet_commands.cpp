@@ -227,13 +227,29 @@ class Piece {
   size_t size_ = 0;
 };
 
-// The text right-aligned (or left-aligned) in width, never cut, as printf pads.
-void Pad(std::string& out, std::string_view text, size_t width, bool left = false) {
-  const size_t fill = text.size() < width ? width - text.size() : 0;
-  if (!left) out.append(fill, ' ');
-  out += text;
-  if (left) out.append(fill, ' ');
-}
+// A line's fixed columns, made in place and appended whole.
+class Columns {
+ public:
+  // The text right-aligned (or left-aligned) in width, never cut, as printf pads.
+  Columns& Pad(std::string_view text, size_t width, bool left = false) {
+    const size_t fill = text.size() < width ? width - text.size() : 0;
+    if (!left) Blanks(fill);
+    std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+    if (left) Blanks(fill);
+    return *this;
+  }
+  Columns& Blanks(size_t n) {
+    std::memset(data_ + size_, ' ', n);
+    size_ += n;
+    return *this;
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char data_[6 * (40 + 11) + 8];  // six pieces of at most 40 characters in their columns
+  size_t size_ = 0;
+};
 
 // One line per item, with the item picker's columns.
 void AppendPickerLine(std::string& out, ItemReader& r) {
@@ -258,18 +274,11 @@ void AppendPickerLine(std::string& out, ItemReader& r) {
       age << int64_t{e.age};
     age << (e.age == 1 ? " Hour" : " Hours");
   }
-  Pad(out, number.view(), 8);
-  out += "  ";
-  Pad(out, type.view(), 9, true);
-  out += ' ';
-  Pad(out, from.view(), 7);
-  out += ' ';
-  Pad(out, to.view(), 11);
-  out += ' ';
-  Pad(out, age.view(), 11);
-  out += ' ';
-  Pad(out, size.view(), 6);
-  out += "  ";
+  Columns line;
+  line.Pad(number.view(), 8).Blanks(2).Pad(type.view(), 9, true).Blanks(1);
+  line.Pad(from.view(), 7).Blanks(1).Pad(to.view(), 11).Blanks(1);
+  line.Pad(age.view(), 11).Blanks(1).Pad(size.view(), 6).Blanks(2);
+  out += line.view();
   // A subtype name is the packet's bytes: shown as glyphs it cannot drive the terminal.
   common::AppendUtf8(out, r.Name(), true);
 }
