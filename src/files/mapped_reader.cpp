@@ -30,16 +30,19 @@ MappedReader::~MappedReader() {
 }
 
 size_t MappedReader::Bytes(int64_t position, uint8_t* out, size_t count) {
-  std::memset(out, 0, count);
   const int64_t offset = position - 1;
   const int64_t avail = std::clamp<int64_t>(size_ - offset, 0, static_cast<int64_t>(count));
+  const auto inside = static_cast<size_t>(avail);
+  // Only what lies past the end is zeroed here: copies of whole texts are large.
+  std::memset(out + inside, 0, count - inside);
   if (avail == 0) return 0;
   if (const uint8_t* p = Map(offset, avail)) {
-    std::memcpy(out, p, static_cast<size_t>(avail));
+    std::memcpy(out, p, inside);
     Ahead(offset + avail);
-    return static_cast<size_t>(avail);
+    return inside;
   }
-  return files_.Read(file_, position, out, static_cast<size_t>(avail));
+  std::memset(out, 0, inside);
+  return files_.Read(file_, position, out, inside);
 }
 
 uint16_t MappedReader::Word(int64_t position) {
