@@ -6,7 +6,6 @@
  * Exit status: 0 done, 1 the board or node list could not be read.
  */
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -44,13 +43,6 @@ std::string Grouped(uint64_t n) {
 }
 
 // CONFIG.DAT of the session's board; its failures are on standard error already.
-std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
-  board::BoardConfig config;
-  if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
-    return std::nullopt;
-  return config;
-}
-
 // Where a stored DOS path is on this system, as the viewer finds it.
 std::string OnDisk(const files::PathResolver& resolver, const std::string& dosPath) {
   return resolver.Resolve(dosPath);
@@ -176,34 +168,15 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
                                         json& networkJson) {
   if (!req.file.empty()) return req.file;
   if (!config) return std::nullopt;
-  std::vector<board::NetworkEntry> networks;
-  if (board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found) {
-    std::cerr << "torva-pkt: no network list in " << U(config->dataDir) << "\n";
-    return std::nullopt;
-  }
-  if (req.network < 1 || req.network > static_cast<int>(networks.size())) {
-    std::cerr << "torva-pkt: the board has " << networks.size()
-              << (networks.size() == 1 ? " network" : " networks") << ", not " << req.network
-              << "\n";
-    return std::nullopt;
-  }
-  const auto& n = networks[req.network - 1];
+  const auto chosen = BoardNetwork(s, *config, req.network);
+  if (!chosen) return std::nullopt;
+  const board::NetworkEntry& n = chosen->network;
   networkJson = {{"number", req.network}, {"name", U(n.name)}, {"directory", U(n.directory)}};
   if (!req.networkGiven)
     std::cerr << "Network " << req.network << " (" << U(board::FieldText(n.name))
-              << "), the first of the board's " << networks.size()
+              << "), the first of the board's " << chosen->networks
               << " (--network N chooses another)\n";
   return n.directory + "BBSDATA.NET";
-}
-
-// A node list named on the command line is where the shell says, not below --board;
-// a DOS path ("C:\WWIV\NET\BBSDATA.NET") is left to the board's path mapping.
-std::string FromShell(const std::string& file) {
-  const bool dos = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
-  if (file.empty() || dos) return file;
-  std::error_code ec;
-  const auto full = std::filesystem::absolute(file, ec);
-  return ec ? file : full.string();
 }
 
 int RunNodes(NodesRequest req) {

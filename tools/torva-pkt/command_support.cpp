@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/cp437.h"
 #include "common/errors.h"
 
 namespace torva::pkt {
@@ -35,6 +36,53 @@ int Guard(const std::function<int()>& body) {
     std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
     return 2;
   }
+}
+
+packet::ItemRange ParseItemRange(const std::string& text) {
+  const size_t dash = text.find('-', 1);
+  const std::string first = text.substr(0, dash);
+  try {
+    size_t used = 0;
+    const int32_t from = std::stoi(first, &used);
+    if (used != first.size() || from < 1) throw std::invalid_argument(text);
+    if (dash == std::string::npos) return {from, from};
+    const std::string rest = text.substr(dash + 1);
+    const int32_t to = std::stoi(rest, &used);
+    if (used != rest.size() || to < 1) throw std::invalid_argument(text);
+    return {from, to};
+  } catch (const std::logic_error&) {
+    throw Failure(2, "bad item range '" + text + "' (use N or N-M)");
+  }
+}
+
+std::string FromShell(const std::string& file) {
+  const bool dos = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
+  if (file.empty() || dos) return file;
+  std::error_code ec;
+  const auto full = fs::absolute(file, ec);
+  return ec ? file : full.string();
+}
+
+std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
+  board::BoardConfig config;
+  if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
+    return std::nullopt;
+  return config;
+}
+
+std::optional<BoardNetworkChoice> BoardNetwork(BoardSession& s, const board::BoardConfig& config,
+                                               int number) {
+  std::vector<board::NetworkEntry> networks;
+  if (board::ReadNetworks(s.files, config, networks) != board::FindPacksOutcome::Found) {
+    std::cerr << "torva-pkt: no network list in " << common::ToUtf8(config.dataDir, true) << "\n";
+    return std::nullopt;
+  }
+  if (number < 1 || number > static_cast<int>(networks.size())) {
+    std::cerr << "torva-pkt: the board has " << networks.size()
+              << (networks.size() == 1 ? " network" : " networks") << ", not " << number << "\n";
+    return std::nullopt;
+  }
+  return BoardNetworkChoice{networks[static_cast<size_t>(number - 1)], networks.size()};
 }
 
 }  // namespace torva::pkt

@@ -1,18 +1,22 @@
 // What every torva-pkt command stands on: the failure that ends a command with its exit
 // status, the private directory that keeps a read-only command's index away from the
-// board, the guard that turns failures into one line on standard error, and the services
-// of a command over a board directory.
+// board, the guard that turns failures into one line on standard error, the reading of
+// item ranges and file names from the command line, and the services of a command over a
+// board directory.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "batch_io.h"
+#include "board/board.h"
 #include "common/clock.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 #include "files/work_files.h"
+#include "packet/editing.h"
 
 namespace torva::pkt {
 
@@ -40,6 +44,14 @@ class ScratchDir {
 // Runs a command body, turning failures into one line on standard error and an exit status.
 int Guard(const std::function<int()>& body);
 
+// Item numbers "12" or "3-7" (either way round), as --delete and --items take them;
+// Failure(2) for anything else.
+packet::ItemRange ParseItemRange(const std::string& text);
+
+// A file named on the command line is where the shell says, not below --board; a DOS path
+// ("C:\WWIV\NET\BBSDATA.NET") is left to the board's path mapping.
+std::string FromShell(const std::string& file);
+
 // The services a board command runs on, over the board in `dir`.
 struct BoardSession {
   explicit BoardSession(const std::string& dir) : resolver(dir), files(io, clock, resolver) {
@@ -50,5 +62,18 @@ struct BoardSession {
   files::PathResolver resolver;
   files::FileAccess files;
 };
+
+// The board's CONFIG.DAT; nothing when it cannot be read (the reason is on standard error).
+std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s);
+
+// Network `number` (1-based) of the board's network list, and how many the list holds;
+// nothing, with the reason on standard error, when the list cannot be read or has no
+// such network.
+struct BoardNetworkChoice {
+  board::NetworkEntry network;
+  size_t networks = 0;
+};
+std::optional<BoardNetworkChoice> BoardNetwork(BoardSession& s, const board::BoardConfig& config,
+                                               int number);
 
 }  // namespace torva::pkt

@@ -48,28 +48,6 @@ struct ExtractFlags {
   Criteria criteria;
 };
 
-struct ItemRange {
-  int32_t from, to;
-};
-
-// "12" or "3-7" (either way round), as rewrite --delete takes them.
-ItemRange ParseItems(const std::string& text) {
-  const size_t dash = text.find('-', 1);
-  const std::string first = text.substr(0, dash);
-  try {
-    size_t used = 0;
-    const int32_t from = std::stoi(first, &used);
-    if (used != first.size() || from < 1) throw std::invalid_argument(text);
-    if (dash == std::string::npos) return {from, from};
-    const std::string rest = text.substr(dash + 1);
-    const int32_t to = std::stoi(rest, &used);
-    if (used != rest.size() || to < 1) throw std::invalid_argument(text);
-    return {from, to};
-  } catch (const std::logic_error&) {
-    throw Failure(2, "bad item range '" + text + "' (use N or N-M)");
-  }
-}
-
 // CP437 with CR LF (or a lone CR) to UTF-8 with LF.
 std::string Utf8Lines(std::string bytes) {
   std::string lf;
@@ -108,12 +86,12 @@ class ExtractRun {
         throw Failure(2, "no criteria given (see torva-pkt search --help)");
     }
     Load();
-    const std::vector<ItemRange> ranges = Ranges();
+    const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
     extract::OutputFile out(files_, io_);
     Open(out);
     int32_t written = 0;
-    for (const ItemRange& r : ranges) {
+    for (const packet::ItemRange& r : ranges) {
       const extract::RangeResult result =
           extract::ExtractRange(packet_, out, r.from, r.to, Options(), flags_.network, Hooks());
       written += result.written;
@@ -144,12 +122,12 @@ class ExtractRun {
     throw Failure(2, flags_.packet + ": " + why);
   }
 
-  std::vector<ItemRange> Ranges() const {
+  std::vector<packet::ItemRange> Ranges() const {
     const int32_t count = packet_.itemCount();
     if (flags_.items.empty()) return {{1, count}};
-    std::vector<ItemRange> out;
+    std::vector<packet::ItemRange> out;
     for (const std::string& text : flags_.items) {
-      const ItemRange r = ParseItems(text);
+      const packet::ItemRange r = ParseItemRange(text);
       if (std::max(r.from, r.to) > count)
         throw Failure(2, flags_.packet + ": item " + std::to_string(std::max(r.from, r.to)) +
                              " is beyond the packet's " + std::to_string(count) +

@@ -571,26 +571,6 @@ int RunShow(const std::string& file, int32_t number, bool raw, bool json, bool y
   return 0;
 }
 
-struct Range {
-  int32_t from, to;
-};
-
-Range ParseRange(const std::string& text) {
-  const auto dash = text.find('-', 1);
-  try {
-    size_t used = 0;
-    const int32_t from = std::stoi(text.substr(0, dash), &used);
-    if (used != text.substr(0, dash).size() || from < 1) throw std::invalid_argument(text);
-    if (dash == std::string::npos) return {from, from};
-    const std::string rest = text.substr(dash + 1);
-    const int32_t to = std::stoi(rest, &used);
-    if (used != rest.size() || to < 1) throw std::invalid_argument(text);
-    return {from, to};
-  } catch (const std::logic_error&) {
-    throw Failure(2, "bad item range '" + text + "' (use N or N-M)");
-  }
-}
-
 // Ascending item numbers as "2, 5-9, 12"; a long list ends after kShownRanges runs.
 std::string RangesText(const std::vector<int32_t>& items) {
   constexpr int kShownRanges = 20;
@@ -640,10 +620,7 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
                bool yes, const std::optional<search::SearchForm>& matching) {
   const Target t = Locate(file);
   packet::RewriteOptions options;
-  for (const auto& d : deletes) {
-    const Range r = ParseRange(d);
-    options.deletions.push_back({r.from, r.to});
-  }
+  for (const auto& d : deletes) options.deletions.push_back(ParseItemRange(d));
   Session s(yes, true);
   BatchIo::OnlyTicksEnd();
   packet::RewriteResult result;

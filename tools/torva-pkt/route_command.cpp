@@ -10,13 +10,11 @@
  */
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "batch_io.h"
 #include "board/board.h"
@@ -120,16 +118,6 @@ struct RouteRequest {
   uint16_t target = 0;
 };
 
-// A node list named on the command line is where the shell says; a DOS path is left to
-// the board's path mapping.
-std::string FromShell(const std::string& file) {
-  const bool dos = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
-  if (file.empty() || dos) return file;
-  std::error_code ec;
-  const auto full = std::filesystem::absolute(file, ec);
-  return ec ? file : full.string();
-}
-
 struct NodeList {
   std::string fileName;
   std::string network;  // UTF-8, empty for a file given directly
@@ -138,20 +126,11 @@ struct NodeList {
 
 std::optional<NodeList> FindNodeList(BoardSession& s, const RouteRequest& req) {
   if (!req.file.empty()) return NodeList{FromShell(req.file), "", 0};
-  board::BoardConfig config;
-  if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
-    return std::nullopt;
-  std::vector<board::NetworkEntry> networks;
-  if (board::ReadNetworks(s.files, config, networks) != board::FindPacksOutcome::Found) {
-    std::cerr << "torva-pkt: no network list in " << U(config.dataDir) << "\n";
-    return std::nullopt;
-  }
-  if (req.network < 1 || req.network > static_cast<int>(networks.size())) {
-    std::cerr << "torva-pkt: the board has " << networks.size() << " network(s), not "
-              << req.network << "\n";
-    return std::nullopt;
-  }
-  const board::NetworkEntry& n = networks[static_cast<size_t>(req.network - 1)];
+  const auto config = ReadBoardConfig(s);
+  if (!config) return std::nullopt;
+  const auto chosen = BoardNetwork(s, *config, req.network);
+  if (!chosen) return std::nullopt;
+  const board::NetworkEntry& n = chosen->network;
   return NodeList{n.directory + "BBSDATA.NET", U(board::FieldText(n.name)), n.node};
 }
 
