@@ -123,29 +123,11 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
   out.push_back('"');
 }
 
-void AppendVisible(std::string& out, std::string_view cp437) {
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    const char* run = p;
-    while (p < end && static_cast<uint8_t>(*p) >= 32 && static_cast<uint8_t>(*p) < 127) ++p;
-    out.append(run, static_cast<size_t>(p - run));
-    if (p == end) break;
-    const auto b = static_cast<uint8_t>(*p++);
-    if (b == '\r') {
-      out.push_back('\n');
-      if (p < end && *p == '\n') ++p;
-    } else if (b == '\n') {
-      out.push_back('\n');
-    } else if (b == 0) {
-      out.push_back(' ');  // the NULs that end a subtype, recipient or title
-    } else {
-      out += common::GlyphUtf8(b);
-    }
-  }
-}
+namespace {
 
-void AppendMarked(std::string& out, std::string_view cp437) {
+// Line ends become newlines, shown as marks before them with `marked`; NUL is a blank or
+// its mark; other control codes are their PC glyphs.
+void AppendShown(std::string& out, std::string_view cp437, bool marked) {
   const char* p = cp437.data();
   const char* const end = p + cp437.size();
   while (p < end) {
@@ -155,18 +137,26 @@ void AppendMarked(std::string& out, std::string_view cp437) {
     if (p == end) break;
     const auto b = static_cast<uint8_t>(*p++);
     if (b == '\r' || b == '\n') {
-      out += b == '\r' ? "␍" : "␊";
-      if (b == '\r' && p < end && *p == '\n') {
-        out += "␊";
-        ++p;
-      }
+      const bool crlf = b == '\r' && p < end && *p == '\n';
+      if (crlf) ++p;
+      if (marked) out += b == '\n' ? "␊" : crlf ? "␍␊" : "␍";
       out.push_back('\n');
     } else if (b == 0) {
-      out += "␀";
+      out += marked ? "␀" : " ";  // the NULs that end a subtype, recipient or title
     } else {
       out += common::GlyphUtf8(b);
     }
   }
+}
+
+}  // namespace
+
+void AppendVisible(std::string& out, std::string_view cp437) {
+  AppendShown(out, cp437, false);
+}
+
+void AppendMarked(std::string& out, std::string_view cp437) {
+  AppendShown(out, cp437, true);
 }
 
 }  // namespace torva::pkt
