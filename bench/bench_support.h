@@ -1,7 +1,8 @@
 /*
  * What the benchmark programs share: a UserIo that says nothing and asks nothing (an
  * error aborts the run, so a figure never comes from a failed load), a terminal fed from
- * a queue of keys, and the viewer's full screen on such a terminal.
+ * a queue of keys, the viewer's full screen on such a terminal, and the viewer run on a
+ * board with a terminal of the benchmark's own.
  */
 #pragma once
 
@@ -12,9 +13,11 @@
 #include <string>
 #include <utility>
 
+#include "common/clock.h"
 #include "common/user_io.h"
 #include "control/app.h"
 #include "screen/keys.h"
+#include "screen/sound.h"
 #include "screen/terminal.h"
 
 namespace torva::bench {
@@ -66,5 +69,18 @@ class Full final : public control::FullScreen {
  private:
   screen::Terminal& t_;
 };
+
+// The viewer on the board in `dir`, on `terminal`, silent; `prepare` sees the app before
+// it runs (to queue keys, or to hook the measurement to it).
+inline void RunViewer(const std::string& dir, screen::Terminal& terminal,
+                      const std::function<void(control::App&)>& prepare) {
+  common::RealClock clock;
+  screen::NullSound sound;
+  control::MemoryConsole console;
+  Full full(terminal);
+  control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
+  prepare(app);
+  app.Run();
+}
 
 }  // namespace torva::bench

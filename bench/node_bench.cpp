@@ -31,7 +31,6 @@ namespace {
 
 using namespace torva;
 namespace fs = std::filesystem;
-using bench::Full;
 using bench::QueueTerminal;
 using bench::QuietIo;
 namespace k = screen::keys;
@@ -62,16 +61,11 @@ std::string Board() {
 
 // Runs `measure` inside a viewer that has loaded the big board's packet.
 void InViewer(const std::function<void(control::App&, QueueTerminal&)>& measure) {
-  const std::string dir = Board();
-  common::RealClock clock;
-  screen::NullSound sound;
-  control::MemoryConsole console;
   QueueTerminal terminal;
-  Full full(terminal);
-  control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
-  terminal.keys = {"x", "\r"};
-  terminal.whenIdle = [&] { measure(app, terminal); };
-  app.Run();
+  bench::RunViewer(Board(), terminal, [&](control::App& app) {
+    terminal.keys = {"x", "\r"};
+    terminal.whenIdle = [&] { measure(app, terminal); };
+  });
 }
 
 void Browse(benchmark::State& st, std::initializer_list<std::string> keys) {

@@ -105,25 +105,21 @@ long MaxRssKb() {
 
 // Loads the packet in an App and runs `body` with it, inside the browse loop's first wait.
 void WithApp(const std::function<void(control::App&, BenchTerminal&)>& body) {
-  common::RealClock clock;
-  screen::NullSound sound;
-  control::MemoryConsole console;
   BenchTerminal terminal;
-  bench::Full full(terminal);
-  control::App app(clock, sound, console, full, control::ParseCommandLine(""), Board());
   terminal.Start("x\r");
   bool ran = false;
   terminal.onWait = nullptr;
-  // The first wait of the browse loop: the packet is loaded.
-  app.ui.showClock = [&](bool) {
-    if (ran || app.state.itemCount < 3 || app.state.consoleMode) return;
-    ran = true;
-    terminal.loaded = true;
-    app.settings.SOUND = false;
-    body(app, terminal);
-    terminal.onWait = [] { return screen::keys::kCtrlBreak; };
-  };
-  app.Run();
+  bench::RunViewer(Board(), terminal, [&](control::App& app) {
+    // The first wait of the browse loop: the packet is loaded.
+    app.ui.showClock = [&](bool) {
+      if (ran || app.state.itemCount < 3 || app.state.consoleMode) return;
+      ran = true;
+      terminal.loaded = true;
+      app.settings.SOUND = false;
+      body(app, terminal);
+      terminal.onWait = [] { return screen::keys::kCtrlBreak; };
+    };
+  });
 }
 
 void BM_FirstPage32K(benchmark::State& st) {

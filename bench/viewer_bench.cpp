@@ -33,7 +33,6 @@ namespace {
 
 using namespace torva;
 namespace fs = std::filesystem;
-using bench::Full;
 using bench::QueueTerminal;
 
 // A board with one packet of `items` items; with `deletedEvery`, every such item is
@@ -66,24 +65,19 @@ std::string Board(int items, int deletedEvery = 0) {
 
 void BM_StepToRandomItem(benchmark::State& st) {
   const int count = static_cast<int>(st.range(0));
-  const std::string dir = Board(count);
-  common::RealClock clock;
-  screen::NullSound sound;
-  control::MemoryConsole console;
   QueueTerminal terminal;
-  Full full(terminal);
-  control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
-  terminal.keys = {"x", "\r"};
-  terminal.whenIdle = [&] {
-    control::BrowseLoop loop(app);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int32_t> pick(1, count);
-    for (auto _ : st) {
-      app.state.itemNumber = pick(random);
-      loop.Dispatch(screen::keys::kUp);
-    }
-  };
-  app.Run();
+  bench::RunViewer(Board(count), terminal, [&](control::App& app) {
+    terminal.keys = {"x", "\r"};
+    terminal.whenIdle = [&] {
+      control::BrowseLoop loop(app);
+      std::mt19937 random(7);
+      std::uniform_int_distribution<int32_t> pick(1, count);
+      for (auto _ : st) {
+        app.state.itemNumber = pick(random);
+        loop.Dispatch(screen::keys::kUp);
+      }
+    };
+  });
   st.counters["items"] = count;
 }
 BENCHMARK(BM_StepToRandomItem)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -95,12 +89,7 @@ void BM_EnterUntilKeys(benchmark::State& st) {
   const int count = static_cast<int>(st.range(0));
   const std::string dir = Board(count, 10);
   for (auto _ : st) {
-    common::RealClock clock;
-    screen::NullSound sound;
-    control::MemoryConsole console;
     QueueTerminal terminal;
-    Full full(terminal);
-    control::App app(clock, sound, console, full, control::ParseCommandLine(""), dir);
     terminal.keys = {"x"};
     std::chrono::steady_clock::time_point start;
     double seconds = 0;
@@ -111,7 +100,7 @@ void BM_EnterUntilKeys(benchmark::State& st) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       };
     };
-    app.Run();
+    bench::RunViewer(dir, terminal, [](control::App&) {});
     st.SetIterationTime(seconds);
   }
   st.counters["items"] = count;
