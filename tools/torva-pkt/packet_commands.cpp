@@ -403,7 +403,7 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
     // The listing is made while the scan walks the packet, from the bytes the scan has
     // just mapped; an item's line is written once the next item shows that recovery will
     // not replace it.
-    ItemReader reader(s.packet);
+    ItemLines lines(s.packet);
     int32_t heldItem = 0;
     size_t heldStart = 0;  // where the held item's line starts in the output buffer
     s.Load(t, dryRun, node, false, [&](int32_t n) {
@@ -414,9 +414,7 @@ int RunScan(const std::string& file, bool json, bool dryRun, uint16_t node, bool
         heldItem = n;
         heldStart = out.buffer().size();
       }
-      reader.Read(n);
-      AppendPickerLine(out.buffer(), reader);
-      out.buffer().push_back('\n');
+      lines.Append(out.buffer(), n, false);
     });
     out.Flush();
     ReportScanWrites(s, before, dryRun, json);
