@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_kind.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
 
@@ -50,6 +51,7 @@ struct BoardConfig {
   std::string dataDir;      // offset 204, normalised
   std::string gfilesDir;    // offset 123, normalised
   uint32_t systemNode = 0;  // offset 954; 0 on a WWIV 5 board
+  common::BoardKind kind = common::BoardKind::Dos;
 };
 
 enum class ConfigOutcome { Read, Missing, Corrupt };

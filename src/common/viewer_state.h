@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/board_kind.h"
+
 namespace torva::common {
 
 struct ViewerState {
@@ -23,6 +25,7 @@ struct ViewerState {
   bool shareLoaded = false;
   int bufferSize = 8192;
 
+  BoardKind boardKind = BoardKind::Dos;
   std::string dataDir, gfilesDir;  // each ending in a separator, or empty
   uint32_t systemNode = 0;
 
