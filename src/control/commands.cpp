@@ -78,6 +78,7 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 bool Rescan(App& app) {
   packet::ScanOptions options;
   options.ownNode = static_cast<uint16_t>(app.state.ownNode);
+  options.boardKind = app.state.boardKind;
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
   app.SyncCounts();
   app.state.itemNumber = 1;
@@ -129,7 +130,7 @@ void MassDelete(App& app) {
                             Ask(app, "Delete only items matching defined search form?");
   if (from == 0 || to == 0) return app.ui.LoTone();
   if (!Ask(app, "ARE YOU SURE?")) return;
-  search::Matcher matcher(app.searchForm, common::Stamp(app.clock));
+  search::Matcher matcher(app.searchForm, common::Stamp(app.clock, app.state.boardKind));
   packet::ItemFilter filter;
   if (onlyMatching)
     filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_kind.h"
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
@@ -86,6 +87,7 @@ struct ScanOptions {
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
   // mapping, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
+  common::BoardKind boardKind = common::BoardKind::Dos;  // the unit of item dates, and more
 };
 
 class IndexWriter;
@@ -159,6 +161,7 @@ class LoadedPacket {
   const std::string& indexName() const { return indexName_; }
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
+  common::BoardKind boardKind() const { return options_.boardKind; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
   // The headers the last scan wrote (or, in a dry run, would have written), in order.
   const std::vector<OverlayWrite>& scanWrites() const { return scanWrites_; }

@@ -185,7 +185,7 @@ bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
 }
 
 Match IsMatch(const SearchForm& form, packet::LoadedPacket& packet, int32_t n) {
-  Matcher matcher(form, common::Stamp(packet.clock()));
+  Matcher matcher(form, common::Stamp(packet.clock(), packet.boardKind()));
   return matcher.IsMatch(packet, n);
 }
 
@@ -212,7 +212,7 @@ int32_t DoSearch(const SearchForm& form, packet::LoadedPacket& packet, int32_t i
   if (inItemPanel) io.Message(2, "", false);
   const int32_t count = packet.itemCount();
   if (count < 1) return kNoMatch;
-  Matcher matcher(form, common::Stamp(packet.clock()));
+  Matcher matcher(form, common::Stamp(packet.clock(), packet.boardKind()));
   // A search reads item after item: through a mapped view, not a system call each.
   const packet::ItemWalk walk(packet);
   const int step = direction == Direction::Forward ? 1 : -1;
