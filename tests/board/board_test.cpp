@@ -82,10 +82,13 @@ TEST(ReadConfigTest, ReadsTheThreeFieldsOfBothLayouts) {
 
   BoardFixture g;
   demo::BoardBuilder({.layout = demo::BoardLayout::Wwiv5}).Write(g.dir.path());
-  EXPECT_TRUE(std::filesystem::exists(g.dir / "config.dat"));
+  EXPECT_FALSE(std::filesystem::exists(g.dir / "config.dat"));
   const BoardConfig five = g.Config();
+  EXPECT_EQ(five.kind, common::BoardKind::Wwiv5);
   EXPECT_EQ(five.dataDir, "data/");
+  EXPECT_EQ(five.gfilesDir, "gfiles/");
   EXPECT_EQ(five.systemNode, 0u);
+  EXPECT_EQ(g.io.console_out, Strings{common::Cp("■ Reading config.json\r\n")});
 }
 
 TEST(ReadConfigTest, MissingOrTruncatedConfigIsReportedNotRead) {
