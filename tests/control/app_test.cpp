@@ -56,6 +56,56 @@ TEST(Startup, WithoutConfigDatEndsWithCodeOne) {
       << t.console.text;
 }
 
+// The board WWIV 5.9 wrote, in place of the fixture's own board.
+void UseWwiv5Board(ControlApp& t, const std::string& ini = "[TORVA]\r\n") {
+  t.Make();
+  for (const auto& e : std::filesystem::directory_iterator(t.dir.path()))
+    std::filesystem::remove_all(e.path());
+  std::filesystem::copy(TORVA_SOURCE_DIR "/tests/data/wwiv5/board", t.dir.path(),
+                        std::filesystem::copy_options::recursive);
+  t.dir.Write("TORVA.INI", ini);
+}
+
+TEST(Startup, Wwiv5BoardStartsFromConfigJsonAndOffersItsPackets) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  t.terminal.Key("x");  // ends the title pause
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.boardKind, common::BoardKind::Wwiv5);
+    EXPECT_EQ(t.app->state.dataDir, "data/");
+    EXPECT_TRUE(t.Shows("local.net")) << t.Row(9);
+    EXPECT_TRUE(t.Shows("s2.net"));
+  });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_NE(t.console.text.find("■ Reading config.json\n■ Reading networks.json\n"),
+            std::string::npos)
+      << t.console.text;
+}
+
+TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* ini;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"config.json", "{\"config\": ", "[TORVA]\r\n",
+       "\nError: config.json: parse error at line 1, column 12"},
+      {"data/networks.json", "{\"networks\": 5}", "[TORVA]\r\n",
+       "\nError: data/networks.json: no \"networks\" list\n"},
+      {"TORVA.INI", "[TORVA]\r\nBOARD_KIND = DOS\r\n", "[TORVA]\r\nBOARD_KIND = DOS\r\n",
+       "\nError: Unable to locate or open CONFIG.DAT!\n"},
+  };
+  for (const auto& c : cases) {
+    ControlApp t;
+    UseWwiv5Board(t, c.ini);
+    t.dir.Write(c.file, c.text);
+    EXPECT_EQ(t.Run(), 1) << c.file;
+    EXPECT_NE(t.console.text.find(c.message), std::string::npos) << t.console.text;
+  }
+}
+
 TEST(Startup, LineModeChoice) {
   struct Case {
     int rows, vidDefault;
