@@ -962,7 +962,8 @@ BoardBuilder DemoBoard(int64_t local, BoardLayout layout) {
   gwar.AddSubs("SUBS.LST", GwarSubs());
 
   if (wwiv5) {
-    b.networks().front().AddPacket("P5.NET", Wwiv5Items(now));  // `wwiv` moved as networks were added
+    // WWIVnet again: `wwiv` moved as the other networks were added.
+    b.networks().front().AddPacket("P5.NET", Wwiv5Items(now));
     for (auto& net : b.networks())
       for (auto& node : net.nodes) node.flags = Wwiv5Flags(node.flags);
   }
