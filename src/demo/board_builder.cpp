@@ -159,12 +159,11 @@ std::string BoardBuilder::ConfigBytes(const std::string& boardDir) const {
 
 std::string BoardBuilder::ConfigJson(const std::string& boardDir) const {
   // WWIV 5.9 writes its directories without the final "/".
-  const nlohmann::ordered_json config = {
-      {"version", 1},
-      {"config",
-       {{"systemname", "TORVA Demo BBS"},
-        {"gfilesdir", DirField("GFILES", boardDir, false)},
-        {"datadir", DirField("DATA", boardDir, false)}}}};
+  const nlohmann::ordered_json config = {{"version", 1},
+                                         {"config",
+                                          {{"systemname", "TORVA Demo BBS"},
+                                           {"gfilesdir", DirField("GFILES", boardDir, false)},
+                                           {"datadir", DirField("DATA", boardDir, false)}}}};
   return config.dump(4) + "\n";
 }
 

@@ -906,8 +906,8 @@ PacketBuilder Wwiv5Items(const Now& now) {
 // A WWIV 5 node list's flag word for the DOS flags the demo's lists are made with.
 uint16_t Wwiv5Flags(uint16_t dos) {
   constexpr std::pair<uint16_t, uint16_t> kMeaning[] = {
-      {kNc, 0x0800},     {kGc, 0x1000}, {kAc, 0x2000}, {kServer, 0x0200}, {kEndNode, 0x0100},
-      {kFido, 0x0002},   {kHst, 0x0004}, {kV32, 0x0004}, {kV32bis, 0x0004}, {kV34, 0x0001},
+      {kNc, 0x0800},   {kGc, 0x1000},  {kAc, 0x2000},  {kServer, 0x0200}, {kEndNode, 0x0100},
+      {kFido, 0x0002}, {kHst, 0x0004}, {kV32, 0x0004}, {kV32bis, 0x0004}, {kV34, 0x0001},
   };
   uint16_t out = 0;
   for (const auto& [from, to] : kMeaning)

@@ -345,7 +345,8 @@ bool LoadedPacket::RunScan() {
       throw ListenerFailure{std::current_exception()};
     }
   };
-  const uint32_t now = common::Stamp(clock_, options_.boardKind);  // ages as at the start of the scan
+  const uint32_t now =
+      common::Stamp(clock_, options_.boardKind);  // ages as at the start of the scan
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
   int64_t passes = 0;
@@ -370,7 +371,8 @@ bool LoadedPacket::RunScan() {
   };
   // Writes a deleted placeholder of `length` text bytes over the header at `at`.
   auto placeholder = [&](int64_t at, int32_t length) {
-    WriteHeader(at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_, options_.boardKind), length));
+    WriteHeader(
+        at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_, options_.boardKind), length));
     std::string what =
         "Deleted placeholder of " + Plural(kItemHeaderSize + int64_t{length}, "byte") + " written";
     const int64_t end = at + kItemHeaderSize + int64_t{length} - 1;

@@ -121,7 +121,8 @@ TEST(Wwiv5BoardTest, BrokenConfigJsonNamesTheFileAndTheFault) {
        "Error: config.json: parse error at line 2, column 15: syntax error"},
       {"", "Error: config.json: parse error at line 1, column 1"},
       {"[1, 2]", "Error: config.json: no \"config\" object"},
-      {"{\"config\": {\"gfilesdir\": \"gfiles\"}}", "Error: config.json: config.datadir is missing"},
+      {"{\"config\": {\"gfilesdir\": \"gfiles\"}}",
+       "Error: config.json: config.datadir is missing"},
       {"{\"config\": {\"datadir\": 7, \"gfilesdir\": \"g\"}}",
        "Error: config.json: config.datadir is not a text"},
       {"{\"config\": {\"datadir\": \"\x1b[2J\"}}",
@@ -155,7 +156,8 @@ TEST(Wwiv5BoardTest, BrokenNetworksJsonEndsTheSearch) {
   const Case cases[] = {
       {"{\"networks\": [", "Error: data/networks.json: parse error at line 1, column 15"},
       {"{\"nets\": []}", "Error: data/networks.json: no \"networks\" list"},
-      {"{\"networks\": [{\"type\": \"wwivnet\", \"name\": \"a\", \"dir\": \"a/\", \"sysnum\": 70000}]}",
+      {"{\"networks\": [{\"type\": \"wwivnet\", \"name\": \"a\", \"dir\": \"a/\", \"sysnum\": "
+       "70000}]}",
        "Error: data/networks.json: network 1: sysnum is not a node number (0..65535)"},
       {"{\"networks\": [{\"type\": \"ftn\", \"name\": \"f\", \"dir\": \"f\"}, {\"name\": \"b\"}]}",
        "Error: data/networks.json: network 2: type is missing"},

@@ -4,13 +4,13 @@
  */
 #include "common/dates.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace torva::common {
 namespace {

@@ -718,19 +718,18 @@ TEST(Images, SizesAndPlacesOfTheCatalogue) {
     int width, height, row, col;
   };
   static constexpr Size kSizes[] = {
-      {ImageId::kMainScreen, 80, 25, 1, 1},     {ImageId::kItemPanel, 80, 14, 6, 1},
-      {ImageId::kItemList, 80, 14, 6, 1},       {ImageId::kPacketList, 80, 14, 6, 1},
-      {ImageId::kDestList, 80, 14, 6, 1},       {ImageId::kNodeList, 80, 23, 2, 1},
-      {ImageId::kNodeData, 80, 14, 6, 1},       {ImageId::kNodeDataWwiv5, 80, 14, 6, 1},
-      {ImageId::kPackScanInfo, 80, 14, 6, 1},
-      {ImageId::kLinkerInfo, 80, 14, 6, 1},     {ImageId::kFlinkInfo, 80, 14, 6, 1},
-      {ImageId::kSubInfo, 80, 14, 6, 1},        {ImageId::kNetUpInfo, 27, 5, 13, 45},
-      {ImageId::kItemNotShown, 38, 10, 8, 22},  {ImageId::kDisplayError, 55, 4, 12, 13},
-      {ImageId::kNoticeLowMem, 37, 4, 0, 0},    {ImageId::kNoticeNoHi, 36, 4, 0, 0},
-      {ImageId::kNoticeNoHighRes, 34, 5, 0, 0}, {ImageId::kNoticeHelpMissing, 40, 4, 0, 0},
-      {ImageId::kBlankerBox, 55, 13, 0, 0},     {ImageId::kKeyHelp, 80, 25, 1, 1},
-      {ImageId::kHelpPage, 80, 25, 1, 1},       {ImageId::kSearchForm, 80, 25, 1, 1},
-      {ImageId::kTitleScreen, 80, 25, 1, 1},
+      {ImageId::kMainScreen, 80, 25, 1, 1},       {ImageId::kItemPanel, 80, 14, 6, 1},
+      {ImageId::kItemList, 80, 14, 6, 1},         {ImageId::kPacketList, 80, 14, 6, 1},
+      {ImageId::kDestList, 80, 14, 6, 1},         {ImageId::kNodeList, 80, 23, 2, 1},
+      {ImageId::kNodeData, 80, 14, 6, 1},         {ImageId::kNodeDataWwiv5, 80, 14, 6, 1},
+      {ImageId::kPackScanInfo, 80, 14, 6, 1},     {ImageId::kLinkerInfo, 80, 14, 6, 1},
+      {ImageId::kFlinkInfo, 80, 14, 6, 1},        {ImageId::kSubInfo, 80, 14, 6, 1},
+      {ImageId::kNetUpInfo, 27, 5, 13, 45},       {ImageId::kItemNotShown, 38, 10, 8, 22},
+      {ImageId::kDisplayError, 55, 4, 12, 13},    {ImageId::kNoticeLowMem, 37, 4, 0, 0},
+      {ImageId::kNoticeNoHi, 36, 4, 0, 0},        {ImageId::kNoticeNoHighRes, 34, 5, 0, 0},
+      {ImageId::kNoticeHelpMissing, 40, 4, 0, 0}, {ImageId::kBlankerBox, 55, 13, 0, 0},
+      {ImageId::kKeyHelp, 80, 25, 1, 1},          {ImageId::kHelpPage, 80, 25, 1, 1},
+      {ImageId::kSearchForm, 80, 25, 1, 1},       {ImageId::kTitleScreen, 80, 25, 1, 1},
   };
   static_assert(std::size(kSizes) == kImageCount);
   for (const Size& s : kSizes) {

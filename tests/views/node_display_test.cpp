@@ -35,9 +35,9 @@ TEST(ShowNode, Wwiv5BoardShowsItsOwnFlagNamesAndCoordinatorBits) {
   ControlApp t;
   t.builder.options().layout = demo::BoardLayout::Wwiv5;
   t.builder.options().upperCaseFiles = false;
-  t.Net().nodes = {MakeNode(1, "310-555-0001", "Home Board"), MakeNode(8, "555-555-0008", "Hub"),
-                   MakeNode(12, "213-555-1212", "Compiler Corner", 7, 14400,
-                            0x1000 | 0x2000 | 0x0004, 8, 3)};
+  t.Net().nodes = {
+      MakeNode(1, "310-555-0001", "Home Board"), MakeNode(8, "555-555-0008", "Hub"),
+      MakeNode(12, "213-555-1212", "Compiler Corner", 7, 14400, 0x1000 | 0x2000 | 0x0004, 8, 3)};
   t.LoadPacket(FromPacket({12, 1}));
   t.terminal.Key(k::Alt('F'));
   t.terminal.Then([&] {
