@@ -39,18 +39,23 @@ for text in '"systemNode": 2050' '"name": "check.net"' '"name": "p0-40-1.net"' \
   expect "board lower" "$text" "$work/lower.json"
 done
 
-# 3. WWIV 5 layout: lower-case names, relative directories, no node in CONFIG.DAT.
+# 3. WWIV 5.9 layout: config.json and networks.json, lower-case names, relative directories.
 "$bin" demo-board --wwiv5 "$work/w5" >/dev/null 2>&1 || fail "demo-board --wwiv5 exited $?"
-[ -f "$work/w5/config.dat" ] && [ -f "$work/w5/data/networks.dat" ] || fail "no WWIV 5 files"
+[ -f "$work/w5/config.json" ] && [ -f "$work/w5/data/networks.json" ] && [ ! -e "$work/w5/config.dat" ] ||
+  fail "no WWIV 5 files"
 "$bin" board "$work/w5" --json >"$work/w5.json" 2>/dev/null || fail "board (w5) exited $?"
-for text in '"dataDir": "data/"' '"systemNode": 0' '"directory": "wwivnet/"' \
-    '"name": "p0-40-1.net"' '"node": 40050'; do
+for text in '"kind": "WWIV5"' '"kindReason": "config.json"' '"dataDir": "data/"' '"systemNode": 0' \
+    '"directory": "wwivnet/"' '"name": "p0-40-1.net"' '"node": 40050'; do
   expect "board w5" "$text" "$work/w5.json"
 done
 # Keys in their documented order, the board's fields before its tables.
-keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -9 | tr -d '":\n')
-[ "$keys" = "dataDirgfilesDirsystemNodenetworksnumbernamedirectorypathnode" ] ||
+keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -11 | tr -d '":\n')
+[ "$keys" = "kindkindReasondataDirgfilesDirsystemNodenetworksnumbernamedirectorypathnode" ] ||
   fail "board w5: JSON keys out of order: $keys"
+"$bin" board "$work/w5" 2>/dev/null | grep -qxF "Board:        WWIV 5 board (config.json)" ||
+  fail "board w5: the kind line is missing"
+TORVA_BOARD_KIND=DOS "$bin" board "$work/w5" >/dev/null 2>"$work/w5dos.err" && fail "board w5 as DOS exited 0"
+expect "board w5 as DOS" "Unable to locate or open CONFIG.DAT!" "$work/w5dos.err"
 
 # 4. Node lists with regions, from the board and from a file.
 "$bin" nodes --board "$work/w5" --network 2 --json >"$work/nodes.json" 2>"$work/nodes.err" ||
