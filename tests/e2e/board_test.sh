@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # torva-pkt over whole boards: the demo board in the DOS-copied layout, the same board
-# with every name lower-cased as a copy from DOS may leave it, and the WWIV 5 layout.
+# with every name lower-cased as a copy from DOS may leave it, the WWIV 5 layout, and the
+# board WWIV 5.9 wrote.
 set -u
 bin=${TORVA_BIN_DIR:?}/torva-pkt
 work=$(mktemp -d)
@@ -56,6 +57,22 @@ keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -11 | tr -d '":\n')
   fail "board w5: the kind line is missing"
 TORVA_BOARD_KIND=DOS "$bin" board "$work/w5" >/dev/null 2>"$work/w5dos.err" && fail "board w5 as DOS exited 0"
 expect "board w5 as DOS" "Unable to locate or open CONFIG.DAT!" "$work/w5dos.err"
+
+# 3b. The board WWIV 5.9 itself wrote: its packets from config.json, its flags by WWIV 5's names.
+cp -r "${TORVA_SOURCE_DIR:?}/tests/data/wwiv5/board" "$work/real5"
+"$bin" board "$work/real5" --json >"$work/real5.json" 2>/dev/null || fail "board (real5) exited $?"
+for text in '"kind": "WWIV5"' '"name": "local.net"' '"name": "s2.net"' '"node": 7'; do
+  expect "board real5" "$text" "$work/real5.json"
+done
+"$bin" nodes --board "$work/real5" --json >"$work/real5nodes.json" 2>/dev/null ||
+  fail "nodes (real5) exited $?"
+tr -d ' \n' <"$work/real5nodes.json" >"$work/real5nodes.flat"
+expect "nodes real5" '"number":1,"name":"InteropHomeBBS"' "$work/real5nodes.flat"
+expect "nodes real5" '"flags":2052,"flagNames":["Telnet","NC"]' "$work/real5nodes.flat"
+expect "nodes real5" '"flags":4096,"flagNames":["GC"]' "$work/real5nodes.flat"
+printf '{"config": {"datadir": "data",' >"$work/real5/config.json"
+"$bin" board "$work/real5" >/dev/null 2>"$work/real5.err" && fail "board with a broken config.json exited 0"
+expect "broken config.json" "config.json: parse error at line 1" "$work/real5.err"
 
 # 4. Node lists with regions, from the board and from a file.
 "$bin" nodes --board "$work/w5" --network 2 --json >"$work/nodes.json" 2>"$work/nodes.err" ||
