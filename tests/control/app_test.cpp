@@ -82,6 +82,25 @@ TEST(Startup, Wwiv5BoardStartsFromConfigJsonAndOffersItsPackets) {
       << t.console.text;
 }
 
+// testnet/s2.net holds mail from this system, node 1, which testnet's node list marks as a
+// network coordinator and telnet node (flags 0x0804: "Server" and "USR HST96" on DOS).
+TEST(Startup, Wwiv5BoardShowsItsNodeFlagsByWwiv5Names) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  t.terminal.Keys({"x", k::kDown, "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::Alt('F'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("Interop Home BBS"), std::string::npos) << t.Row(10);
+    EXPECT_NE(t.Row(15).find("[■] NC"), std::string::npos) << t.Row(15);
+    EXPECT_NE(t.Row(15).find("[■] Telnet"), std::string::npos) << t.Row(15);
+    EXPECT_NE(t.Row(14).find("[ ] Server"), std::string::npos) << t.Row(14);
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
   struct Case {
     const char* file;
