@@ -93,12 +93,13 @@ FindPacksOutcome ReadNetworksJson(files::FileAccess& files, const Notifier& say,
                                   const std::string& name, std::vector<NetworkEntry>& out,
                                   std::vector<OtherNetwork>& others) {
   std::string text, error;
-  if (!ReadSmallFile(files, name, text, error)) {
+  const SmallFile read = ReadSmallFile(files, name, text, error);
+  if (read == SmallFile::Unopenable) {
     say.Error("Error: Unable to open " + name + "!");
     return FindPacksOutcome::NetworksBroken;
   }
   say.Progress("Reading " + std::string(kNetworksJson));
-  if (!ParseNetworksJson(text, out, others, error)) {
+  if (read == SmallFile::Unreadable || !ParseNetworksJson(text, out, others, error)) {
     say.Error("Error: " + name + ": " + error, false);
     return FindPacksOutcome::NetworksBroken;
   }
@@ -213,12 +214,14 @@ namespace {
 ConfigOutcome ReadConfigJson(files::FileAccess& files, common::UserIo& io, BoardConfig& config) {
   const std::string name(kConfigJson);
   std::string text, error;
-  if (!files.Exists(name) || !ReadSmallFile(files, name, text, error)) {
+  const SmallFile read =
+      files.Exists(name) ? ReadSmallFile(files, name, text, error) : SmallFile::Unopenable;
+  if (read == SmallFile::Unopenable) {
     io.ConsoleWrite("\r\nError: Unable to locate or open " + name + "!\r\n");
     return ConfigOutcome::Missing;
   }
   io.ConsoleWrite(common::Cp("■ Reading ") + name + "\r\n");
-  if (!ParseConfigJson(text, config, error)) {
+  if (read == SmallFile::Unreadable || !ParseConfigJson(text, config, error)) {
     io.ConsoleWrite("\r\nError: " + name + ": " + error + "\r\n");
     return ConfigOutcome::Corrupt;
   }

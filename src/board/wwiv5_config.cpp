@@ -119,13 +119,10 @@ bool ParseNetworksJson(std::string_view text, std::vector<NetworkEntry>& searche
   return true;
 }
 
-bool ReadSmallFile(files::FileAccess& files, const std::string& name, std::string& text,
-                   std::string& error) {
+SmallFile ReadSmallFile(files::FileAccess& files, const std::string& name, std::string& text,
+                        std::string& error) {
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'B', name, files.bufferSize(), true)) {
-    error = "cannot be opened";
-    return false;
-  }
+  if (!files.FOpen(file, 'B', name, files.bufferSize(), true)) return SmallFile::Unopenable;
   bool ok = false;
   try {
     const int64_t size = files.Length(file);
@@ -142,7 +139,7 @@ bool ReadSmallFile(files::FileAccess& files, const std::string& name, std::strin
     ok = false;
   }
   files.FClose(file);
-  return ok;
+  return ok ? SmallFile::Read : SmallFile::Unreadable;
 }
 
 }  // namespace torva::board

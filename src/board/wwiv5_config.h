@@ -31,9 +31,10 @@ bool ParseConfigJson(std::string_view text, BoardConfig& config, std::string& er
 bool ParseNetworksJson(std::string_view text, std::vector<NetworkEntry>& searched,
                        std::vector<OtherNetwork>& others, std::string& error);
 
-// The whole of a small file through FileAccess; false when it cannot be opened or read
-// (`error` says which).
-bool ReadSmallFile(files::FileAccess& files, const std::string& name, std::string& text,
-                   std::string& error);
+enum class SmallFile { Read, Unopenable, Unreadable };
+
+// The whole of a small file through FileAccess; when it is Unreadable, `error` says why.
+SmallFile ReadSmallFile(files::FileAccess& files, const std::string& name, std::string& text,
+                        std::string& error);
 
 }  // namespace torva::board
