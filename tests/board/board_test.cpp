@@ -435,8 +435,10 @@ TEST(DemoBoardWriteTest, Wwiv5DemoIsAWwiv5Board) {
   };
   EXPECT_EQ(dateOf(utc) - dateOf(east), 5u * 3600);  // the same wall-clock time, five hours on
 
-  for (const auto& node : utc.networks().front().nodes)
-    if (node.number == 8) EXPECT_EQ(node.flags, 0x1000 | 0x0004);  // GC, telnet
+  const auto& nodes = utc.networks().front().nodes;
+  const auto hub = std::find_if(nodes.begin(), nodes.end(), [](auto& n) { return n.number == 8; });
+  ASSERT_NE(hub, nodes.end());
+  EXPECT_EQ(hub->flags, 0x1000 | 0x0004);  // GC, telnet
 }
 
 TEST(DemoBoardWriteTest, RefusesADirectoryThatHoldsFiles) {
