@@ -317,12 +317,9 @@ std::string Board::PacketPath(const PacketEntry& p) const {
 }
 
 FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
-                              std::vector<NetworkEntry>& out,
-                              std::vector<OtherNetwork>* notSearched) {
+                              std::vector<NetworkEntry>& out) {
   std::vector<OtherNetwork> others;
-  const auto outcome = ReadNetworkList(files, Notifier(nullptr, false), config, out, others);
-  if (notSearched) *notSearched = std::move(others);
-  return outcome;
+  return ReadNetworkList(files, Notifier(nullptr, false), config, out, others);
 }
 
 FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,

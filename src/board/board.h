@@ -133,8 +133,7 @@ FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const B
 // The network list alone (NETWORKS.DAT or the implicit network), without messages;
 // for the batch tool.  Same outcomes as FindPacks but never NoPackets.
 FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
-                              std::vector<NetworkEntry>& out,
-                              std::vector<OtherNetwork>* notSearched = nullptr);
+                              std::vector<NetworkEntry>& out);
 
 // Whether a file name counts as a packet of the given pattern of the name table: the
 // pattern matches, and a name starting with "S" carries a node number 1..65535.
