@@ -95,8 +95,8 @@ int Nodes(NodesRequest req) {
   req.file = FromShell(req.file);
   BoardSession s(req.board);
   std::optional<board::BoardConfig> config;
-  const bool haveBoard = req.file.empty() || s.files.Exists("CONFIG.DAT") ||
-                         s.files.Exists(board::kConfigJson);
+  const bool haveBoard =
+      req.file.empty() || s.files.Exists("CONFIG.DAT") || s.files.Exists(board::kConfigJson);
   if (haveBoard && !(config = ReadBoardConfig(s))) return 1;
   const common::BoardKind kind = config ? config->kind : BoardKindOf(s).kind;
   json networkJson = nullptr;
