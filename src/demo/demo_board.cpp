@@ -964,6 +964,10 @@ BoardBuilder DemoBoard(int64_t local, BoardLayout layout) {
   if (wwiv5) {
     // WWIVnet again: `wwiv` moved as the other networks were added.
     b.networks().front().AddPacket("P5.NET", Wwiv5Items(now));
+    // A FidoNet network, as WWIV 5 boards often have: its directory holds no WWIV packets.
+    auto& fido = b.AddNetwork("FidoNet", 0, "FIDONET");
+    fido.type = "ftn";
+    fido.AddFile("00000001.PKT", std::string(60, '\0'));
     for (auto& net : b.networks())
       for (auto& node : net.nodes) node.flags = Wwiv5Flags(node.flags);
   }

@@ -19,8 +19,9 @@ namespace torva::demo {
 
 // The demo board for a board written at `local` (seconds since 1970, local wall-clock
 // time), in the DOS-copied layout (upper-case names) or as a WWIV 5.9 board holds it:
-// config.json and networks.json, UTC item dates, WWIV 5 node flags, and a packet of the
-// items only WWIV 5 writes (a net update of method 0, a 40 KB mail, mail to system 0).
+// config.json and networks.json, UTC item dates, WWIV 5 node flags, a packet of the items
+// only WWIV 5 writes (a net update of method 0, a 40 KB mail, mail to system 0) and a
+// FidoNet network, which holds no WWIV packets.
 BoardBuilder DemoBoard(int64_t local, BoardLayout layout = BoardLayout::DosCopy);
 
 // Writes the demo board into `dir`, which must be missing or empty; throws

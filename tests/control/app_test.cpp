@@ -107,6 +107,7 @@ TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
     const char* text;
     const char* ini;
     const char* message;
+    const char* environment = nullptr;  // TORVA_BOARD_KIND
   };
   const Case cases[] = {
       {"config.json", "{\"config\": ", "[TORVA]\r\n",
@@ -115,12 +116,16 @@ TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
        "\nError: data/networks.json: no \"networks\" list\n"},
       {"TORVA.INI", "[TORVA]\r\nBOARD_KIND = DOS\r\n", "[TORVA]\r\nBOARD_KIND = DOS\r\n",
        "\nError: Unable to locate or open CONFIG.DAT!\n"},
+      {"TORVA.INI", "[TORVA]\r\n", "[TORVA]\r\n",
+       "\nError: TORVA_BOARD_KIND must be AUTO, DOS or WWIV5!\n", "WWIV 5"},
   };
   for (const auto& c : cases) {
     ControlApp t;
     UseWwiv5Board(t, c.ini);
     t.dir.Write(c.file, c.text);
+    if (c.environment) ::setenv("TORVA_BOARD_KIND", c.environment, 1);
     EXPECT_EQ(t.Run(), 1) << c.file;
+    ::unsetenv("TORVA_BOARD_KIND");
     EXPECT_NE(t.console.text.find(c.message), std::string::npos) << t.console.text;
   }
 }

@@ -53,8 +53,12 @@ done
 keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -11 | tr -d '":\n')
 [ "$keys" = "kindkindReasondataDirgfilesDirsystemNodenetworksnumbernamedirectorypathnode" ] ||
   fail "board w5: JSON keys out of order: $keys"
-"$bin" board "$work/w5" 2>/dev/null | grep -qxF "Board:        WWIV 5 board (config.json)" ||
-  fail "board w5: the kind line is missing"
+"$bin" board "$work/w5" >"$work/w5.out" 2>/dev/null || fail "board (w5, text) exited $?"
+grep -qxF "Board:        WWIV 5 board (config.json)" "$work/w5.out" || fail "board w5: no kind line"
+expect "board w5" "Not searched (1, no WWIV packets)" "$work/w5.out"
+expect "board w5" "FidoNet          ftn       fidonet/" "$work/w5.out"
+tr -d ' \n' <"$work/w5.json" | grep -qF '"notSearched":[{"name":"FidoNet","type":"ftn","directory":"fidonet/"}]' ||
+  fail "board w5: FidoNet not listed as not searched"
 TORVA_BOARD_KIND=DOS "$bin" board "$work/w5" >/dev/null 2>"$work/w5dos.err" && fail "board w5 as DOS exited 0"
 expect "board w5 as DOS" "Unable to locate or open CONFIG.DAT!" "$work/w5dos.err"
 
