@@ -53,7 +53,8 @@ uint32_t LocalDate(uint32_t date, BoardKind kind) {
   struct tm tm {};
   if (!localtime_r(&utc, &tm)) return date;
   const int64_t days = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return static_cast<uint32_t>(days * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+  const int64_t seconds = int64_t{tm.tm_hour} * 3600 + int64_t{tm.tm_min} * 60 + tm.tm_sec;
+  return static_cast<uint32_t>(days * 86400 + seconds);
 }
 
 int32_t FindAge(uint32_t date, uint32_t now) {

@@ -888,11 +888,11 @@ PacketBuilder Wwiv5Items(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   it.Add(it.Head(1, 1, kWwivNode, 0, 1, 0, 6),
-         "~" + std::to_string(now.local - now.utcShift - 6 * 3600) +
+         "~" + std::to_string(now.local - now.utcShift - int64_t{6} * 3600) +
              "\r\n@1 *310-555-0101 #28800 &+ \"WWIVnet Central Hub\"\r\n"
              "@12 *212-555-0112 #16800 ^ \"Compiler Corner\"\r\n");
   std::string listing;
-  for (int line = 1; listing.size() < 40 * 1024; ++line)
+  for (int line = 1; listing.size() < size_t{40} * 1024; ++line)
     listing += "  " + std::to_string(line) + "  PRINT \"Line " + std::to_string(line) +
                " of the big listing, kept whole on a WWIV 5 board\"\r\n";
   it.Mail(1, 12, 3, 4, {"The whole listing", "Byte Bandit #3 @12", listing + "END\r\n"});
