@@ -457,9 +457,9 @@ DisplayLine PrepareLine(std::string line, bool optLines, int optVal) {
 }
 
 DisplayLines::DisplayLines(packet::LoadedPacket& packet, const ItemText& item, bool optLines,
-                           int optVal)
+                           int optVal, int64_t from)
     : item_(item),
-      lines_(packet, item.textStart, item.itemEnd),
+      lines_(packet, from > 0 ? from : item.textStart, item.itemEnd),
       optLines_(optLines),
       optVal_(optVal) {}
 

@@ -30,6 +30,9 @@ inline const std::string kPgDn = Ext(81);
 inline const std::string kCtrlF5 = Ext(98);
 inline const std::string kCtrlLeft = Ext(115);
 inline const std::string kCtrlRight = Ext(116);
+// Not PC keys: the mouse wheel, as the terminal backend reports it, one key per notch.
+inline const std::string kWheelUp = Ext(0xF0);
+inline const std::string kWheelDown = Ext(0xF1);
 inline std::string Ctrl(char letter) {
   return std::string(1, static_cast<char>(letter & 31));
 }

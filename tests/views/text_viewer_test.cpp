@@ -210,7 +210,13 @@ TEST(TextViewerPages, PausesWhenThePageIsFullAndPagesOn) {
     EXPECT_EQ(Row(t, 1), "Line 24");
     EXPECT_EQ(Row(t, 23), "Line 46");
   });
-  t.terminal.Key(" ");  // space at the pause ends the viewer
+  t.terminal.Key(" ");  // space at a page pause pages on, as in every pager
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 23), "Line 50");
+    EXPECT_EQ(Numbers(t), "50 of 50");
+  });
+  t.terminal.Key(" ");  // at the end it leaves
   BackAtMainScreen(t);
   EXPECT_EQ(t.Run(), 0);
 }
