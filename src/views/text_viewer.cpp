@@ -118,6 +118,8 @@ class Viewer {
 
   // Paging.
   int H() const { return N() - 1; }
+  // The rows a page pause moves on by: the text area but the cursor's row.
+  int Page() const { return std::max(1, H() - 1); }
   int64_t LiveTop() const { return rows_.count(); }
   int64_t Floor() const { return canRedraw_ ? 0 : rows_.first(); }
   void ResetPages();
@@ -139,8 +141,8 @@ class Viewer {
   Action SkipCheck();
   std::string WaitKey();
   int WantedLines() const;
-  void FollowSize();
-  void Resize(int lines);
+  void FollowSize(bool prompting);
+  void Resize(int lines, bool prompting);
   uint8_t Colour(int fore, int back) const {
     return screen::UsingVGA(v_.state) ? Attr(fore & 15, 0) : Attr(fore, back);
   }
@@ -347,7 +349,7 @@ void Viewer::SoundMark(bool music) {
 
 void Viewer::UpdateNumbers() {
   if (review_ && top_ < LiveTop()) {
-    ShowNumbers(static_cast<int32_t>(std::min<int64_t>(top_ + H(), INT32_MAX)));
+    ShowNumbers(static_cast<int32_t>(std::min<int64_t>(top_ + Page(), INT32_MAX)));
   } else {
     ShowNumbers(St().linesShown);
   }
@@ -417,7 +419,7 @@ void Viewer::PresentNow() {
 }
 
 Action Viewer::KeyCheck() {
-  FollowSize();
+  FollowSize(false);
   PresentNow();
   const std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
@@ -476,7 +478,7 @@ std::string Viewer::WaitKey() {
   const double start = ui_.clock().SecondsSinceMidnight();
   for (;;) {
     ui_.ShowClock(false);
-    FollowSize();
+    FollowSize(true);
     std::string key = ui_.PollKey(std::min(screen::Ui::kSlice, limit - ui_.Since(start)));
     if (!key.empty()) {
       ui_.CheckBreak(key);
@@ -532,10 +534,11 @@ Action Viewer::PromptKey(const std::string& key, Column column) {
 std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
   const auto cursor = k::CursorOf(key);
   const bool wheel = key == k::kWheelUp || key == k::kWheelDown;
-  const int64_t step = wheel ? kWheelRows : H();
-  const bool atLive = !review_ || top_ >= LiveTop();
+  const int64_t step = wheel ? kWheelRows : Page();
+  const int64_t top = review_ ? top_ : LiveTop();
+  const bool atLive = top >= LiveTop();
   if (cursor == k::Cursor::PgUp || key == "b" || key == "B" || key == k::kWheelUp) {
-    MoveTo(top_ - step, wheel);
+    MoveTo(top - step, wheel);
     return Action::Retry;
   }
   if (cursor == k::Cursor::Home) {
@@ -544,7 +547,7 @@ std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
   }
   if (cursor == k::Cursor::PgDn || key == k::kWheelDown || (key == " " && !atLive)) {
     if (!atLive) {
-      MoveTo(top_ + step, wheel);
+      MoveTo(top + step, wheel);
       return Action::Retry;
     }
     if (column == Column::End) {
@@ -861,12 +864,12 @@ Action Viewer::SkipCheck() {
 
 // The layout follows the line count the screen can have now; the rows on the text area
 // stay, those that no longer fit go to the rows kept for paging back.
-void Viewer::FollowSize() {
+void Viewer::FollowSize(bool prompting) {
   const int wanted = WantedLines();
-  if (wanted != N()) Resize(wanted);
+  if (wanted != N()) Resize(wanted, prompting);
 }
 
-void Viewer::Resize(int lines) {
+void Viewer::Resize(int lines, bool prompting) {
   const bool reviewing = review_;
   EnterReview();
   const int oldH = H();
@@ -894,10 +897,10 @@ void Viewer::Resize(int lines) {
   DrawStatusBar();
   if (reviewing) {
     DrawWindow();
-    PauseMark(true);
   } else {
     LeaveReview();
   }
+  if (prompting) PauseMark(true);
 }
 
 Action Viewer::EndOfText() {
