@@ -455,7 +455,7 @@ Action Viewer::KeyCheck() {
   const auto cursor = k::CursorOf(key);
   const bool paging = cursor == k::Cursor::PgUp || cursor == k::Cursor::Home ||
                       cursor == k::Cursor::End || key == k::kWheelUp || key == "/" ||
-                      key == "n" || key == "N";
+                      (!word_.empty() && (key == "n" || key == "N"));
   if (paging) return Prompt(Column::Pause, key);
   return Action::None;
 }
