@@ -20,7 +20,7 @@ namespace torva::items {
 namespace {
 
 constexpr size_t kHeadBytes = 1024;
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} * 1024;
 constexpr size_t kValueWidth = 66;
 constexpr size_t kAreaWidth = 68;
 constexpr size_t kFidoLineLimit = 160;

@@ -659,7 +659,7 @@ void Viewer::Redraw(int64_t from, int64_t to, const RowFn& fn) {
   };
   screen::TextOutput out(off, silence_, silentMusic_, settings, state, hooks);
   out.state() = mark->state;
-  const auto draw = [&](std::string text, bool music) {
+  const auto draw = [&](std::string_view text, bool music) {
     out.state().suppressOutput = music;
     out.ANSIprint(text);
     out.state().suppressOutput = false;
@@ -678,7 +678,7 @@ void Viewer::Redraw(int64_t from, int64_t to, const RowFn& fn) {
       if (cutEnds_.contains(position))
         while (!line.text.empty() && (line.text.back() == '\r' || line.text.back() == '\n'))
           line.text.pop_back();
-      draw(std::move(line.text), line.musicOnly);
+      draw(line.text, line.musicOnly);
     }
     for (int r = 1; r <= H(); ++r) emit(off, r);
   } catch (const Stop&) {
