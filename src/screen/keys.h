@@ -30,14 +30,17 @@ inline const std::string kPgDn = Ext(81);
 inline const std::string kCtrlF5 = Ext(98);
 inline const std::string kCtrlLeft = Ext(115);
 inline const std::string kCtrlRight = Ext(116);
-// Not PC keys: the mouse wheel, as the terminal backend reports it, one key per notch.
-inline const std::string kWheelUp = Ext(0xF0);
-inline const std::string kWheelDown = Ext(0xF1);
 inline std::string Ctrl(char letter) {
   return std::string(1, static_cast<char>(letter & 31));
 }
 // ALT+letter for A..Z, by the PC scan codes.
 std::string Alt(char letter);
+
+// Events that are no PC keys, in codes no keyboard sends.  The window changed its size:
+// the screen may have to be laid out again.
+inline const std::string kResize = Ext(0xF0);
+inline const std::string kWheelUp = Ext(0xF1);
+inline const std::string kWheelDown = Ext(0xF2);
 
 // The cursor keys, by their extended codes or as the keypad digits they are without NumLock
 // (1 End, 2 Down, 3 PgDn, 4 Left, 6 Right, 7 Home, 8 Up, 9 PgUp): one mapping for every screen.

@@ -424,6 +424,10 @@ Action Viewer::KeyCheck() {
   const std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
+  if (key == k::kResize) {
+    FollowSize(false);
+    return Action::None;
+  }
   if (key == "P" || key == "p") {
     ui_.HiTone();
     return Prompt(Column::Pause);
@@ -480,6 +484,7 @@ std::string Viewer::WaitKey() {
     ui_.ShowClock(false);
     FollowSize(true);
     std::string key = ui_.PollKey(std::min(screen::Ui::kSlice, limit - ui_.Since(start)));
+    if (key == k::kResize) continue;  // taken by FollowSize at the top of the loop
     if (!key.empty()) {
       ui_.CheckBreak(key);
       return key;
@@ -848,6 +853,7 @@ Action Viewer::SkipCheck() {
   PresentNow();
   const std::string key = ui_.terminal().ReadKey(0);
   if (!key.empty()) ui_.CheckBreak(key);
+  if (key == k::kResize) FollowSize(false);
   if (key == k::kEsc) return Action::End;
   if (skip_ != Skip::Find) return Action::None;
   if (findFound_ < 0) findFound_ = FindLive();
@@ -956,6 +962,7 @@ Action Viewer::NotShown() {
   for (;;) {
     const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
     if (key.empty()) return Action::End;
+    if (key == k::kResize) continue;  // the box fits every window
     ui_.HiTone();
     if (Is(key, "4", k::kLeft)) return Several() ? Action::Prev : Action::End;
     if (Is(key, "6", k::kRight)) return Several() ? Action::Next : Action::End;

@@ -691,7 +691,7 @@ TEST(TextViewerModes, FollowsTheTerminalsRows) {
     EXPECT_EQ(Row(t, 48), "Line 48");
     t.terminal.rows = 25;
   });
-  t.terminal.Until([&t] { return t.app->screen.rows() == 25; });
+  t.terminal.Key(k::kResize);  // not a key of the prompt: the pause stays
   t.terminal.Then([&t] {
     EXPECT_EQ(N(t), 25);
     EXPECT_EQ(Row(t, 23), "Line 48");
