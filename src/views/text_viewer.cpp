@@ -807,7 +807,7 @@ Action Viewer::Search(bool forward, bool fresh) {
     if (review_) DrawWindow();  // the marks of a new word
     return Action::Retry;
   }
-  ui_.HiTone();
+  if (!fresh) ui_.HiTone();  // the field's ENTER already sounded it
   ShowMatch(found);
   return Action::Retry;
 }
