@@ -495,6 +495,10 @@ std::string Viewer::WaitKey() {
 
 Action Viewer::Prompt(Column column, const std::string& first) {
   PauseMark(true);
+  if (!word_.empty() && !review_) {  // the word stays marked on every page it is on
+    EnterReview();
+    DrawWindow();
+  }
   std::string key = first;
   for (;;) {
     if (key.empty()) key = WaitKey();

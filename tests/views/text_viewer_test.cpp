@@ -579,7 +579,7 @@ TEST(TextViewerPaging, BackAndForthThroughColouredText) {
 // it, N goes back; past the last one the low tone, and the window stays.
 TEST(TextViewerFind, SlashNextAndPrevious) {
   ControlApp t;
-  LoadAndOpenSecond(t, Coloured(2000, {10, 700, 1999}));
+  LoadAndOpenSecond(t, Coloured(2000, {10, 30, 700, 1999}));
   const uint8_t bar = Attr(1, 7);
   const auto marked = [&t, bar](const std::string& line) {
     const int r = RowBeginning(t, line);
@@ -596,7 +596,10 @@ TEST(TextViewerFind, SlashNextAndPrevious) {
     EXPECT_TRUE(marked("Line 0010"));
     EXPECT_EQ(RowBeginning(t, "Line 0010"), 10);  // on the page already: it stays
   });
-  t.terminal.Key("n");
+  t.terminal.Key(k::kPgDn);  // read on: the next page has it marked too
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0030")); });
+  t.terminal.Keys({"n", "n"});  // this page's, then on past the rows drawn
   AtPrompt(t);
   t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0700")); });
   t.terminal.Key("n");
@@ -615,11 +618,12 @@ TEST(TextViewerFind, SlashNextAndPrevious) {
     EXPECT_EQ(RowBeginning(t, "Line 0700"), 1);
     EXPECT_TRUE(marked("Line 0700"));
   });
-  t.terminal.Keys({"N", "N"});  // the first, then nothing before it
+  t.terminal.Keys({"N", "N", "N"});  // back to the first, then nothing before it
   t.terminal.Then([&] {
     EXPECT_EQ(RowBeginning(t, "Line 0010"), 1);
     EXPECT_EQ(t.tones.Los(), los + 2);
   });
+
   t.terminal.Keys({"/", k::kEsc, "\r"});  // an empty word takes the marks away
   t.terminal.Then([&] { EXPECT_FALSE(marked("Line 0010")); });
   t.terminal.Key(k::kEsc);
