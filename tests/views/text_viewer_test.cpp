@@ -510,12 +510,16 @@ Page PageOf(const ControlApp& t) {
 }
 
 // ENTER shows items of up to 32,767 bytes; longer ones are reached from the first item.
-void LoadAndOpenSecond(ControlApp& t, const std::string& text, size_t kept = kKeptRowBytes) {
+void LoadAndOpenSecond(ControlApp& t, const std::string& text, size_t kept = kKeptRowBytes,
+                       bool pause = true) {
   demo::PacketBuilder p;
   p.AddItem(Head(20), "first\r\n");
   p.AddItem(Head(20), text);
   t.LoadPacket(p);
-  t.terminal.Then([&t, kept] { t.app->textView.keptRowBytes = kept; });
+  t.terminal.Then([&t, kept, pause] {
+    t.app->textView.keptRowBytes = kept;
+    t.app->settings.PAUSE = pause;
+  });
   t.terminal.Key("\r");
   AtPrompt(t);
   t.terminal.Key(k::kRight);
@@ -573,6 +577,36 @@ TEST(TextViewerPaging, BackAndForthThroughColouredText) {
     BackAtMainScreen(t);
     EXPECT_EQ(t.Run(), 0);
   }
+}
+
+// ANSI art of clears, cursor moves, saved positions and scrolling, paged back from its end:
+// past a small memory the rows drawn again are the rows kept in a large one.
+TEST(TextViewerPaging, AnsiArtDrawnAgainAsFirstDrawn) {
+  std::string art;
+  for (int f = 0; f < 12; ++f) {
+    art += "\x0c\x1b[1;3" + std::to_string(f % 8) + "mframe " + std::to_string(f) + "\r\n";
+    for (int i = 0; i < 20 + f; ++i)
+      art += "|1" + std::to_string(i % 6) + "row " + std::to_string(i) + "\x1b[s\x1b[2A*\x1b[u\r\n";
+    art += "\x1b[5;30H\x1b[44mboxed\x1b[0m\x1b[K\x1b[30;1H\r\n";
+  }
+  std::vector<std::vector<Page>> runs;
+  for (const size_t kept : {kKeptRowBytes, size_t{30} * sizeof(TextRow)}) {
+    ControlApp t;
+    LoadAndOpenSecond(t, art, kept, false);
+    AtPrompt(t);
+    std::vector<Page>& pages = runs.emplace_back();
+    for (int i = 0; i < 24; ++i) {
+      t.terminal.Then([&t, &pages] { pages.push_back(PageOf(t)); });
+      t.terminal.Key(i < 12 ? k::kPgUp : k::kWheelDown);
+    }
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+  ASSERT_EQ(runs[0].size(), 24u);
+  ASSERT_EQ(runs[1].size(), 24u);
+  for (size_t i = 0; i < runs[0].size(); ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << i;
+  EXPECT_FALSE(runs[0][0] == runs[0][11]);
 }
 
 // `/` finds the word on the page in the bar colours; n reads on to the next line holding
