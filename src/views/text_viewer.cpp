@@ -854,10 +854,10 @@ void Viewer::EndSkip() {
 // After each line read on: ESC ends the viewer; a search stops at a pause on its match.
 Action Viewer::SkipCheck() {
   if (St().pageLines >= N() - 1) St().pageLines = 1;
+  FollowSize(false);
   PresentNow();
   const std::string key = ui_.terminal().ReadKey(0);
   if (!key.empty()) ui_.CheckBreak(key);
-  if (key == k::kResize) FollowSize(false);
   if (key == k::kEsc) return Action::End;
   if (skip_ != Skip::Find) return Action::None;
   if (findFound_ < 0) findFound_ = FindLive();
