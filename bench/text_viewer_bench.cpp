@@ -6,9 +6,10 @@
  * between two page pauses (max_page_ms) and the growth of the resident set during the
  * run (rss_growth_kb).  Paging back: END through the 1 MB of lines, then PgUp page by
  * page to the first (max_back_ms, mean_back_ms), with the rows in memory and with a
- * memory of 1,000 rows, where the rows are drawn again from the noted line positions.  The board is written into TORVA_BENCH_DIR (default
- * /tmp/torva-bench-text); the screen is the in-memory one, so the figures are the
- * program's own work without the terminal's drawing.
+ * memory of 1,000 rows, where the rows are drawn again from the noted line positions.
+ * The board is written into TORVA_BENCH_DIR (default /tmp/torva-bench-text); the screen
+ * is the in-memory one, so the figures are the program's own work without the
+ * terminal's drawing.
  */
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

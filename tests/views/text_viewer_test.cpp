@@ -12,9 +12,9 @@
 
 #include "common/errors.h"
 #include "screen/keys.h"
-#include "views/text_rows.h"
 #include "support/control_app.h"
 #include "support/sound_capture.h"
+#include "views/text_rows.h"
 
 namespace torva::views {
 namespace {
@@ -483,7 +483,9 @@ std::string Coloured(int count, const std::vector<int>& needles = {}) {
   char number[8];
   for (int i = 1; i <= count; ++i) {
     std::snprintf(number, sizeof number, "%04d", i);
-    text += "\x03" + std::to_string(i % 10) + "Line " + number + "\x03" "0 |1" +
+    text += "\x03" + std::to_string(i % 10) + "Line " + number +
+            "\x03"
+            "0 |1" +
             std::to_string(i % 6) + "pipe \x1b[1;3" + std::to_string(i % 8) + "mansi\x1b[0m";
     if (std::find(needles.begin(), needles.end(), i) != needles.end()) text += " a Needle here";
     text += "\r\n";
