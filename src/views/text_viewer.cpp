@@ -538,8 +538,8 @@ Action Viewer::PromptKey(const std::string& key, Column column) {
 }
 
 // The paging keys of a prompt; nothing for the keys of the prompt table.  Forward from
-// the live page reads on where the prompt would go on (PgDn, space at a page pause) and
-// is left to the table at the end of the text.
+// the live page reads on where the prompt would go on (PgDn, space at a page pause); at
+// the end of the text space is left to the table.
 std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
   const auto cursor = k::CursorOf(key);
   const bool wheel = key == k::kWheelUp || key == k::kWheelDown;
@@ -559,9 +559,9 @@ std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
       MoveTo(top + step, wheel);
       return Action::Retry;
     }
-    if (column == Column::End) {
-      if (wheel) return Action::Retry;
-      return std::nullopt;
+    if (column == Column::End) {  // nothing after the last page; held PgDn must not leave
+      if (!wheel) ui_.LoTone();
+      return Action::Retry;
     }
     ui_.HiTone();
     return Action::None;

@@ -565,9 +565,12 @@ TEST(TextViewerPaging, BackAndForthThroughColouredText) {
     t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 23, "Line 0115")); });
     t.terminal.Key(k::kEnd);
     AtPrompt(t);
-    t.terminal.Then([&t] {
+    t.terminal.Then([&t, &los] { los = t.tones.Los(); });
+    t.terminal.Key(k::kPgDn);  // nothing after the last page: the low tone, it stays
+    t.terminal.Then([&t, &los] {
       EXPECT_TRUE(Begins(t, 23, "Line 2000"));
       EXPECT_EQ(Numbers(t), "2000 of 2000");
+      EXPECT_EQ(t.tones.Los(), los + 1);
     });
     t.terminal.Key(k::kHome);
     t.terminal.Then([&t, &seen] { EXPECT_TRUE(PageOf(t) == seen[0]); });
