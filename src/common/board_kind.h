@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace torva::common {
 
 enum class BoardKind { Dos, Wwiv5 };
@@ -17,17 +19,10 @@ enum class BoardKindSetting { Auto, Dos, Wwiv5 };
 
 // "AUTO", "DOS" or "WWIV5" in any case, blanks around it ignored; nothing for anything else.
 inline std::optional<BoardKindSetting> ParseBoardKindSetting(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  auto is = [text](std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-      if ((text[i] >= 'a' && text[i] <= 'z' ? text[i] - 32 : text[i]) != word[i]) return false;
-    return true;
-  };
-  if (is("AUTO")) return BoardKindSetting::Auto;
-  if (is("DOS")) return BoardKindSetting::Dos;
-  if (is("WWIV5")) return BoardKindSetting::Wwiv5;
+  const std::string word = Upper(Trim(text));
+  if (word == "AUTO") return BoardKindSetting::Auto;
+  if (word == "DOS") return BoardKindSetting::Dos;
+  if (word == "WWIV5") return BoardKindSetting::Wwiv5;
   return std::nullopt;
 }
 

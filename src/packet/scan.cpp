@@ -345,8 +345,8 @@ bool LoadedPacket::RunScan() {
       throw ListenerFailure{std::current_exception()};
     }
   };
-  const uint32_t now =
-      common::Stamp(clock_, options_.boardKind);  // ages as at the start of the scan
+  // Ages as at the start of the scan.
+  const uint32_t now = common::Stamp(clock_, options_.boardKind);
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
   int64_t passes = 0;
