@@ -57,13 +57,13 @@ TEST(Startup, WithoutConfigDatEndsWithCodeOne) {
 }
 
 // The board WWIV 5.9 wrote, in place of the fixture's own board.
-void UseWwiv5Board(ControlApp& t, const std::string& ini = "[TORVA]\r\n") {
+void UseWwiv5Board(ControlApp& t) {
   t.Make();
   for (const auto& e : std::filesystem::directory_iterator(t.dir.path()))
     std::filesystem::remove_all(e.path());
   std::filesystem::copy(TORVA_SOURCE_DIR "/tests/data/wwiv5/board", t.dir.path(),
                         std::filesystem::copy_options::recursive);
-  t.dir.Write("TORVA.INI", ini);
+  t.dir.Write("TORVA.INI", "[TORVA]\r\n");
 }
 
 TEST(Startup, Wwiv5BoardStartsFromConfigJsonAndOffersItsPackets) {
@@ -105,23 +105,21 @@ TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
   struct Case {
     const char* file;
     const char* text;
-    const char* ini;
     const char* message;
     const char* environment = nullptr;  // TORVA_BOARD_KIND
   };
   const Case cases[] = {
-      {"config.json", "{\"config\": ", "[TORVA]\r\n",
-       "\nError: config.json: parse error at line 1, column 12"},
-      {"data/networks.json", "{\"networks\": 5}", "[TORVA]\r\n",
+      {"config.json", "{\"config\": ", "\nError: config.json: parse error at line 1, column 12"},
+      {"data/networks.json", "{\"networks\": 5}",
        "\nError: data/networks.json: no \"networks\" list\n"},
-      {"TORVA.INI", "[TORVA]\r\nBOARD_KIND = DOS\r\n", "[TORVA]\r\nBOARD_KIND = DOS\r\n",
+      {"TORVA.INI", "[TORVA]\r\nBOARD_KIND = DOS\r\n",
        "\nError: Unable to locate or open CONFIG.DAT!\n"},
-      {"TORVA.INI", "[TORVA]\r\n", "[TORVA]\r\n",
-       "\nError: TORVA_BOARD_KIND must be AUTO, DOS or WWIV5!\n", "WWIV 5"},
+      {"TORVA.INI", "[TORVA]\r\n", "\nError: TORVA_BOARD_KIND must be AUTO, DOS or WWIV5!\n",
+       "WWIV 5"},
   };
   for (const auto& c : cases) {
     ControlApp t;
-    UseWwiv5Board(t, c.ini);
+    UseWwiv5Board(t);
     t.dir.Write(c.file, c.text);
     if (c.environment) ::setenv("TORVA_BOARD_KIND", c.environment, 1);
     EXPECT_EQ(t.Run(), 1) << c.file;
