@@ -75,6 +75,14 @@ void ApplyColors(Screen& screen, const common::ViewerState& viewer, int fore, in
 // 80 by 25, colours 15 on 0, cleared, cursor at row 1 column 1.
 void ScrReset(Screen& screen, common::ViewerState& viewer);
 
+// The line counts a window of `rows` rows can show now (25 always, none above it with
+// /NOHI), so a window that grew offers more; a screenLines that no longer fits gives way
+// to the largest that does.
+void FitLineModes(common::ViewerState& viewer, int rows);
+// The rows a display that wants `lines` lines uses on a window of `rows` rows: `lines`
+// where they fit, else the largest usable count that does, and 24 on a window of 24.
+int FittingLines(const common::ViewerState& viewer, int lines, int rows);
+
 class TextOutput {
  public:
   TextOutput(Screen& screen, Sound& sound, MusicPlayer& music,

@@ -69,6 +69,16 @@ class Ui {
   // (ReportError); without it the failure propagates.
   std::function<void(int, std::string_view)> onError;
 
+  // Called when the window changed its size, before the wait goes on.
+  std::function<void()> onResize;
+  // While set, waits return keys::kResize to their caller (a screen that lays itself out
+  // by the window's rows), as they do while the screen is taller than the window; otherwise
+  // the change is taken in the wait, which goes on.
+  bool resizeKeys = false;
+  // True for keys::kResize, after onResize has run: for loops that read the terminal
+  // themselves.
+  bool Resized(const std::string& key);
+
   // The longest single block in the terminal during a wait.
   static constexpr double kSlice = 0.2;
 

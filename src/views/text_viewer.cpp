@@ -33,7 +33,7 @@ constexpr uint8_t kNote = 14;
 constexpr int kPauseCol = 4, kSoundCol = 16, kNumbersCol = 31, kNumbersWidth = 16, kBarCol = 49;
 constexpr double kPresentEvery = 0.05;
 
-enum class Action { End, Fail, None, Retry, Prev, Next, SearchBack, SearchForward };
+enum class Action { End, Fail, None, Retry, Prev, Next, SearchBack, SearchForward, Relayout };
 enum class Column { Pause, Stop, End };
 
 bool Is(const std::string& key, const std::string& a, const std::string& b) {
@@ -76,6 +76,13 @@ class Viewer {
     return screen::UsingVGA(v_.state) ? Attr(fore & 15, 0) : Attr(fore, back);
   }
   int N() const { return v_.state.linesInEffect; }
+  // The line count for the window as it is now.
+  int Fitting() const {
+    const int wanted = v_.settings.SCR_MAX_REZ ? v_.state.screenLines : 25;
+    return screen::FittingLines(v_.state, wanted, ui_.terminal().Rows());
+  }
+  // After a size change: shown again from its start when the lines in effect no longer fit.
+  bool Relayout(const std::string& key) { return key == k::kResize && Fitting() != N(); }
   bool Several() const { return v_.state.itemCount > 1; }
   screen::TextOutputState& St() { return out_.state(); }
 
@@ -93,12 +100,21 @@ class Viewer {
 bool Viewer::Run(int32_t n) {
   ui_.HiTone();
   n_ = n;
+  // The viewer lays itself out by the window's rows, so it takes the size changes.
+  struct ResizeKeys {
+    screen::Ui& ui;
+    bool was;
+    ~ResizeKeys() { ui.resizeKeys = was; }
+  } resizeKeys{ui_, ui_.resizeKeys};
+  ui_.resizeKeys = true;
   for (;;) {
     const Action a = Guarded();
     v_.state.itemNumber = n_;
     switch (a) {
       case Action::Fail:
         return false;
+      case Action::Relayout:
+        break;
       case Action::Prev:
       case Action::Next:
         if (!Step(a)) return false;
@@ -197,7 +213,7 @@ Action Viewer::ShowLines() {
 
 void Viewer::SetUpScreen() {
   common::ViewerState& s = v_.state;
-  s.linesInEffect = v_.settings.SCR_MAX_REZ ? s.screenLines : 25;
+  s.linesInEffect = Fitting();
   screen_.SetRows(s.linesInEffect);
   if (screen::UsingVGA(s)) screen::SetPalette(ui_.terminal(), v_.settings.PALETTE);
   screen::ApplyColors(screen_, s, 15, 0);
@@ -299,6 +315,7 @@ Action Viewer::KeyCheck() {
   const std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
+  if (ui_.Resized(key)) return Relayout(key) ? Action::Relayout : Action::None;
   if (key == "P" || key == "p") {
     ui_.HiTone();
     const Action a = Prompt(Column::Pause);
@@ -351,6 +368,10 @@ Action Viewer::Prompt(Column column) {
     if (key.empty()) {
       if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) v_.hooks.blanker();
       return Action::End;
+    }
+    if (key == k::kResize) {
+      if (Relayout(key)) return Action::Relayout;
+      continue;
     }
     ui_.HiTone();
     const Action a = PromptKey(key, column);
@@ -409,6 +430,7 @@ Action Viewer::NotShown() {
   for (;;) {
     const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
     if (key.empty()) return Action::End;
+    if (key == k::kResize) continue;  // the box fits every window
     ui_.HiTone();
     if (Is(key, "4", k::kLeft)) return Several() ? Action::Prev : Action::End;
     if (Is(key, "6", k::kRight)) return Several() ? Action::Next : Action::End;
