@@ -225,7 +225,7 @@ void KeyHelp(App& app) {
 void SoundKey(App& app) {
   app.settings.SOUND = !app.settings.SOUND;
   app.ui.HiTone();
-  app.parts.ShowStat();
+  app.parts.ToggledStat();
 }
 
 void LineKey(App& app, bool nextLineCount) {
@@ -242,7 +242,7 @@ void LineKey(App& app, bool nextLineCount) {
   } else {
     app.settings.SCR_MAX_REZ = !app.settings.SCR_MAX_REZ;
   }
-  app.parts.ShowStat();
+  app.parts.ToggledStat();
 }
 
 Flow GoToItem(App& app, BrowseLoop& loop) {
