@@ -97,9 +97,7 @@ class Menu {
 
   // The bar's place after a cursor key or the wheel: down a column, then the next.
   std::optional<int> Move(const std::string& key) const {
-    const auto move = key == k::kWheelUp     ? std::optional(k::Cursor::Up)
-                      : key == k::kWheelDown ? std::optional(k::Cursor::Down)
-                                             : k::CursorOf(key);
+    const auto move = k::CursorOrWheel(key);
     if (!move) return std::nullopt;
     const int last = Count() - 1;
     const int first = ColumnOf(bar_) * kRowsPerColumn;

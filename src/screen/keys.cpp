@@ -53,12 +53,10 @@ std::optional<Click> ClickOf(const std::string& key) {
                code == kDoubleClickCode};
 }
 
-std::optional<Cursor> ListMoveOf(const std::string& key) {
+std::optional<Cursor> CursorOrWheel(const std::string& key) {
   if (key == kWheelUp) return Cursor::Up;
   if (key == kWheelDown) return Cursor::Down;
-  const auto move = CursorOf(key);
-  if (move && IsVertical(*move)) return move;
-  return std::nullopt;
+  return CursorOf(key);
 }
 
 }  // namespace torva::screen::keys

@@ -60,7 +60,7 @@ std::optional<Cursor> CursorOf(const std::string& key);
 inline bool IsVertical(Cursor c) {
   return c != Cursor::Left && c != Cursor::Right;
 }
-// A vertical move of a list's bar: a vertical cursor key, or the mouse wheel.
-std::optional<Cursor> ListMoveOf(const std::string& key);
+// A cursor key, or the mouse wheel as Up and Down (the bar of a list follows the wheel).
+std::optional<Cursor> CursorOrWheel(const std::string& key);
 
 }  // namespace torva::screen::keys
