@@ -16,7 +16,7 @@ namespace k = screen::keys;
 constexpr int kTop = 2;        // the frame's first row
 constexpr int kFirstRow = 5;   // the first entry's row
 constexpr int kRowsPerColumn = 14;
-constexpr int kLeft = 3;       // the frame's first column
+constexpr int kLeft = 3;  // the frame's first column
 constexpr int kColumnWidth = 36;
 constexpr int kWidth = 2 * kColumnWidth + 3;
 constexpr uint8_t kFrame = screen::Attr(14, 1);
@@ -150,6 +150,9 @@ class Menu {
     std::string bottom = rule;
     bottom[kColumnWidth] = '\xCF';  // ╧
     s.PutText(kFirstRow + kRowsPerColumn, kLeft, "\xD4" + bottom + "\xBE", kFrame);  // ╘ ╛
+    // The shadows of the boxes below would show beside the frame.
+    for (int r = kTop; r <= kFirstRow + kRowsPerColumn; ++r)
+      s.Put(r, kLeft + kWidth, ' ', s.At(r, kLeft + kWidth + 1).attr);
     app_.ui.Message(1, "Use cursor pad keys to select command", true);
     app_.ui.Message(2, "Press ENTER or the letter shown, or ESC to exit", true);
     DrawEntries();
@@ -168,7 +171,7 @@ class Menu {
       const bool bar = i == bar_;
       const uint8_t attr = bar ? barAttr : kText;
       s.PutText(row, col, " " + std::string(1, e.letter) + "  " + Field(e.name, 7) + "  " +
-                              Field(e.label, kColumnWidth - 12),
+                              Field(e.label, kColumnWidth - 13),
                 attr);
       if (!bar) s.Put(row, col + 1, static_cast<uint8_t>(e.letter), kLetter);
     }
