@@ -73,6 +73,8 @@ TEST(HelpTopics, EveryKeyOfTheKeyHelpScreenHasItsTopic) {
       {keys::Ctrl('V'), "^V"},
       {keys::kEnter, "ENTER"},
       {keys::kF1, "F1"},
+      {keys::kF2, "F2"},
+      {":", "F2"},
       {keys::kF10, "F10"},
       {keys::kCtrlLeft, "^ARROW"},
       {keys::kCtrlRight, "^ARROW"},
@@ -100,6 +102,7 @@ TEST(HelpTopics, NotFoundWordings) {
       {"^ARROW", "CTRL+ARROW keys!"},
       {"^arrow", "CTRL+ARROW keys!"},
       {"F1", "F1 key!"},
+      {"F2", "F2 key!"},
       {"F10", "F10 key!"},
       {"ENTER", "ENTER key!"},
       {"CPAD", "cursor pad keys!"},
@@ -367,7 +370,7 @@ TEST_F(ShippedHelpFile, LinesEndInCrLfAndFitThePage) {
 TEST_F(ShippedHelpFile, ExtHelpFindsEveryTopic) {
   const std::string text = Read();
   std::vector<std::string> topics = {"CPAD", "^D",  "^E",     "^O", "^R", "^V", "ENTER",
-                                     "F1",   "F10", "^ARROW", "DL", "FL", "IL", "LR",
+                                     "F1",   "F2",  "F10", "^ARROW", "DL", "FL", "IL", "LR",
                                      "ND",   "NL",  "PL",     "PS", "SI", "SF"};
   for (const char letter : std::string_view("WERTUIOPSDFGKLXCVN"))
     topics.push_back(std::string("@") + letter);
