@@ -73,7 +73,7 @@ class Picker {
       return std::nullopt;
     }
     if (key == k::kEnter) return Choose();
-    if (key == k::kEsc) return Leave();
+    if (key == k::kEsc || key == "q" || key == "Q") return Leave();
     if (key == "?" || key == k::kF1) {
       v_.ui.HiTone();
       if (v_.hooks.help) v_.hooks.help("PL");

@@ -206,6 +206,14 @@ TEST(PacketPicker, MarksForMoreRowsAndTheBarOnThePacketJustLeft) {
   t.terminal.Key(k::ClickKey({10, 40, true}));
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] { EXPECT_EQ(t.app->state.packetName, "S15.NET"); });
+  // q in the list asks to leave, as ESC does there.
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Key("q");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Are you sure you want to exit to DOS?"), std::string::npos);
+  });
+  t.terminal.Key("y");
   EXPECT_EQ(t.Run(), 0);
   EXPECT_TRUE(t.terminal.Done());
 
