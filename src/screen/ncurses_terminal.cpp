@@ -489,7 +489,7 @@ void NcursesTerminal::OnResize() {
 
 void NcursesTerminal::Suspend() {
   suspendPending_ = false;
-  if (!inFullScreen_) return;
+  const bool shown = inFullScreen_;
   Leave();
   struct sigaction dfl {}, ours {};
   sigemptyset(&dfl.sa_mask);
@@ -497,6 +497,7 @@ void NcursesTerminal::Suspend() {
   sigaction(SIGTSTP, &dfl, &ours);
   raise(SIGTSTP);  // returns once the shell continues the process
   sigaction(SIGTSTP, &ours, nullptr);
+  if (!shown) return;
   Enter();
   // The window may have another size by now.
   resizePending_ = true;
