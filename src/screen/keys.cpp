@@ -53,6 +53,10 @@ std::optional<Click> ClickOf(const std::string& key) {
                code == kDoubleClickCode};
 }
 
+bool IsMouse(const std::string& key) {
+  return key == kWheelUp || key == kWheelDown || ClickOf(key).has_value();
+}
+
 std::optional<Cursor> CursorOrWheel(const std::string& key) {
   if (key == kWheelUp) return Cursor::Up;
   if (key == kWheelDown) return Cursor::Down;

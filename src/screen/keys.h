@@ -51,6 +51,8 @@ struct Click {
 };
 std::string ClickKey(const Click& click);
 std::optional<Click> ClickOf(const std::string& key);
+// A click or the wheel.
+bool IsMouse(const std::string& key);
 
 // The cursor keys, by their extended codes or as the keypad digits they are without NumLock
 // (1 End, 2 Down, 3 PgDn, 4 Left, 6 Right, 7 Home, 8 Up, 9 PgUp): one mapping for every screen.

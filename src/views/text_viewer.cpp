@@ -373,6 +373,7 @@ Action Viewer::Prompt(Column column) {
       if (Relayout(key)) return Action::Relayout;
       continue;
     }
+    if (k::IsMouse(key)) continue;  // a click is no answer to the prompt
     ui_.HiTone();
     const Action a = PromptKey(key, column);
     if (a != Action::Retry) return a;
@@ -430,7 +431,7 @@ Action Viewer::NotShown() {
   for (;;) {
     const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
     if (key.empty()) return Action::End;
-    if (key == k::kResize) continue;  // the box fits every window
+    if (key == k::kResize || k::IsMouse(key)) continue;  // the box fits every window
     ui_.HiTone();
     if (Is(key, "4", k::kLeft)) return Several() ? Action::Prev : Action::End;
     if (Is(key, "6", k::kRight)) return Several() ? Action::Next : Action::End;

@@ -278,7 +278,12 @@ TEST(Window, TheTextViewerFollowsAShrinkingWindow) {
     EXPECT_NE(t.Row(24).find("Line"), std::string::npos) << t.Row(24);
   });
   resize(30);  // more room: the viewer takes the 25 rows it shows at that count
-  t.terminal.Then([&] { EXPECT_EQ(t.app->screen.rows(), 25); });
+  // A click or the wheel is no answer to the viewer's prompt at the end of the text.
+  t.terminal.Keys({k::ClickKey({3, 3, false}), k::kWheelDown});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->screen.rows(), 25);
+    EXPECT_NE(t.Row(25).find("Line"), std::string::npos) << t.Row(25);
+  });
   t.terminal.Key(k::kEsc);
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] {
