@@ -269,20 +269,20 @@ TEST(Window, TheTextViewerFollowsAShrinkingWindow) {
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->state.screenLines, 43);
     EXPECT_EQ(t.app->screen.rows(), 43);
-    EXPECT_NE(t.Row(43).find("Line"), std::string::npos) << t.Row(43);
+    EXPECT_NE(t.Row(43).find("║ Line"), std::string::npos) << t.Row(43);
     EXPECT_NE(t.Row(4).find("0123456789"), std::string::npos) << t.Row(4);
   });
   resize(24);
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->screen.rows(), 24);
-    EXPECT_NE(t.Row(24).find("Line"), std::string::npos) << t.Row(24);
+    EXPECT_NE(t.Row(24).find("║ Line"), std::string::npos) << t.Row(24);
   });
   resize(30);  // more room: the viewer takes the 25 rows it shows at that count
   // A click or the wheel is no answer to the viewer's prompt at the end of the text.
   t.terminal.Keys({k::ClickKey({3, 3, false}), k::kWheelDown});
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->screen.rows(), 25);
-    EXPECT_NE(t.Row(25).find("Line"), std::string::npos) << t.Row(25);
+    EXPECT_NE(t.Row(25).find("║ Line"), std::string::npos) << t.Row(25);
   });
   t.terminal.Key(k::kEsc);
   t.WaitFor(21, "Use cursor keys");
