@@ -122,9 +122,9 @@ send g "[■] MaxRez = 50" M-v
 # The viewer at 50 lines, then the window shrinks to 25 rows: 25 lines take over.
 tm send-keys -t g Up
 send g "2 of 20" Enter
-wait_row g 50 "Line"
+wait_row g 50 "║ Line"
 tm resize-window -t g -x 80 -y 25
-wait_row g 25 "Line"
+wait_row g 25 "║ Line"
 capture g | grep -qF "$notice" && fail g "size notice stuck after shrinking"
 wait_for g "Anybody else still running a 2400 baud line?"
 send g "Use cursor keys to step through packet" Escape
