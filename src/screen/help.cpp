@@ -166,6 +166,8 @@ void HelpScreens::Help() {
 
 void HelpScreens::DrawKeyHelp() {
   DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+  // The menu for terminals without ALT, in the free corner beside the last group.
+  ui_.screen().PutText(23, 47, "F2 / : = Command Menu", Attr(0, 7));
 }
 
 void HelpScreens::ExtHelp(std::string_view topic) {

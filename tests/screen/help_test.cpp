@@ -283,10 +283,20 @@ TEST(ExtHelp, MissingHelpFileShowsTheNoticeAndTheKeyHelpStays) {
             "║ Error: TORVA.HLP is not available! ║");
   // Once the notice is gone every cell of the key help screen is back (row 1 holds the
   // clock, which the waits keep current).
-  Screen keyHelp(25);
-  DrawImage(keyHelp, f.viewer, ImageId::kKeyHelp, 1, 1);
+  const Screen& keyHelp = f.AtKey(0);
   for (int r = 2; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(f.screen.At(r, c), keyHelp.At(r, c)) << r << "," << c;
+  // It names the command menu beside the image's own keys, which F2 opens for terminals
+  // without ALT.
+  Screen image(25);
+  DrawImage(image, f.viewer, ImageId::kKeyHelp, 1, 1);
+  EXPECT_EQ(ScreenFixture::TextOf(keyHelp, 23, 47, 21), "F2 / : = Command Menu");
+  for (int r = 2; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (r == 23 && c >= 47 && c < 68) continue;
+      ASSERT_EQ(keyHelp.At(r, c), image.At(r, c)) << r << "," << c;
+    }
+  }
   EXPECT_EQ(f.sound.Heard(kLoHz), 1);
   EXPECT_EQ(f.sound.Heard(kHiHz), 1);  // the key that ended the notice
 }
