@@ -57,7 +57,7 @@ send s "[ ] Pause │ [■] Sound" M-p
 row s 22 | grep -qF "[ ] Pause" || fail s "ALT+P did not show the state: $(row s 22)"
 send s "[■] Pause │ [■] Sound" M-p
 
-shows s F1 "TORVA Command Keys"
+shows s F1 "F2 / : = Command Menu"
 send s "TORVA Command Keys" F1
 send s "TORVA 2.00 Help" M-k
 tm send-keys -t s Escape
