@@ -42,7 +42,7 @@ std::string Ui::PollKey(double seconds) {
   terminal_.Present(screen_);
   std::string key = terminal_.ReadKey(std::clamp(seconds, 0.0, kSlice));
   // A screen taller than the window now must be laid out again by its owner.
-  if (Resized(key) && !resizeKeys && screen_.rows() <= std::max(25, terminal_.Rows())) return {};
+  if (Resized(key) && screen_.rows() <= std::max(25, terminal_.Rows())) return {};
   return key;
 }
 

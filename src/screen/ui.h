@@ -69,12 +69,9 @@ class Ui {
   // (ReportError); without it the failure propagates.
   std::function<void(int, std::string_view)> onError;
 
-  // Called when the window changed its size, before the wait goes on.
+  // Called when the window changed its size.  The wait goes on, unless the screen is
+  // taller than the window now: then the caller gets keys::kResize and must lay it out.
   std::function<void()> onResize;
-  // While set, waits return keys::kResize to their caller (a screen that lays itself out
-  // by the window's rows), as they do while the screen is taller than the window; otherwise
-  // the change is taken in the wait, which goes on.
-  bool resizeKeys = false;
   // True for keys::kResize, after onResize has run: for loops that read the terminal
   // themselves.
   bool Resized(const std::string& key);

@@ -270,12 +270,14 @@ TEST(Window, TheTextViewerFollowsAShrinkingWindow) {
     EXPECT_EQ(t.app->state.screenLines, 43);
     EXPECT_EQ(t.app->screen.rows(), 43);
     EXPECT_NE(t.Row(43).find("║ Line"), std::string::npos) << t.Row(43);
+    // A short text keeps its rows: only blank rows below it made way.
     EXPECT_NE(t.Row(4).find("0123456789"), std::string::npos) << t.Row(4);
   });
   resize(24);
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->screen.rows(), 24);
     EXPECT_NE(t.Row(24).find("║ Line"), std::string::npos) << t.Row(24);
+    EXPECT_NE(t.Row(4).find("0123456789"), std::string::npos) << t.Row(4);
   });
   resize(30);  // more room: the viewer takes the 25 rows it shows at that count
   // A click or the wheel is no answer to the viewer's prompt at the end of the text.

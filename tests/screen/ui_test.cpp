@@ -171,7 +171,7 @@ TEST_F(UiTest, BreakKeysInEveryWait) {
   EXPECT_NO_THROW(ui.CheckBreak(std::string(1, '\0')));
 }
 
-TEST_F(UiTest, ASizeChangeIsTakenInTheWaitUnlessTheScreenMustBeLaidOutAgain) {
+TEST_F(UiTest, ASizeChangeIsTakenInTheWaitUnlessTheScreenNoLongerFits) {
   int resized = 0;
   ui.onResize = [&] { ++resized; };
   // A screen of 25 rows fits every window of 24 rows and more: the wait goes on.
@@ -182,16 +182,11 @@ TEST_F(UiTest, ASizeChangeIsTakenInTheWaitUnlessTheScreenMustBeLaidOutAgain) {
   term.Push("y");
   EXPECT_TRUE(ui.YesOrNo(false));
   EXPECT_EQ(resized, 2);
-  // A screen that lays itself out by the window gets the change as a key.
-  ui.resizeKeys = true;
-  term.Resize(30);
-  EXPECT_EQ(ui.GetKey(5, false), keys::kResize);
-  ui.resizeKeys = false;
-  // So does a screen taller than the window has become.
+  // A screen taller than the window has become gets the change as a key.
   screen.SetRows(50);
   term.Resize(43);
   EXPECT_EQ(ui.GetKey(5, false), keys::kResize);
-  EXPECT_EQ(resized, 4);
+  EXPECT_EQ(resized, 3);
   EXPECT_EQ(term.Rows(), 43);
 }
 
