@@ -20,6 +20,15 @@ start() {
   tm send-keys -t "$1" "$torva" Enter
   wait_for "$1" "W W I V   N E T W O R K"
 }
+# resize SESSION COLUMNS ROWS: the window, once its pane has the size (tmux applies it late).
+resize() {
+  tm resize-window -t "$1" -x "$2" -y "$3"
+  for ((i = 0; i < 100; i++)); do
+    [ "$(tm display -p -t "$1" '#{pane_width}x#{pane_height}')" = "$2x$3" ] && break
+    sleep 0.05
+  done
+  sleep 0.2
+}
 # y to the exit question: the program's exit status at the shell.
 quit() {
   tm send-keys -t "$1" y
@@ -100,9 +109,9 @@ wait_for s "Use cursor keys to step through packet"
 row s 7 | grep -qF "P1.NET" || fail s "fg did not redraw: $(row s 7)"
 
 # Below 24 rows: the notice, which says how to leave; back at 24 rows: the screen.
-tm resize-window -t s -x 80 -y 20
+resize s 80 20
 wait_for s "press CTRL+C to leave"
-tm resize-window -t s -x 80 -y 24
+resize s 80 24
 wait_for s "Use cursor keys to step through packet"
 
 # q asks the exit question of ALT+X.
@@ -112,8 +121,7 @@ quit s
 # --- 80 x 25, then 132 x 50 ------------------------------------------------------------
 start g 80 25
 open_p1 g
-tm resize-window -t g -x 132 -y 50
-sleep 0.3
+resize g 132 50
 for lines in 30 43 50; do
   tm send-keys -t g C-v
   wait_row g 25 "MaxRez = $lines"
@@ -123,7 +131,7 @@ send g "[■] MaxRez = 50" M-v
 tm send-keys -t g Up
 send g "2 of 20" Enter
 wait_row g 50 "║ Line"
-tm resize-window -t g -x 80 -y 25
+resize g 80 25
 wait_row g 25 "║ Line"
 capture g | grep -qF "$notice" && fail g "size notice stuck after shrinking"
 wait_for g "Anybody else still running a 2400 baud line?"
