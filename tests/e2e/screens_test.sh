@@ -85,6 +85,7 @@ send s "2 of 20" Up
 send s "Anybody else still running a 2400 baud line?" Enter
 capture s | grep -qF "$notice" && fail s "size notice in the viewer"
 send s "Use cursor keys to step through packet" Escape
+shows s M-u "Sub Info              Item #2 of 20"
 
 # Leaving the packet: the bar stands on it, so ENTER opens it again.
 send s "Use cursor pad keys to select packet" Escape
