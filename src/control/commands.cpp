@@ -59,6 +59,7 @@ void ItemFrame(App& app) {
 packet::RewriteOptions RewriteOptionsOf(App& app) {
   packet::RewriteOptions options;
   options.dropBadNode = app.settings.DROP_BAD_NODE;
+  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
   if (!app.state.lowMemory && !app.nodes.Empty())
     options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
   return options;
@@ -78,6 +79,7 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 bool Rescan(App& app) {
   packet::ScanOptions options;
   options.ownNode = static_cast<uint16_t>(app.state.ownNode);
+  options.boardKind = app.state.boardKind;
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
   app.SyncCounts();
   app.state.itemNumber = 1;
