@@ -64,7 +64,7 @@ class ExtractRun {
     session_.Load(ResolvePacket(flags_.packet), LoadMode::ReadOnly);
     const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
-    extract::OutputFile out(files_, io_);
+    extract::OutputFile out(files_, io_, session_.packet.boardKind());
     Open(out);
     int32_t written = 0;
     for (const packet::ItemRange& r : ranges) {
