@@ -84,7 +84,6 @@ struct CurrentItem {
 
 struct ScanOptions {
   uint16_t ownNode = 0;         // this system in the packet's network
-  common::BoardKind boardKind = common::BoardKind::Dos;  // which validity rules apply
   bool dryRun = false;          // never write the packet
   std::string indexDirectory;   // empty: the packet's directory
   bool lockForWriting = false;  // see above: a rewrite's load
@@ -93,6 +92,7 @@ struct ScanOptions {
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
   // mapping, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
+  common::BoardKind boardKind = common::BoardKind::Dos;  // the unit of item dates, and more
 };
 
 class IndexWriter;
