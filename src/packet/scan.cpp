@@ -40,8 +40,9 @@ struct RuleFields {
 };
 
 RuleFields FieldsOf(const ItemHeader& h, common::BoardKind kind) {
-  return {h.toSystem,  h.toUser, h.fromSystem, h.fromUser, h.mainType,
-          h.minorType, h.method, h.listLength, h.length, kind == common::BoardKind::Wwiv5};
+  const bool wwiv5 = kind == common::BoardKind::Wwiv5;
+  return {h.toSystem, h.toUser, h.fromSystem, h.fromUser, h.mainType, h.minorType, h.method,
+          h.listLength, h.length, wwiv5};
 }
 
 bool In(uint32_t v, uint32_t lo, uint32_t hi) {
@@ -72,7 +73,9 @@ constexpr Rule kRules[] = {
     {[](const RuleFields& f) { return f.toSystem != 0 && f.listLength != 0; },
      "ToSys and ListLen are both <> 0"},
     // WWIV 5 writes its net updates with method 0, and its network2 processes them.
-    {[](const RuleFields& f) { return f.mainType == 1 && f.method != 1 && !(f.wwiv5 && f.method == 0); },
+    {[](const RuleFields& f) {
+       return f.mainType == 1 && f.method != 1 && !(f.wwiv5 && f.method == 0);
+     },
      "Invalid method"},
     {[](const RuleFields& f) {
        const bool single =

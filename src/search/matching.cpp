@@ -195,8 +195,8 @@ bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
       list.resize(listBytes);
       if (listBytes > 0 && form_.toSet == kSet)
         packet.ReadBytes(position + packet::kItemHeaderSize, list.data(), listBytes);
-      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
-               bytes, packet.boardKind()))
+      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes), bytes,
+               packet.boardKind()))
         found(n);
     }
   } catch (const common::RunError& e) {

@@ -79,9 +79,9 @@ TEST_P(LongMail, IsFoundByItsEndExtractedAndKeptByARewrite) {
   t.terminal.Key("g");
   t.WaitFor(21, "Write To Filename: ");
   for (const char c : std::string("LONG.TXT\r")) t.terminal.Key(std::string(1, c));
-  for (const char* question : {"Include message header?", "Include optional lines?",
-                               "Include WWIVansi / pipe code color?", "Force LF after CR?",
-                               "Proceed using these settings?"}) {
+  for (const char* question :
+       {"Include message header?", "Include optional lines?", "Include WWIVansi / pipe code color?",
+        "Force LF after CR?", "Proceed using these settings?"}) {
     t.WaitFor(21, question);
     t.terminal.Key(std::string(question).starts_with("Proceed") ? "y" : "n");
   }

@@ -33,8 +33,8 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
     if (value == "DOS") return common::BoardKind::Dos;
     if (value == "WWIV5") return common::BoardKind::Wwiv5;
     if (value != "AUTO")
-      throw Failure(2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" +
-                           std::string(forced) + "\"");
+      throw Failure(
+          2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" + std::string(forced) + "\"");
   }
   // WWIV 5 writes config.json where DOS WWIV had CONFIG.DAT, in the board's directory.
   std::error_code ec;
