@@ -41,8 +41,8 @@ struct RuleFields {
 
 RuleFields FieldsOf(const ItemHeader& h, common::BoardKind kind) {
   const bool wwiv5 = kind == common::BoardKind::Wwiv5;
-  return {h.toSystem, h.toUser, h.fromSystem, h.fromUser, h.mainType, h.minorType, h.method,
-          h.listLength, h.length, wwiv5};
+  return {h.toSystem,  h.toUser, h.fromSystem, h.fromUser, h.mainType,
+          h.minorType, h.method, h.listLength, h.length,   wwiv5};
 }
 
 bool In(uint32_t v, uint32_t lo, uint32_t hi) {
