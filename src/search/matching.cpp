@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kTickEvery = 4096;
 constexpr int32_t kProgressEvery = 64;
-constexpr size_t kTextChunk = 64 * 1024;
+constexpr size_t kTextChunk = size_t{64} * 1024;
 
 constexpr std::array<uint8_t, 256> MakeFold() {
   std::array<uint8_t, 256> t{};
