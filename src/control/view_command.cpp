@@ -104,7 +104,7 @@ Flow ViewItem(App& app, BrowseLoop& loop) {
     }
   }
   if (view == View::PlainText) view = HasText(app, c) ? View::Text : View::NoText;
-  // The text viewer reads a text in chunks; only DOS WWIV never wrote longer ones.
+  // DOS WWIV never wrote a longer text; WWIV 5 does, and the viewer reads any length.
   if (view == View::CantDisplay && app.packet.boardKind() == common::BoardKind::Wwiv5)
     view = View::Text;
   switch (view) {

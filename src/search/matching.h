@@ -9,7 +9,7 @@
  * longer carries (types, method, subtype, to, from) are not tested and do not count.
  *
  * The text criterion reads the text in 64 KiB chunks (overlapping by the form text's
- * length) into one buffer the Matcher keeps and compares them in place with the form
+ * length less one) into one buffer the Matcher keeps and compares them in place with the form
  * text, ignoring the case of ASCII letters; it never copies a text to fold it.  On a DOS
  * board texts above 32767 bytes never match; on a WWIV 5 board the whole text is read.
  */
