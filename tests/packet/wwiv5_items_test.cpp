@@ -24,6 +24,13 @@ bool Logged(const test::RecordingIo& io, std::string_view reason) {
   return false;
 }
 
+ScanOptions OnBoard(BoardKind kind, bool dryRun = false) {
+  ScanOptions options;
+  options.boardKind = kind;
+  options.dryRun = dryRun;
+  return options;
+}
+
 ItemHeader Mail() {
   return demo::PacketBuilder::Header(2, 0, 946684800);
 }
@@ -67,8 +74,9 @@ TEST(Validate, WwivFiveItemsAreValidOnlyOnAWwivFiveBoard) {
       c.change(h);
       test::RecordingIo io;
       EXPECT_EQ(Validate(h, 1, 2 << 20, "P1.NET", &io, kind).valid, reason == nullptr);
-      if (reason)
+      if (reason) {
         EXPECT_EQ(io.log, std::vector<std::string>{std::string("[P1.NET] Byte 1 - ") + reason});
+      }
     }
   }
 }
@@ -94,7 +102,7 @@ std::string Hex(std::string_view bytes) {
 
 TEST_F(WwivMixTest, EveryItemReadsAsWwivReadsIt) {
   const std::string before = FileBytes();
-  ASSERT_TRUE(Load({.boardKind = BoardKind::Wwiv5}));
+  ASSERT_TRUE(Load(OnBoard(BoardKind::Wwiv5)));
   EXPECT_TRUE(io.log.empty());
   EXPECT_TRUE(loaded.repairs().empty());
   EXPECT_EQ(FileBytes(), before);
@@ -137,7 +145,7 @@ TEST_F(WwivMixTest, EveryItemReadsAsWwivReadsIt) {
 }
 
 TEST_F(WwivMixTest, OnADosBoardItsNetUpdateIsDamaged) {
-  ASSERT_TRUE(Load({.dryRun = true}));
+  ASSERT_TRUE(Load(OnBoard(BoardKind::Dos, true)));
   EXPECT_TRUE(Logged(io, "Invalid method"));
   EXPECT_FALSE(loaded.scanWrites().empty());
 }
@@ -157,7 +165,7 @@ class LongMailTest : public PacketTest, public ::testing::WithParamInterface<int
 };
 
 TEST_P(LongMailTest, LoadsWholeOnAWwivFiveBoard) {
-  ASSERT_TRUE(Load({.boardKind = BoardKind::Wwiv5}));
+  ASSERT_TRUE(Load(OnBoard(BoardKind::Wwiv5)));
   EXPECT_TRUE(loaded.repairs().empty());
   EXPECT_EQ(loaded.itemCount(), 3);
   ASSERT_TRUE(loaded.GetItem(2));
@@ -166,7 +174,7 @@ TEST_P(LongMailTest, LoadsWholeOnAWwivFiveBoard) {
 }
 
 TEST_P(LongMailTest, IsAnInvalidLengthOnADosBoard) {
-  ASSERT_TRUE(Load({.dryRun = true}));
+  ASSERT_TRUE(Load(OnBoard(BoardKind::Dos, true)));
   EXPECT_TRUE(Logged(io, "Invalid length"));
   ASSERT_TRUE(loaded.GetItem(2));
   EXPECT_TRUE(loaded.current().header.Deleted());
