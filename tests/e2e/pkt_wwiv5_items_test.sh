@@ -53,8 +53,9 @@ le() {  # le BYTES VALUE
   for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
   printf '%b' "$s"
 }
+now=$(date +%s)
 mail() {  # mail LENGTH: a mail header from 2 to 1, text to follow
-  le 2 1; le 2 1; le 2 2; le 2 1; le 2 2; le 2 0; le 2 0; le 4 "$(date +%s)"; le 4 "$1"; le 2 0
+  le 2 1; le 2 1; le 2 2; le 2 1; le 2 2; le 2 0; le 2 0; le 4 "$now"; le 4 "$1"; le 2 0
 }
 long=$((1024 * 1024))
 {
