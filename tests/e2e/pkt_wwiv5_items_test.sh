@@ -38,8 +38,10 @@ status "check, TORVA_BOARD_KIND=WWIV5" 0 env TORVA_BOARD_KIND=WWIV5 "$bin" check
 expect "check, TORVA_BOARD_KIND=WWIV5" "clean, 22 items" "$work/out"
 status "check on the WWIV 5 board" 0 "$bin" check "$work/board/testnet/wwiv_mix.net"
 status "check, TORVA_BOARD_KIND=DOS" 1 env TORVA_BOARD_KIND=DOS "$bin" check "$work/board/testnet/wwiv_mix.net"
-status "bad TORVA_BOARD_KIND" 2 env TORVA_BOARD_KIND=DOS5 "$bin" check "$work/loose/wwiv_mix.net"
+status "bad TORVA_BOARD_KIND" 2 env TORVA_BOARD_KIND=DOS5 "$bin" check "$work/loose/wwiv_mix.net" \
+  "$work/board/testnet/wwiv_mix.net"
 expect "bad TORVA_BOARD_KIND" "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5" "$work/err"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "bad TORVA_BOARD_KIND: told $(wc -l <"$work/err") times"
 
 # The analysis mail to system 0 is kept by a rewrite.
 before=$(cksum <"$work/board/icenet/local.net")

@@ -27,15 +27,20 @@ PacketFile ResolvePacket(const std::string& path) {
   return {dir, p.filename().string(), path, kind};
 }
 
+std::optional<common::BoardKind> ForcedBoardKind() {
+  const char* forced = std::getenv("TORVA_BOARD_KIND");
+  if (!forced || !*forced) return std::nullopt;
+  const std::string value = common::Upper(forced);
+  if (value == "DOS") return common::BoardKind::Dos;
+  if (value == "WWIV5") return common::BoardKind::Wwiv5;
+  if (value != "AUTO")
+    throw Failure(
+        2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" + std::string(forced) + "\"");
+  return std::nullopt;
+}
+
 common::BoardKind PacketBoardKind(const std::string& dir) {
-  if (const char* forced = std::getenv("TORVA_BOARD_KIND"); forced && *forced) {
-    const std::string value = common::Upper(forced);
-    if (value == "DOS") return common::BoardKind::Dos;
-    if (value == "WWIV5") return common::BoardKind::Wwiv5;
-    if (value != "AUTO")
-      throw Failure(
-          2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" + std::string(forced) + "\"");
-  }
+  if (const auto forced = ForcedBoardKind()) return *forced;
   // WWIV 5 writes config.json where DOS WWIV had CONFIG.DAT, in the board's directory.
   std::error_code ec;
   for (const fs::path& board : {fs::path(dir), fs::path(dir) / ".."}) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "batch_io.h"
@@ -34,6 +35,8 @@ PacketFile ResolvePacket(const std::string& path);
 // above it, where a board keeps its network directories) has a config.json and no
 // CONFIG.DAT nearer; DOS otherwise.  Failure(2) for another value of TORVA_BOARD_KIND.
 common::BoardKind PacketBoardKind(const std::string& dir);
+// The kind TORVA_BOARD_KIND sets, nothing for AUTO or unset; Failure(2) for another value.
+std::optional<common::BoardKind> ForcedBoardKind();
 
 enum class LoadMode {
   ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes
