@@ -60,6 +60,7 @@ void ItemFrame(App& app) {
 packet::RewriteOptions RewriteOptionsOf(App& app) {
   packet::RewriteOptions options;
   options.dropBadNode = app.settings.DROP_BAD_NODE;
+  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
   if (!app.state.lowMemory && !app.nodes.Empty())
     options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
   return options;

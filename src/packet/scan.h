@@ -52,13 +52,18 @@ namespace torva::packet {
 
 // Whether a header, taken as the item at a position, passes the validity rules.  Rule 2
 // folds a deleted item's list into `header`; `folded` tells the caller to write it back.
-// With `log` set, the reason for rejecting goes to its ErrLog.
+// With `log` set, the reason for rejecting goes to its ErrLog.  On a WWIV 5 board a net
+// update (main type 1) may have method 0 and a text may have any length that fits.
 struct Validity {
   bool valid = false;
   bool folded = false;
 };
 Validity Validate(ItemHeader& header, int64_t position, int64_t fileSize,
-                  std::string_view packetName, common::UserIo* log);
+                  std::string_view packetName, common::UserIo* log,
+                  common::BoardKind kind = common::BoardKind::Dos);
+
+// The longest text DOS WWIV writes and reads; WWIV 5 reads up to the int32 length.
+inline constexpr int32_t kLongestDosText = 32767;
 
 // The values of the item GetItem read last.
 struct CurrentItem {

@@ -66,7 +66,7 @@ class ExtractRun {
       matcher_.emplace(form, common::Stamp(session_.clock, session_.packet.boardKind()));
     const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
-    extract::OutputFile out(files_, io_);
+    extract::OutputFile out(files_, io_, session_.packet.boardKind());
     Open(out);
     int32_t written = 0;
     for (const packet::ItemRange& r : ranges) {
