@@ -26,6 +26,7 @@
 #include "extract/extractor.h"
 #include "packet_session.h"
 #include "search/matching.h"
+#include "progress.h"
 
 namespace torva::pkt {
 namespace {
@@ -137,8 +138,8 @@ class ExtractRun {
   extract::RangeHooks Hooks() {
     extract::RangeHooks hooks;
     hooks.badFormat = [](int32_t item) {
-      std::cerr << "torva-pkt: item " << item
-                << ": message text is not properly formatted; not extracted\n";
+      progress::Line("torva-pkt: item " + std::to_string(item) +
+                     ": message text is not properly formatted; not extracted");
     };
     if (flags_.utf8) hooks.encode = Utf8Lines;
     if (matcher_) {

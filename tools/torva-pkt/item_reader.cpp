@@ -167,9 +167,7 @@ void AppendPickerLine(std::string& out, ItemReader& r) {
 void AppendItemLine(std::string& out, ItemReader& reader, int32_t n, bool json) {
   reader.Read(n);
   if (json) {
-    out.push_back('{');
-    reader.AppendFields(out, true);
-    out.push_back('}');
+    reader.AppendObject(out);
   } else {
     AppendPickerLine(out, reader);
   }

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "files/work_files.h"
+#include "progress.h"
 
 namespace {
 
@@ -33,10 +34,13 @@ int main(int argc, char** argv) {
   torva::files::InstallCleanupSignals(true);
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.request) return line.status;
+  progress::Configure(line.verbosity);
+  int status = 2;
   try {
-    return std::visit([](const auto& r) { return Run(r); }, *line.request);
+    status = std::visit([](const auto& r) { return Run(r); }, *line.request);
   } catch (const std::exception& e) {
-    std::cerr << "torva-pkt: " << e.what() << "\n";
-    return 2;
+    progress::Line(std::string("torva-pkt: ") + e.what());
   }
+  progress::Done();
+  return status;
 }

@@ -14,10 +14,11 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
-Output::Output(int fd) : fd_(fd) {
+Output::Output(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {
   buffer_.reserve(kPiece + (kPiece >> 1));
   // A pipe of a piece's size lets the reader take whole pieces instead of waking for
   // every 64 KiB; where the pipe cannot grow it stays as it is.
@@ -35,6 +36,7 @@ Output::~Output() {
 }
 
 void Output::Flush() {
+  if (terminal_ && !buffer_.empty()) progress::Clear();  // the text starts its own line
   const char* p = buffer_.data();
   size_t left = buffer_.size();
   while (left > 0) {
