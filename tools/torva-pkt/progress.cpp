@@ -32,8 +32,9 @@ State& S() {
 
 void Draw() {
   State& s = S();
+  if (!s.inPlace || s.label.empty()) return;
   const auto now = Clock::now();
-  if (!s.inPlace || s.label.empty() || now - s.start < kDue) return;
+  if (now - s.start < kDue) return;
   if (s.shown && now - s.drawn < kEvery) return;
   std::string line = "\r" + s.label;
   if (s.percent >= 0) line += " " + std::to_string(s.percent) + "%";
