@@ -71,7 +71,9 @@ inline void GenerateMail(const std::string& path, int n) {
   if (!out) std::abort();
   static const char* const kLines[] = {
       "Thanks for the files, they came through fine on the second try.",
-      "\x03" "3The board is back up\x03" "0 after the storm; the node list is current.",
+      "\x03"
+      "3The board is back up\x03"
+      "0 after the storm; the node list is current.",
       "|09Anyone running the new |15network software|07 on a 486?",
       "Meet at the usual place on Saturday.",
       "",

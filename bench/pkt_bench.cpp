@@ -4,8 +4,8 @@
  * scan --dry-run and scan --dry-run --json against check.  Standard output goes to a
  * pipe that is read and thrown away, as a reader would take it; each figure carries the
  * child's peak resident memory.  extract --header of 1,000,000 mail items
- * (MailPacketFile) is set against cat of that packet into a file.  Compare each command with its floor from the same run
- * (real time; they alternate with --benchmark_repetitions).
+ * (MailPacketFile) is set against cat of that packet into a file.  Compare each command with its
+ * floor from the same run (real time; they alternate with --benchmark_repetitions).
  *
  *   torva_pkt_bench [benchmark flags]
  */

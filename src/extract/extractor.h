@@ -21,11 +21,11 @@
  */
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -109,7 +109,7 @@ class OutputFile {
   files::WorkFile workGuard_;  // removed by the crash and signal handlers while it exists
   int64_t written_ = 0;        // bytes of whole items in the file (append: from its start)
   int64_t wholeItems_ = 0;
-  Chunk filling_;              // items not yet handed to the writer
+  Chunk filling_;  // items not yet handed to the writer
   // Shared with the writer thread, under mutex_: the chunk it writes at written_.
   std::thread writer_;
   std::mutex mutex_;
@@ -131,7 +131,7 @@ struct RangeHooks {
 
 struct RangeResult {
   int32_t written = 0;  // items in the file whole (or in its buffer, on success)
-  int error = 0;  // the run-time error that stopped the range; 0 when it finished
+  int error = 0;        // the run-time error that stopped the range; 0 when it finished
 };
 
 // Items from..to (downwards when to < from) under the options; items that are not

@@ -109,7 +109,7 @@ void AppendBodyLines(std::string& out, std::string_view body, const Options& opt
   bool lastAnsi = false;
   while (!body.empty()) {
     const size_t end = std::min(body.find(kCr), body.size());
-    const size_t length = end == body.size()                          ? end
+    const size_t length = end == body.size()                              ? end
                           : end + 1 < body.size() && body[end + 1] == kLf ? end + 2
                                                                           : end + 1;
     // Most lines are their bytes: nothing in them to remove, mark or centre.
@@ -183,8 +183,8 @@ void AppendHeaderBlock(std::string& out, const ItemFacts& item, const Head& head
   char* end = std::to_chars(number, number + 12, item.number).ptr;
   end = std::copy_n(" of ", 4, end);
   end = std::to_chars(end, number + sizeof number, item.count).ptr;
-  const std::string_view values[] = {{number, static_cast<size_t>(end - number)}, head.toRow,
-                                     head.title, head.author, head.date};
+  const std::string_view values[] = {
+      {number, static_cast<size_t>(end - number)}, head.toRow, head.title, head.author, head.date};
   char* row = out.data() + block + f.top.size() + f.valueAt;
   for (const std::string_view v : values) {
     const std::string_view shown = v.substr(0, kValueWidth);

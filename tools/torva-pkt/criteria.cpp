@@ -53,11 +53,11 @@ search::SearchForm FormOf(const Criteria& c) {
     // A shell quote keeps blanks that nobody sees; the form holds no blank in a subtype.
     const std::string value(o.field == Field::Subtype ? common::Trim(*given) : *given);
     if (o.field == Field::Subtype && value.find_first_of(" \t") != std::string::npos)
-      throw Failure(2, std::string(o.name) + " '" + *given + "': a subtype holds no blank; expected " +
-                           CriterionHelp(o.field));
+      throw Failure(2, std::string(o.name) + " '" + *given +
+                           "': a subtype holds no blank; expected " + CriterionHelp(o.field));
     if (search::ApplyField(form, o.field, value) != search::Applied::Set)
-      throw Failure(2, std::string(o.name) + " '" + *given + "': expected " +
-                           CriterionHelp(o.field));
+      throw Failure(2,
+                    std::string(o.name) + " '" + *given + "': expected " + CriterionHelp(o.field));
   }
   form.includeDeleted = c.deleted ? search::kSet : 0;
   form.matchOnAll = c.all ? search::kSet : 0;

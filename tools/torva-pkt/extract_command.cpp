@@ -25,8 +25,8 @@
 #include "criteria.h"
 #include "extract/extractor.h"
 #include "packet_session.h"
-#include "search/matching.h"
 #include "progress.h"
+#include "search/matching.h"
 
 namespace torva::pkt {
 namespace {
@@ -179,7 +179,7 @@ class ExtractRun {
   files::FileAccess& files_ = session_.files;
   packet::LoadedPacket& packet_ = session_.packet;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
-  int64_t total_ = 0, done_ = 0;             // items to look at, and looked at
+  int64_t total_ = 0, done_ = 0;            // items to look at, and looked at
 };
 
 }  // namespace

@@ -84,9 +84,9 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   const auto& c = p_.current();
   const auto& h = c.header;
   Fields f(json);
-  const int64_t numbers[] = {c.number,     e.position,  e.length,     e.mainType,
-                             e.minorType,  h.method,    e.fromSystem, h.fromUser,
-                             h.toSystem,   h.toUser,    h.listLength, e.destination};
+  const int64_t numbers[] = {c.number,    e.position, e.length,     e.mainType,
+                             e.minorType, h.method,   e.fromSystem, h.fromUser,
+                             h.toSystem,  h.toUser,   h.listLength, e.destination};
   for (int k = 0; k < kDestinations; ++k) {
     f.Key(k);
     f.Number(numbers[k]);

@@ -82,7 +82,8 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
   const auto chosen = BoardNetwork(s, *config, req.network);
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
-  networkJson = {{"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
+  networkJson = {
+      {"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
   if (!req.networkGiven && progress::Remarks())
     progress::Line("Network " + std::to_string(req.network) + " (" +
                    Shown(board::FieldText(n.name)) + "), the first of the board's " +

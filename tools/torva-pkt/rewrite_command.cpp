@@ -20,8 +20,8 @@
 #include "criteria.h"
 #include "packet/editing.h"
 #include "packet_session.h"
-#include "search/matching.h"
 #include "progress.h"
+#include "search/matching.h"
 
 namespace torva::pkt {
 namespace {

@@ -15,8 +15,8 @@
 #include "item_stream.h"
 #include "output.h"
 #include "packet_session.h"
-#include "repairs.h"
 #include "progress.h"
+#include "repairs.h"
 
 namespace torva::pkt {
 namespace {
@@ -66,8 +66,8 @@ int Scan(const ScanRequest& req) {
   s.Load(file, mode, req.node);
   ReportScanWrites(s, before, req.dryRun, req.json);
   ItemReader reader(s.packet);
-  ItemStream stream(out, {{"packet", JsonText(file.name)},
-                          {"size", std::to_string(s.packet.FileSize())}});
+  ItemStream stream(
+      out, {{"packet", JsonText(file.name)}, {"size", std::to_string(s.packet.FileSize())}});
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
     if (n % kTickItems == 0) s.io.Tick();
     reader.Read(n);
