@@ -83,26 +83,31 @@ void Centre(std::string& line) {
   line = std::string((kScreenWidth - t.size()) / 2, ' ') + line.substr(1);
 }
 
+// Bytes that give a line more to do than a copy, as bits: ESC (of an ANSI line), the heart
+// and bar of colour codes, the hard-CR mark.
+constexpr uint8_t kEscBit = 1, kCodeBit = 2, kHardCrBit = 4;
+constexpr std::array<uint8_t, 256> kSpecial = [] {
+  std::array<uint8_t, 256> t{};
+  t[0x1b] = kEscBit;
+  t[3] = t['|'] = kCodeBit;
+  t[static_cast<uint8_t>(kHardCr)] = kHardCrBit;
+  return t;
+}();
+
 // One body line as it goes to the file, into `line`; true when it is an optional line.
-bool CleanLine(std::string_view raw, bool ansi, const Options& options, std::string& line) {
+// `marks` are the kSpecial bits of the line's bytes: only what they show is looked for.
+bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& options,
+               std::string& line) {
   line.assign(raw);
   if (!ansi) {
-    if (!options.colour) common::StripColor(line);
-    DropHardCr(line);
+    if (!options.colour && (marks & kCodeBit)) common::StripColor(line);
+    if (marks & kHardCrBit) DropHardCr(line);
   }
   const bool optional = IsOptionalLine(line);
   if (optional) line.erase(0, 2);
   if (!ansi && !line.empty() && line[0] == kCentre) Centre(line);
   return optional;
 }
-
-// Bytes that give a line more to do than a copy: ESC (of an ANSI line), the heart and
-// bar of colour codes, the hard-CR mark.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> t{};
-  for (const char c : {'\x1b', '\x03', '|', kHardCr}) t[static_cast<uint8_t>(c)] = true;
-  return t;
-}();
 
 void AppendBodyLines(std::string& out, std::string_view body, const Options& options) {
   std::string line;
@@ -113,17 +118,17 @@ void AppendBodyLines(std::string& out, std::string_view body, const Options& opt
                           : end + 1 < body.size() && body[end + 1] == kLf ? end + 2
                                                                           : end + 1;
     // Most lines are their bytes: nothing in them to remove, mark or centre.
-    bool special = false;
-    for (size_t i = 0; i < end; ++i) special |= kSpecial[static_cast<uint8_t>(body[i])];
+    uint8_t marks = 0;
+    for (size_t i = 0; i < end; ++i) marks |= kSpecial[static_cast<uint8_t>(body[i])];
     const std::string_view raw = body.substr(0, length);
     body.remove_prefix(length);
-    if (!special && raw[0] != kOptional && raw[0] != kCentre) {
+    if (marks == 0 && raw[0] != kOptional && raw[0] != kCentre) {
       out += raw;
       lastAnsi = false;
       continue;
     }
-    lastAnsi = IsAnsiLine(raw);
-    const bool optional = CleanLine(raw, lastAnsi, options, line);
+    lastAnsi = (marks & kEscBit) && IsAnsiLine(raw);
+    const bool optional = CleanLine(raw, lastAnsi, marks, options, line);
     if (!optional || options.optionalLines) out += line;
   }
   if (!lastAnsi) out += "\r\n";
@@ -162,7 +167,12 @@ bool ReadHead(const ItemFacts& item, std::string_view text, bool values, Head& h
   if (item.mainType == 7) {
     if (!Field(text, pos, kNul, values ? &head.toRow : nullptr)) return false;
   } else if (values && item.mainType == 2) {
-    head.toRow = "#" + std::to_string(item.toUser) + " @" + std::to_string(item.toSystem) + ".";
+    char row[16] = {'#'};  // "#USER @NODE."
+    char* end = std::to_chars(row + 1, row + 6, item.toUser).ptr;
+    end = std::copy_n(" @", 2, end);
+    end = std::to_chars(end, row + 14, item.toSystem).ptr;
+    *end++ = '.';
+    head.toRow.assign(row, end);
   } else if (values) {
     head.toRow = PostRow(item);
   }
