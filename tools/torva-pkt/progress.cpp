@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -11,16 +9,17 @@ namespace torva::pkt::progress {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kDue = std::chrono::milliseconds(500);
-constexpr auto kEvery = std::chrono::milliseconds(100);
+constexpr double kDue = 0.5;    // seconds of work before the line appears
+constexpr double kEvery = 0.1;  // seconds between redraws
 
 struct State {
   Verbosity verbosity = Verbosity::Normal;
   bool terminal = false;
   bool inPlace = false;  // a progress line may be drawn
   bool shown = false;    // one is on the terminal now
-  Clock::time_point start = Clock::now(), drawn;
+  int fd = STDERR_FILENO;
+  const common::Clock* clock = nullptr;
+  double start = 0, drawn = 0;
   std::string label;
   int percent = -1;
 };
@@ -30,29 +29,44 @@ State& S() {
   return state;
 }
 
-void Draw() {
+void Write(std::string_view text) {
+  std::cerr.flush();
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(S().fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Draw(bool now = false) {
   State& s = S();
-  if (!s.inPlace || s.label.empty()) return;
-  const auto now = Clock::now();
-  if (now - s.start < kDue) return;
-  if (s.shown && now - s.drawn < kEvery) return;
+  if (!s.inPlace || s.label.empty() || !s.clock) return;
+  const double t = s.clock->UnixSeconds();
+  if (t - s.start < kDue) return;
+  if (s.shown && !now && t - s.drawn < kEvery) return;
   std::string line = "\r" + s.label;
   if (s.percent >= 0) line += " " + std::to_string(s.percent) + "%";
-  line += "\x1b[K";
-  std::cerr.flush();
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  Write(line + "\x1b[K");
   s.shown = true;
-  s.drawn = now;
+  s.drawn = t;
 }
 
 }  // namespace
 
 void Configure(Verbosity verbosity) {
+  static const common::RealClock clock;
+  Configure(verbosity, ::isatty(STDERR_FILENO) == 1, STDERR_FILENO, clock);
+}
+
+void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock) {
   State& s = S();
+  s = State{};
   s.verbosity = verbosity;
-  s.terminal = ::isatty(STDERR_FILENO) == 1;
-  s.inPlace = s.terminal && verbosity == Verbosity::Normal;
-  s.start = Clock::now();
+  s.terminal = terminal;
+  s.inPlace = terminal && verbosity == Verbosity::Normal;
+  s.fd = fd;
+  s.clock = &clock;
+  s.start = clock.UnixSeconds();
 }
 
 Verbosity Level() {
@@ -71,14 +85,12 @@ bool Remarks() {
 void Step(std::string_view label) {
   State& s = S();
   if (Verbose()) {
-    std::cerr << label << "\n";
+    Line(label);
     return;
   }
   s.label = label;
   s.percent = -1;
-  s.shown = s.shown && s.inPlace;  // redrawn at once with the new label
-  if (s.shown) s.drawn = {};
-  Draw();
+  Draw(true);  // a new step shows at once once the line is due
 }
 
 void Percent(int percent) {
@@ -95,14 +107,9 @@ void Alive() {
 void Clear() {
   State& s = S();
   if (!s.shown) return;
-  static constexpr char kClear[] = "\r\x1b[K";
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+  Write("\r\x1b[K");
   s.shown = false;
 }
-
-}  // namespace torva::pkt::progress
-
-namespace torva::pkt::progress {
 
 void Done() {
   Clear();
@@ -111,7 +118,7 @@ void Done() {
 
 void Line(std::string_view text) {
   Clear();
-  std::cerr << text << "\n";
+  Write(std::string(text) + "\n");
 }
 
 }  // namespace torva::pkt::progress

@@ -9,14 +9,18 @@
 
 #include <string_view>
 
+#include "common/clock.h"
+
 namespace torva::pkt {
 
 enum class Verbosity { Normal, Quiet, Verbose };
 
 namespace progress {
 
-// Once, before the command runs.
+// Once, before the command runs: on standard error, a terminal or not, by the real clock.
 void Configure(Verbosity verbosity);
+// The same on `fd`, taken for a terminal or not, timed by `clock` (which must outlive it).
+void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock);
 Verbosity Level();
 // Whether a step's progress lines are printed as lines (--verbose).
 bool Verbose();
