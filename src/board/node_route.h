@@ -5,8 +5,8 @@
  * this system itself.  Node lists are often inconsistent, so the chain also ends at a
  * node it has seen before (a loop), at a next hop missing from the list, and at a node
  * without a route (hops below 1 or 10000 and above, as the node lists show "---" for
- * them, or a next hop of 65534 or 65535).  Each
- * node is visited once, so the walk ends on every list.
+ * them, or a next hop of 65534 or 65535).  Each node is visited once, so the walk ends
+ * on every list.
  */
 #pragma once
 

@@ -3,9 +3,8 @@
  * viewer's dialog and torva-pkt.  Whole items are gathered in a buffer and written a
  * megabyte at a time by a thread of the writer's own, so that the next items are made
  * while the last ones are written; the range reads its items through the packet's
- * mapping (an ItemWalk).  It draws nothing; it talks
- * to the user through the packet's common::UserIo (the abort tick) and the callbacks of
- * RangeHooks.
+ * mapping (an ItemWalk).  It draws nothing; it talks to the user through the packet's
+ * common::UserIo (the abort tick) and the callbacks of RangeHooks.
  *
  * OutputFile keeps the file that was there safe:
  *   - Overwrite writes a work file in the same directory and renames it over the target

@@ -140,9 +140,9 @@ struct Head {
   size_t bodyStart = 0;
 };
 
-// A field ended by `end` at `pos`: its value (colour codes removed) and the position after
-// the end mark; nothing when the mark is missing.
-// Without `value` only the position moves (a head whose values are not shown).
+// A field ended by `end` at `pos`: its value (colour codes removed) into `value`, and `pos`
+// past the end mark; false when the mark is missing.  Without `value` only `pos` moves (a
+// head whose values are not shown).
 bool Field(std::string_view text, size_t& pos, std::string_view end, std::string* value) {
   const size_t at = text.find(end, pos);
   if (at == std::string_view::npos) return false;
