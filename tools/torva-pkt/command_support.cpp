@@ -8,6 +8,7 @@
 #include "board/settings_file.h"
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -29,12 +30,12 @@ int Guard(const std::function<int()>& body) {
   try {
     return body();
   } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
+    progress::Line(std::string("torva-pkt: ") + f.what());
     return f.status;
   } catch (const common::ProgramExit& e) {
     return e.code() ? e.code() : 2;
   } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
+    progress::Line("torva-pkt: error " + std::to_string(e.number()) + ": " + e.what());
     return 2;
   }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -68,7 +69,9 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }
-  if (packet.Scan(file.dir, file.name, options)) return;
+  const bool loaded = packet.Scan(file.dir, file.name, options);
+  progress::Done();  // the scan's line; the command's own work has its own
+  if (loaded) return;
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
   if (why.empty()) why = "cannot open";
