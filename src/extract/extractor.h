@@ -13,9 +13,12 @@
  *   - Append adds to the file itself; a failed write is cut back to the last whole item,
  *     so what was there before and every item written whole stay.
  * Either way a file that already exists is first opened for writing (with the viewer's
- * locks) and refused when its first 24 bytes are an item header: it is a packet.
+ * locks) and refused when its first 24 bytes are an item header: it is a packet.  The
+ * target is a regular file or a new name; a link is followed to the file it names.
  */
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +28,7 @@
 #include "common/user_io.h"
 #include "extract/item_format.h"
 #include "files/file_access.h"
-#include "files/work_files.h"
+#include "files/safe_replace.h"
 #include "packet/scan.h"
 
 namespace torva::extract {
@@ -34,8 +37,9 @@ enum class WriteMode { Append, Overwrite };
 
 enum class OpenOutcome {
   Opened,
-  CannotOpen,  // a directory, or FileAccess could not open it
+  CannotOpen,  // FileAccess could not open it, or no work file could be made
   IsPacket,    // starts with what reads as an item header
+  NotRegular,  // a directory, a device, a FIFO or a socket (OutputFile::refusedKind)
 };
 
 // Whether the first bytes of a file make it a packet: a compressed packet's magic, or a
@@ -53,6 +57,8 @@ class OutputFile {
   // `path` is a name FileAccess resolves (DOS or POSIX).
   OpenOutcome Open(const std::string& path, WriteMode mode);
   bool isOpen() const { return file_ != 0; }
+  // After NotRegular: "a directory", "a device", "a FIFO" or "a socket".
+  std::string_view refusedKind() const { return refusedKind_; }
 
   // One whole item; on failure (common::RunError) the file holds none of it.
   void Write(std::string_view bytes);
@@ -64,16 +70,17 @@ class OutputFile {
   void Abandon();
 
  private:
-  OpenOutcome Guard(const std::string& path);
-  bool OpenWorkFile(const std::string& targetHost);
+  OpenOutcome Guard(const std::string& path, struct stat& old);
+  bool OpenWorkFile(const struct stat* old);
 
   files::FileAccess& files_;
   common::UserIo& io_;
   WriteMode mode_ = WriteMode::Overwrite;
   int file_ = 0;
-  std::string targetHost_, workHost_;
-  files::WorkFile workGuard_;  // removed by the crash and signal handlers while it exists
-  int64_t written_ = 0;        // bytes of whole items in the file (append: from its start)
+  std::string targetHost_;
+  files::SafeReplace work_;  // Overwrite: the work file, file_ its numbered duplicate
+  int64_t written_ = 0;      // bytes of whole items in the file (append: from its start)
+  std::string_view refusedKind_;
 };
 
 struct RangeHooks {

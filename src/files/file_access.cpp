@@ -304,6 +304,17 @@ void FileAccess::FClose(int number) {
     io_.ReportError(error, "FClose");
 }
 
+bool FileAccess::Adopt(int number, int fd, const std::string& host) {
+  if (number <= 0 || files_.count(number) != 0) return false;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = copy;
+  file->name = file->host = host;
+  files_[number] = std::move(file);
+  return true;
+}
+
 bool FileAccess::LockWhole(int number) {
   OpenFile& file = File(number);
   if (!options_.shareLoaded || (file.ofdLocked && file.mode != 'I')) return true;

@@ -67,6 +67,10 @@ class FileAccess {
   // Mode letters I, O, A, B, R (either case).  Never throws; see the retry rules.
   bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist);
   void FClose(int number);
+  // Gives a file this program made itself (a work file) a number, mode B, through a
+  // duplicate of `fd`; the caller keeps `fd` and its locks.  False when the number is
+  // taken or the descriptor cannot be duplicated.
+  bool Adopt(int number, int fd, const std::string& host);
   // True when this program holds the whole-file write lock on an open file (or locks
   // are not in use); otherwise tries for it like FOpen tries a held file, showing the
   // same "Opening" tries and time-out message, and answers false when it timed out.
