@@ -270,6 +270,7 @@ void WriteIni(const common::ProgramSettings& settings, int screenLines, const In
     files.Sync(number);  // a full disk shows here, not at the rename
   } catch (const common::RunError& e) {
     files.FClose(number);
+    work.Discard();  // before the pause, which the user may answer by ending the run
     if (e.number() == 61)
       PressAnyKey(where.io, "Error: Disk is full!  Can't write TORVA.INI!");
     else
