@@ -118,11 +118,16 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
 OpenOutcome OutputFile::Guard(const std::string& path, struct stat& old) {
   const int n = files_.NextFree();
   if (!files_.FOpen(n, 'B', path, 0, true)) return OpenOutcome::CannotOpen;
-  // What the name held when it was looked at may have been swapped since.
+  // What the name held when it was looked at may have been swapped since (for a link to
+  // someone else's file, say): only the file the target's own name holds is written.
   if (::fstat(files_.Descriptor(n), &old) != 0 || !S_ISREG(old.st_mode)) {
     refusedKind_ = KindOf(old.st_mode);
     files_.FClose(n);
     return OpenOutcome::NotRegular;
+  }
+  if (!files::NamesFileOf(targetHost_, files_.Descriptor(n))) {
+    files_.FClose(n);
+    return OpenOutcome::CannotOpen;
   }
   try {
     std::string first(packet::kItemHeaderSize, '\0');
