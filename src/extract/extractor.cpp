@@ -1,11 +1,6 @@
 #include "extract/extractor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "common/errors.h"
 #include "files/safe_replace.h"
@@ -23,7 +18,7 @@ std::string_view KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
+  return "a special file";
 }
 
 std::string ItemText(packet::LoadedPacket& packet) {
