@@ -129,7 +129,7 @@ enum class Reading { Ended, Found, Stopped, Cut };
 // bounds.  A line longer than kMaxSubLine comes cut, marked so.
 Reading EachLine(files::FileAccess& files, int file, const std::function<bool()>& stop,
                  const std::function<bool(std::string_view line, bool cut)>& take) {
-  constexpr size_t kPiece = 64 * 1024;
+  constexpr size_t kPiece = size_t{64} * 1024;
   // A line keeps at most the limit, its CR and one byte more, which marks it as cut.
   constexpr size_t kKept = kMaxSubLine + 2;
   std::string piece(kPiece, '\0'), line;

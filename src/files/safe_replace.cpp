@@ -45,7 +45,10 @@ std::string FollowLinks(const std::string& hostPath) {
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {};
     link.resize(static_cast<size_t>(n));
-    path = link.front() == '/' ? link : DirectoryOf(path) + link;
+    if (link.front() == '/')
+      path = std::move(link);
+    else
+      path = DirectoryOf(path).append(link);
   }
   return {};
 }
