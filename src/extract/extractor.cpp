@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/errors.h"
+#include "files/safe_replace.h"
 #include "packet/item_header.h"
 #include "packet/packet_format.h"
 
@@ -15,46 +15,15 @@ namespace torva::extract {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
-constexpr const char* kWorkFilePrefix = "____EXTR-";
-constexpr const char* kWorkFileSuffix = ".TRV";
+constexpr std::string_view kWorkFilePrefix = "____EXTR-";
+constexpr std::string_view kWorkFileSuffix = ".TRV";
 
-std::string DirectoryOf(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
-}
-
-// A new work file of a unique name beside the target; "" when it cannot be made.
-std::string MakeWorkFile(const std::string& targetHost) {
-  std::string path = DirectoryOf(targetHost) + kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
-  const int fd =
-      ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
-  return path;
-}
-
-bool IsDirectory(const std::string& host) {
-  struct stat st {};
-  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The new file takes the old one's place, so it keeps the old one's permissions and, as
-// far as this user may give them, its owner and group.  A file that was not there gets
-// the permissions of any new file (the work file was made private).
-void TakePlaceOf(const std::string& oldHost, int newFd) {
-  struct stat st {};
-  if (newFd < 0) return;
-  if (::stat(oldHost.c_str(), &st) != 0) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(newFd, 0644 & ~mask);
-    return;
-  }
-  if (::fchown(newFd, st.st_uid, st.st_gid) != 0 &&
-      ::fchown(newFd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-    // Not ours to give; the file keeps this user's owner and group.
-  }
-  ::fchmod(newFd, st.st_mode & 07777);
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a special file";
 }
 
 // The text after a named subtype, into `text` (kept from item to item).
@@ -135,39 +104,53 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
   written_ = 0;
   wholeItems_ = 0;
   filling_.Clear();
-  targetHost_ = files_.resolver().Resolve(path);
-  if (targetHost_.empty() || IsDirectory(targetHost_)) return OpenOutcome::CannotOpen;
-  const bool exists = files_.Exists(path);
+  refusedKind_ = {};
+  const std::string named = files_.resolver().Resolve(path);
+  // A link as the target is written through: the file it names is replaced, the link stays.
+  targetHost_ = named.empty() ? std::string() : files::FollowLinks(named);
+  if (targetHost_.empty()) return OpenOutcome::CannotOpen;
+  struct stat old {};
+  const bool exists = ::lstat(targetHost_.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    refusedKind_ = KindOf(old.st_mode);
+    return OpenOutcome::NotRegular;
+  }
   if (exists) {
-    const OpenOutcome guard = Guard(path);
+    const OpenOutcome guard = Guard(path, old);
     if (guard != OpenOutcome::Opened) return guard;
   }
   if (mode == WriteMode::Append && exists) {
-    try {
-      written_ = files_.Length(file_);
-    } catch (const common::RunError&) {
-      Abandon();
-      return OpenOutcome::CannotOpen;
-    }
+    written_ = old.st_size;
     return OpenOutcome::Opened;
   }
   if (file_) files_.FClose(file_);
   file_ = 0;
   mode_ = WriteMode::Overwrite;
-  return OpenWorkFile(targetHost_) ? OpenOutcome::Opened : OpenOutcome::CannotOpen;
+  return OpenWorkFile(exists ? &old : nullptr) ? OpenOutcome::Opened : OpenOutcome::CannotOpen;
 }
 
 // Opens the existing file for writing and tests its first bytes; when it may be written
-// it stays open in file_.
-OpenOutcome OutputFile::Guard(const std::string& path) {
+// it stays open in file_, and `old` describes what was opened.
+OpenOutcome OutputFile::Guard(const std::string& path, struct stat& old) {
   const int n = files_.NextFree();
   if (!files_.FOpen(n, 'B', path, 0, true)) return OpenOutcome::CannotOpen;
+  // What the name held when it was looked at may have been swapped since (for a link to
+  // someone else's file, say): only the file the target's own name holds is written.
+  if (::fstat(files_.Descriptor(n), &old) != 0 || !S_ISREG(old.st_mode)) {
+    refusedKind_ = KindOf(old.st_mode);
+    files_.FClose(n);
+    return OpenOutcome::NotRegular;
+  }
+  if (!files::NamesFileOf(targetHost_, files_.Descriptor(n))) {
+    files_.FClose(n);
+    return OpenOutcome::CannotOpen;
+  }
   try {
     std::string first(packet::kItemHeaderSize, '\0');
     first.resize(files_.Read(n, 1, first.data(), first.size()));
     const size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (LooksLikePacket(first, files_.Length(n), name, &io_, kind_)) {
+    if (LooksLikePacket(first, old.st_size, name, &io_, kind_)) {
       files_.FClose(n);
       return OpenOutcome::IsPacket;
     }
@@ -179,19 +162,15 @@ OpenOutcome OutputFile::Guard(const std::string& path) {
   return OpenOutcome::Opened;
 }
 
-bool OutputFile::OpenWorkFile(const std::string& targetHost) {
-  const std::string host = MakeWorkFile(targetHost);
-  if (host.empty()) return false;
-  workGuard_ = files::WorkFile(host);
+bool OutputFile::OpenWorkFile(const struct stat* old) {
+  if (!work_.Begin(targetHost_, kWorkFilePrefix, kWorkFileSuffix)) return false;
   const int n = files_.NextFree();
-  if (!files_.FOpen(n, 'B', host, 0, true)) {
-    ::unlink(host.c_str());
-    workGuard_.Forget();
+  if (!files_.Adopt(n, work_.fd(), work_.path())) {
+    work_.Discard();
     return false;
   }
   file_ = n;
-  workHost_ = host;
-  TakePlaceOf(targetHost, files_.Descriptor(n));
+  work_.TakePlaceOf(old);
   return true;
 }
 
@@ -319,28 +298,16 @@ void OutputFile::Commit() {
   if (file_ <= 0) throw common::RunError(52);
   Flush();
   StopWriter();
-  files_.Sync(file_);
-  if (mode_ == WriteMode::Overwrite) {
-    // Another program may have replaced our work file under its name; renaming that would
-    // put a stranger's file in place of the old one.
-    if (!files::NamesOpenFile(workHost_, files_.Descriptor(file_)))
-      throw common::RunError(55, "work file taken by another program");
-    if (::rename(workHost_.c_str(), targetHost_.c_str()) != 0)
-      throw common::RunError(common::ErrnoToError(errno), "rename");
-    files::SyncDirectoryOf(targetHost_);
-    workGuard_.Forget();
-    workHost_.clear();
-  }
+  if (mode_ == WriteMode::Overwrite)
+    work_.Commit();
+  else
+    files_.Sync(file_);
   files_.FClose(file_);
   file_ = 0;
 }
 
 void OutputFile::Abandon() {
-  if (file_ <= 0) {
-    file_ = 0;
-    return;
-  }
-  if (mode_ == WriteMode::Append) {
+  if (file_ > 0 && mode_ == WriteMode::Append) {
     try {
       Flush();
     } catch (const common::RunError&) {
@@ -349,15 +316,10 @@ void OutputFile::Abandon() {
   }
   StopWriter();
   filling_.Clear();
-  if (mode_ == WriteMode::Overwrite && !workHost_.empty()) {
-    const bool ours = files::NamesOpenFile(workHost_, files_.Descriptor(file_));
-    files_.FClose(file_);
-    if (ours) ::unlink(workHost_.c_str());
-    workGuard_.Forget();
-  } else {
-    files_.FClose(file_);
-  }
-  workHost_.clear();
+  // The exit path may have closed every numbered file already; the work file is still
+  // known by its own descriptor.
+  work_.Discard();
+  if (file_ > 0) files_.FClose(file_);
   file_ = 0;
 }
 

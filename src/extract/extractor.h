@@ -16,9 +16,12 @@
  *     so what was there before and every item written whole stay (a failed buffer is
  *     written again item by item, so that as many whole items as fit are kept).
  * Either way a file that already exists is first opened for writing (with the viewer's
- * locks) and refused when its first 24 bytes are an item header: it is a packet.
+ * locks) and refused when its first 24 bytes are an item header: it is a packet.  The
+ * target is a regular file or a new name; a link is followed to the file it names.
  */
 #pragma once
+
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +35,7 @@
 #include "common/user_io.h"
 #include "extract/item_format.h"
 #include "files/file_access.h"
-#include "files/work_files.h"
+#include "files/safe_replace.h"
 #include "packet/scan.h"
 
 namespace torva::extract {
@@ -41,8 +44,9 @@ enum class WriteMode { Append, Overwrite };
 
 enum class OpenOutcome {
   Opened,
-  CannotOpen,  // a directory, or FileAccess could not open it
+  CannotOpen,  // FileAccess could not open it, or no work file could be made
   IsPacket,    // starts with what reads as an item header
+  NotRegular,  // a directory, a device, a FIFO or a socket (OutputFile::refusedKind)
 };
 
 // Whether the first bytes of a file make it a packet: a compressed packet's magic, or a
@@ -64,6 +68,8 @@ class OutputFile {
   // `path` is a name FileAccess resolves (DOS or POSIX).
   OpenOutcome Open(const std::string& path, WriteMode mode);
   bool isOpen() const { return file_ != 0; }
+  // After NotRegular: "a directory", "a device", "a FIFO" or "a socket".
+  std::string_view refusedKind() const { return refusedKind_; }
 
   // One whole item, into the buffer; a full buffer is written.  On failure
   // (common::RunError) the file holds whole items only, wholeItems() of them.
@@ -94,8 +100,8 @@ class OutputFile {
     }
   };
 
-  OpenOutcome Guard(const std::string& path);
-  bool OpenWorkFile(const std::string& targetHost);
+  OpenOutcome Guard(const std::string& path, struct stat& old);
+  bool OpenWorkFile(const struct stat* old);
   // Hands the filled chunk to the writer thread, once it has written the one before.
   void Hand();
   // Waits for the writer thread's chunk; on its failure keeps what fits and throws.
@@ -109,9 +115,9 @@ class OutputFile {
   common::BoardKind kind_;
   WriteMode mode_ = WriteMode::Overwrite;
   int file_ = 0;
-  std::string targetHost_, workHost_;
-  files::WorkFile workGuard_;  // removed by the crash and signal handlers while it exists
-  int64_t written_ = 0;        // bytes of whole items in the file (append: from its start)
+  std::string targetHost_;
+  files::SafeReplace work_;  // Overwrite: the work file, file_ its numbered duplicate
+  int64_t written_ = 0;      // bytes of whole items in the file (append: from its start)
   int64_t wholeItems_ = 0;
   Chunk filling_;  // items not yet handed to the writer
   // Shared with the writer thread, under mutex_: the chunk it writes at written_.
@@ -122,6 +128,7 @@ class OutputFile {
   int writerFd_ = -1;
   bool busy_ = false, stop_ = false;
   int writeErrno_ = 0;
+  std::string_view refusedKind_;
 };
 
 struct RangeHooks {

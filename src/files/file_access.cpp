@@ -112,7 +112,7 @@ Outcome OutcomeOf(int error) {
 // FIFO that nobody reads cannot take output, which is no device failure.
 int OpenError(int e, const std::string& host) {
   if (e == ENOENT) return IsDir(ParentDir(host)) ? 53 : 76;
-  if (e == EACCES || e == EPERM || e == EROFS || e == ENXIO) return 75;
+  if (e == EACCES || e == EPERM || e == EROFS || e == ENXIO || e == EEXIST) return 75;
   return common::ErrnoToError(e);
 }
 
@@ -176,7 +176,8 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   // Without O_NONBLOCK a FIFO lying where a file is expected would block the open for
   // good; it is cleared again at once, so reads and writes block as usual.
   int fd;
-  do fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fresh = createNew_ ? O_EXCL | O_NOFOLLOW : 0;
+  do fd = ::open(host.c_str(), OpenFlags(mode) | fresh | O_CLOEXEC | O_NONBLOCK, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenError(errno, host);
   struct stat st {};
@@ -302,6 +303,24 @@ void FileAccess::FClose(int number) {
   if (::close(file->fd) != 0 && error == 0) error = common::ErrnoToError(errno);
   if (error != 0 && error != 52 && error != 54 && error != 70 && quiet_ == 0)
     io_.ReportError(error, "FClose");
+}
+
+bool FileAccess::FCreate(int number, std::string_view name, int recordLength) {
+  createNew_ = true;
+  const bool opened = FOpen(number, 'R', name, recordLength, false);
+  createNew_ = false;
+  return opened;
+}
+
+bool FileAccess::Adopt(int number, int fd, const std::string& host) {
+  if (number <= 0 || files_.count(number) != 0) return false;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = copy;
+  file->name = file->host = host;
+  files_[number] = std::move(file);
+  return true;
 }
 
 bool FileAccess::LockWhole(int number) {

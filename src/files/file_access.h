@@ -67,6 +67,13 @@ class FileAccess {
   // Mode letters I, O, A, B, R (either case).  Never throws; see the retry rules.
   bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist);
   void FClose(int number);
+  // FOpen in mode R of a file that must be new: O_EXCL, so whatever lies at the name (a
+  // link an attacker put there, say) is never opened; it fails as a bad path instead.
+  bool FCreate(int number, std::string_view name, int recordLength);
+  // Gives a file this program made itself (a work file) a number, mode B, through a
+  // duplicate of `fd`; the caller keeps `fd` and its locks.  False when the number is
+  // taken or the descriptor cannot be duplicated.
+  bool Adopt(int number, int fd, const std::string& host);
   // True when this program holds the whole-file write lock on an open file (or locks
   // are not in use); otherwise tries for it like FOpen tries a held file, showing the
   // same "Opening" tries and time-out message, and answers false when it timed out.
@@ -130,6 +137,7 @@ class FileAccess {
   std::map<int, std::unique_ptr<OpenFile>> files_;
   FsQuery fsQuery_;
   int quiet_ = 0;
+  bool createNew_ = false;  // set by FCreate around its FOpen
 };
 
 }  // namespace torva::files

@@ -7,9 +7,7 @@
  */
 #include "packet/editing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -19,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "common/bytes.h"
 #include "common/errors.h"
 #include "files/mapped_reader.h"
+#include "files/safe_replace.h"
 #include "files/work_files.h"
 #include "packet/packet_format.h"
 
@@ -294,37 +292,10 @@ std::string DirectoryOf(const std::string& host) {
   return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
 }
 
-bool IsWorkFileName(std::string_view name) {
-  const size_t prefix = std::strlen(kWorkFilePrefix), suffix = std::strlen(kWorkFileSuffix);
-  return name.size() == prefix + 6 + suffix && name.starts_with(kWorkFilePrefix) &&
-         name.ends_with(kWorkFileSuffix);
-}
-
-// A rewrite that was killed left its work file; nothing else would ever remove it.  A
-// live rewrite holds its work file locked (and keeps writing it), so only a work file
-// that no one holds and that has not changed for a while is taken for a dead one's.
-void RemoveDeadWorkFiles(const std::string& directory) {
-  constexpr time_t kQuietSeconds = 600;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* e = ::readdir(dir)) {
-    if (!IsWorkFileName(e->d_name)) continue;
-    const std::string path = directory + e->d_name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_mtime + kQuietSeconds < now && files::NamesOpenFile(path, fd))
-      ::unlink(path.c_str());
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
 // A new work file of a unique name in the directory of a host path; "" when it cannot be made.
 std::string MakeWorkFile(const std::string& packetHost) {
-  RemoveDeadWorkFiles(DirectoryOf(packetHost));
+  // A rewrite that was killed left its work file; nothing else would ever remove it.
+  files::RemoveDeadWorkFiles(DirectoryOf(packetHost), kWorkFilePrefix, kWorkFileSuffix);
   std::string path = DirectoryOf(packetHost) + kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
   const int fd =
       ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);

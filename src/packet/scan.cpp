@@ -319,7 +319,8 @@ bool LoadedPacket::RunScan() {
   indexName_ = indexName;
   files_.FKill(indexName_);
   const int index = files_.NextFree();
-  if (!files_.FOpen(index, 'R', indexName_, kItemIndexSize, false)) {
+  // Made new: a link put at the index's name after the kill is refused, not written through.
+  if (!files_.FCreate(index, indexName_, kItemIndexSize)) {
     indexName_.clear();  // an index that cannot be opened may be another program's
     Close();
     return false;

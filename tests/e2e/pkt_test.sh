@@ -157,10 +157,12 @@ status "dump marks" 0 "$bin" dump "$work/net/P7.NET"
 expect "dump marks" "A title␀Sysop #1 @1␍␊" "$work/out"
 expect "dump marks" "Thu Dec 24 2026␍␊" "$work/out"
 grep -qx "Body" "$work/out" || fail "dump marks: the body's line end is marked too"
-# JSON strings: control codes escaped as a JSON library escapes them, CP437 as UTF-8.
-{ mail 'q\x01\x22\x5c\x09\x0d\x0a\xe1\xb0'; } >"$work/net/P9.NET"
+# JSON strings: control codes escaped as a JSON library escapes them, CP437 as UTF-8,
+# DEL as its PC glyph like the text outputs (no raw control byte in any output).
+{ mail 'q\x01\x22\x5c\x09\x0d\x0a\xe1\xb0\x7f'; } >"$work/net/P9.NET"
 status "dump json escapes" 0 "$bin" dump --json "$work/net/P9.NET"
-expect "dump json escapes" '"text":"q\u0001\"\\\t\r\nß░"' "$work/out"
+expect "dump json escapes" '"text":"q\u0001\"\\\t\r\nß░⌂"' "$work/out"
+grep -q $'\x7f' "$work/out" && fail "dump json: a raw DEL byte in the output"
 
 # 4b. A subtype of control bytes reaches the terminal as glyphs in scan's listing.
 { header 2 1 1 1 26 0 0 12; printf '\x1b]0;X\x07\x00hello'; } >"$work/net/P5.NET"

@@ -248,6 +248,22 @@ TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
   EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\nmore\r\n");
 }
 
+// The loaded packet's index is made with FCreate: whatever an attacker put at its name
+// (a link to a private file) is refused, never opened.
+TEST_F(FileAccessTest, CreateMakesOnlyANewFile) {
+  const std::string victim = board_.Write("private/victim", "secret");
+  ASSERT_EQ(::symlink(victim.c_str(), (board_ / "P1.TRV").c_str()), 0);
+  EXPECT_FALSE(files_.FCreate(1, "P1.TRV", 18));
+  EXPECT_EQ(board_.Read("private/victim"), "secret");
+  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  ASSERT_EQ(::unlink((board_ / "P1.TRV").c_str()), 0);
+  ASSERT_TRUE(files_.FCreate(1, "P1.TRV", 18));
+  files_.Write(1, 1, "index", 5);
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("P1.TRV"), "index");
+  EXPECT_TRUE(files_.FOpen(1, 'R', "P1.TRV", 18, true));  // other opens are as before
+}
+
 TEST_F(FileAccessTest, SizesAndKill) {
   board_.Write("EMPTY.DAT", "");
   board_.Write("FIVE.DAT", "12345");

@@ -128,6 +128,9 @@ class ExtractRun {
         return;
       case extract::OpenOutcome::IsPacket:
         throw Failure(2, flags_.output + ": appears to be a net packet; not written");
+      case extract::OpenOutcome::NotRegular:
+        throw Failure(2, flags_.output + ": is " + std::string(out.refusedKind()) +
+                             ", not a regular file; not written");
       case extract::OpenOutcome::CannotOpen:
         break;
     }

@@ -162,9 +162,6 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       case '\r':
         out += "\\r";
         break;
-      case 127:
-        out.push_back('\x7F');
-        break;
       default:
         if (b < 32) {
           const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
