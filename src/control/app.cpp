@@ -62,7 +62,8 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
   state.noHighRes = commandLine.noHighRes;
   state.noIni = commandLine.noIni;
   const char* readOnly = std::getenv("TORVA_READONLY");
-  state.readOnly = commandLine.readOnly || (readOnly && *readOnly && std::strcmp(readOnly, "0") != 0);
+  state.readOnly =
+      commandLine.readOnly || (readOnly && *readOnly && std::strcmp(readOnly, "0") != 0);
   resolver.LoadDriveMapFromEnvironment();
   WireHooks();
 }

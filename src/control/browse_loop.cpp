@@ -255,7 +255,6 @@ Flow BrowseLoop::KeyLoop() {
       }
       continue;
     }
-    idleSince = now;
     const Flow flow = Dispatch(key);
     if (flow != Flow::Keys) return flow;
     idleSince = a.clock.UnixSeconds();
@@ -302,8 +301,9 @@ void BrowseLoop::NewItems() {
     a.ui.Message(1, NewItemsText(growth.added), true);
   }
   if (growth.damaged)
-    a.ui.Message(2, "Bytes added to " + a.state.packetName + " after item #" +
-                        std::to_string(a.state.itemCount) + " are not a valid item",
+    a.ui.Message(2,
+                 "Bytes added to " + a.state.packetName + " after item #" +
+                     std::to_string(a.state.itemCount) + " are not a valid item",
                  true);
 }
 
@@ -315,7 +315,8 @@ Flow BrowseLoop::PacketGone(const std::string& how) {
   a.SyncCounts();
   a.state.deletedPending = a.state.deletedFound = 0;
   a.state.packetEdited = false;
-  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program: back to the packet list");
+  a.ui.ErrorPause(a.state.packetName + " was " + how +
+                  " by another program: back to the packet list");
   FindPacksAgain();
   return Flow::Load;
 }

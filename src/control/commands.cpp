@@ -76,8 +76,8 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 }
 
 bool Rescan(App& app) {
-  const bool ok =
-      app.packet.Scan(app.state.networkDir, app.state.packetName, views::ViewerScanOptions(app.state));
+  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
+                                  views::ViewerScanOptions(app.state));
   app.SyncCounts();
   app.state.itemNumber = 1;
   app.state.packetEdited = false;
@@ -92,8 +92,8 @@ bool RefusedReadOnly(App& app) {
   return true;
 }
 
-// Deleting, restoring and truncating mark the packet edited even when they net out to
-// nothing, since the user changed headers since the load.
+// Any deletion, restoration or truncation marks the packet edited, also a deletion that
+// a restoration undid: the user changed its headers since the load.
 void Edited(App& app, int32_t changed) {
   if (changed > 0) app.state.packetEdited = true;
   app.SyncCounts();

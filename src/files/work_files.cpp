@@ -81,7 +81,8 @@ void InstallCleanupSignals(bool closedPipe) {
 PrivateDirectory::PrivateDirectory(const std::string& prefix) {
   std::error_code ec;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  std::string pattern = ((ec ? std::filesystem::path("/tmp") : temp) / (prefix + "-XXXXXX")).string();
+  std::string pattern =
+      ((ec ? std::filesystem::path("/tmp") : temp) / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return;
   path_ = pattern + "/";
   guard_ = WorkFile(path_, true);

@@ -669,7 +669,8 @@ bool LoadedPacket::GetItem(int32_t n) {
 
 LoadedPacket::FileChange LoadedPacket::CheckFile() {
   if (!loaded()) return FileChange::Same;
-  struct stat open {}, named{};
+  struct stat open {
+  }, named{};
   if (::fstat(files_.Descriptor(packetFile_), &open) != 0) return FileChange::Removed;
   if (::stat(files_.HostPath(packetFile_).c_str(), &named) != 0) return FileChange::Removed;
   if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
@@ -695,8 +696,7 @@ LoadedPacket::Growth LoadedPacket::IndexGrowth() {
   constexpr int64_t kLastPosition = std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize;
   while (pos + kItemHeaderSize - 1 <= size && pos <= kLastPosition) {
     ItemHeader h = ReadHeader(pos);
-    if (!Validate(h, pos, kNoEnd, name_, nullptr).valid ||
-        (h.Deleted() && h.listLength != 0)) {
+    if (!Validate(h, pos, kNoEnd, name_, nullptr).valid || (h.Deleted() && h.listLength != 0)) {
       if (growthDamagedAt_ != pos) {
         growthDamagedAt_ = pos;
         growth.damaged = true;

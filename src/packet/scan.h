@@ -229,7 +229,8 @@ class LoadedPacket {
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
-  int64_t growthDamagedAt_ = 0;  // where IndexGrowth last found bytes that are no item
+  // Where IndexGrowth last found bytes that are no item, so that it tells them once.
+  int64_t growthDamagedAt_ = 0;
 };
 
 // While alive, the packet's reads go through a sliding mapping (see above).

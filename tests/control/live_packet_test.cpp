@@ -169,7 +169,7 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       EXPECT_TRUE(fs::exists(t.app->state.indexDir + "P1.TRV"));
       t.tones.Clear();
     });
-    const std::string editing[] = {k::Alt('D'), k::Alt('R'), k::Alt('T'),
+    const std::string editing[] = {k::Alt('D'),  k::Alt('R'),  k::Alt('T'),
                                    k::Ctrl('D'), k::Ctrl('R'), k::Alt('C')};
     int refused = 0;
     for (const std::string& key : editing) {

@@ -647,8 +647,8 @@ TEST_F(PacketTest, AListenersExceptionEndsTheScanUnchanged) {
 // Growth: other programs append to a loaded packet; the viewer indexes what they added.
 
 void Append(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::app).write(bytes.data(),
-                                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Items as another program appends them after `offset` bytes: a mail, a deleted item
@@ -660,12 +660,14 @@ demo::PacketBuilder AppendedItems() {
   deleted.mainType = kDeletedType;
   deleted.toSystem = 0;
   const uint16_t list[] = {2, 3};
-  b.AddRaw([&] {
-    ItemHeader h = deleted;
-    h.listLength = 2;
-    h.length = 4;
-    return h;
-  }(), "gone", list);
+  b.AddRaw(
+      [&] {
+        ItemHeader h = deleted;
+        h.listLength = 2;
+        h.length = 4;
+        return h;
+      }(),
+      "gone", list);
   ItemHeader third = Mail();
   third.toSystem = 3;
   b.AddItem(third, "appended 3");
