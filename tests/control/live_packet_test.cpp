@@ -103,7 +103,9 @@ TEST(FollowingThePacket, APacketRemovedReplacedOrShortenedIsGivenUpUnwritten) {
     });
     EXPECT_EQ(t.Run(), 0);
     EXPECT_EQ(t.FileExists("P1.NET"), !left.empty());
-    if (!left.empty()) EXPECT_EQ(t.PacketBytes("P1.NET"), left);
+    if (!left.empty()) {
+      EXPECT_EQ(t.PacketBytes("P1.NET"), left);
+    }
   }
 }
 
@@ -144,7 +146,9 @@ TEST(LeavingAPacket, OnlyTheUsersOwnChangesAskForTheRewrite) {
     t.terminal.Key("y");
     EXPECT_EQ(t.Run(), 0);
     EXPECT_EQ(Types(t.PacketBytes("P1.NET")), c.after);
-    if (!c.question) EXPECT_EQ(t.PacketBytes("P1.NET"), before);
+    if (!c.question) {
+      EXPECT_EQ(t.PacketBytes("P1.NET"), before);
+    }
   }
 }
 
