@@ -36,6 +36,12 @@ inline std::string Ctrl(char letter) {
 // ALT+letter for A..Z, by the PC scan codes.
 std::string Alt(char letter);
 
+// Events that are no PC keys, in codes no keyboard sends.  The window changed its size:
+// the screen may have to be laid out again.
+inline const std::string kResize = Ext(0xF0);
+inline const std::string kWheelUp = Ext(0xF1);
+inline const std::string kWheelDown = Ext(0xF2);
+
 // The cursor keys, by their extended codes or as the keypad digits they are without NumLock
 // (1 End, 2 Down, 3 PgDn, 4 Left, 6 Right, 7 Home, 8 Up, 9 PgUp): one mapping for every screen.
 enum class Cursor { End, Down, PgDn, Left, Right, Home, Up, PgUp };

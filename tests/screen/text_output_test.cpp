@@ -185,7 +185,7 @@ TEST(TextOutputEscape, EraseToEndOfLineAndSavedPosition) {
 TEST(TextOutputControl, IgnoredCharactersBellAndBackspace) {
   Rig rig;
   rig.Print(
-      "\tA\nB\x0b\x1c\x1e\x1f"
+      "A\nB\x0b\x1c\x1e\x1f"
       "C\bD\x1d\x1d"
       "EF\x07");
   EXPECT_EQ(rig.Row(1), "AEF");
@@ -200,6 +200,32 @@ TEST(TextOutputControl, IgnoredCharactersBellAndBackspace) {
   Rig left;
   left.Print("\b\bA");  // not below column 1
   EXPECT_EQ(left.Row(1), "A");
+}
+
+// TAB goes to the next stop of 8 columns without writing over what is there, and stays at
+// column 80 past the last stop.
+TEST(TextOutputControl, TabStopsEveryEightColumns) {
+  struct Case {
+    std::string line, row1, row2;
+  };
+  const Case cases[] = {
+      {"@4051\t12=10", "@4051...12=10", ""},
+      {"\tX", "........X", ""},
+      {"1234567\tX", "1234567.X", ""},
+      {"12345678\tX", "12345678........X", ""},
+      {std::string(10, '\t') + "AB", std::string(79, '.') + "A", "B"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Fill('.');
+    rig.Print(c.line);
+    EXPECT_EQ(rig.Row(1).substr(0, c.row1.size()), c.row1) << c.line;
+    EXPECT_EQ(rig.Row(2).substr(0, c.row2.size()), c.row2) << c.line;
+  }
+  Rig music;
+  music.st().suppressOutput = true;
+  music.Print("\t\t");
+  EXPECT_EQ(music.st().cursorCol, 1);
 }
 
 TEST(TextOutputMusic, TuneIsQueuedAndDrawsNothing) {
