@@ -315,8 +315,8 @@ Flow BrowseLoop::PacketGone(const std::string& how) {
   a.SyncCounts();
   a.state.deletedPending = a.state.deletedFound = 0;
   a.state.packetEdited = false;
-  a.ui.ErrorPause(a.state.packetName + " was " + how +
-                  " by another program: back to the packet list");
+  // Short enough for the message line with WWIV 5's long packet names.
+  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program");
   FindPacksAgain();
   return Flow::Load;
 }
