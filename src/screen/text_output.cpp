@@ -122,6 +122,19 @@ void ScrReset(Screen& screen, common::ViewerState& viewer) {
   screen.Clear(Attr(15, 0));
 }
 
+void FitLineModes(common::ViewerState& viewer, int rows) {
+  if (viewer.noHighRes) return;
+  for (size_t k = 1; k < common::kLineCounts.size(); ++k)
+    viewer.lineModes[k] = rows >= common::kLineCounts[k] ? common::kLineCounts[k] : 0;
+  viewer.highResAvailable = std::any_of(viewer.lineModes.begin() + 1, viewer.lineModes.end(),
+                                        [](uint8_t v) { return v != 0; });
+  if (viewer.screenLines <= rows) return;
+  int best = 25;
+  for (const uint8_t mode : viewer.lineModes)
+    if (mode <= rows) best = std::max<int>(best, mode);
+  viewer.screenLines = best;
+}
+
 struct TextOutput::Line {
   std::string_view text;
   size_t at = 0;

@@ -80,6 +80,11 @@ void ApplyColors(Screen& screen, const common::ViewerState& viewer, int fore, in
 // 80 by 25, colours 15 on 0, cleared, cursor at row 1 column 1.
 void ScrReset(Screen& screen, common::ViewerState& viewer);
 
+// The line counts a window of `rows` rows can show now (25 always, none above it with
+// /NOHI), so a window that grew offers more; a screenLines that no longer fits gives way
+// to the largest that does.
+void FitLineModes(common::ViewerState& viewer, int rows);
+
 class TextOutput {
  public:
   TextOutput(Screen& screen, Sound& sound, MusicPlayer& music,

@@ -424,7 +424,7 @@ Action Viewer::KeyCheck() {
   const std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
-  if (key == k::kResize) {
+  if (ui_.Resized(key)) {
     FollowSize(false);
     return Action::None;
   }
@@ -506,6 +506,10 @@ Action Viewer::Prompt(Column column, const std::string& first) {
       LeaveReview();
       if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) v_.hooks.blanker();
       return Action::End;
+    }
+    if (k::ClickOf(key)) {  // a click is no answer to the prompt
+      key.clear();
+      continue;
     }
     std::optional<Action> a = PageKey(key, column);
     if (!a) {
@@ -858,6 +862,7 @@ Action Viewer::SkipCheck() {
   PresentNow();
   const std::string key = ui_.terminal().ReadKey(0);
   if (!key.empty()) ui_.CheckBreak(key);
+  ui_.Resized(key);  // the line counts follow the window; FollowSize lays the text out
   if (key == k::kEsc) return Action::End;
   if (skip_ != Skip::Find) return Action::None;
   if (findFound_ < 0) findFound_ = FindLive();
@@ -884,7 +889,9 @@ void Viewer::Resize(int lines, bool prompting) {
   EnterReview();
   const int oldH = H();
   const int newH = lines - 1;
-  const int gone = std::max(0, oldH - newH);
+  // Rows leave the top only as far as the text reaches down; the blank rows below it go first.
+  const int reach = std::max(live_.row, St().usedRows);
+  const int gone = std::clamp(reach - newH, 0, std::max(0, oldH - newH));
   for (int i = 0; i < gone; ++i) rows_.Push(live_.rows[static_cast<size_t>(i)]);
   live_.rows.erase(live_.rows.begin(), live_.rows.begin() + gone);
   TextRow blank;
@@ -966,7 +973,7 @@ Action Viewer::NotShown() {
   for (;;) {
     const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
     if (key.empty()) return Action::End;
-    if (key == k::kResize) continue;  // the box fits every window
+    if (key == k::kResize || k::IsMouse(key)) continue;  // the box fits; it has nothing to click
     ui_.HiTone();
     if (Is(key, "4", k::kLeft)) return Several() ? Action::Prev : Action::End;
     if (Is(key, "6", k::kRight)) return Several() ? Action::Next : Action::End;

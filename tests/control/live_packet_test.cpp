@@ -173,12 +173,14 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       EXPECT_TRUE(fs::exists(t.app->state.indexDir + "P1.TRV"));
       t.tones.Clear();
     });
-    const std::string editing[] = {k::Alt('D'),  k::Alt('R'),  k::Alt('T'),
-                                   k::Ctrl('D'), k::Ctrl('R'), k::Alt('C')};
+    // The command menu runs the same commands, so its choices are refused as well.
+    const std::vector<std::string> editing[] = {{k::Alt('D')},  {k::Alt('R')},  {k::Alt('T')},
+                                                {k::Ctrl('D')}, {k::Ctrl('R')}, {k::Alt('C')},
+                                                {k::kF2, "D"},  {k::kF2, "C"}};
     int refused = 0;
-    for (const std::string& key : editing) {
-      t.terminal.Key(key);
-      t.terminal.Then([&, key] {
+    for (const auto& keys : editing) {
+      for (const std::string& key : keys) t.terminal.Key(key);
+      t.terminal.Then([&] {
         ++refused;
         EXPECT_NE(t.Line1().find(kReadOnlyText), std::string::npos) << t.Line1();
         EXPECT_EQ(t.tones.Los(), refused);
@@ -190,7 +192,7 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
     if (fromEnvironment) ::setenv("TORVA_READONLY", "1", 1);
     EXPECT_EQ(t.Run(fromEnvironment ? "" : "/READONLY"), 0);
     ::unsetenv("TORVA_READONLY");
-    EXPECT_EQ(refused, 6);
+    EXPECT_EQ(refused, 8);
     EXPECT_EQ(t.PacketBytes("P1.NET"), p.bytes());
     EXPECT_NE(t.console.text.find("Read-only: no packet will be written"), std::string::npos);
   }

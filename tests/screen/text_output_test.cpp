@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <random>
 #include <sstream>
 #include <string>
@@ -455,6 +457,38 @@ TEST(TextOutputGraphicsMode, UsingVGANeedsTheRowsAndTheHighResolution) {
     v.highResAvailable = c.highRes;
     EXPECT_EQ(UsingVGA(v), c.vga) << c.lines;
   }
+}
+
+TEST(TextOutputModes, LineCountsFollowTheWindow) {
+  struct Case {
+    int rows;
+    int screenLines;
+    std::array<uint8_t, 5> modes;
+    int newScreenLines;
+  };
+  const Case cases[] = {
+      {24, 50, {25, 0, 0, 0, 0}, 25},    // a window of 24 offers no count above 25
+      {25, 25, {25, 0, 0, 0, 0}, 25},
+      {50, 25, {25, 30, 43, 50, 0}, 25},  // a window that grew offers more
+      {49, 50, {25, 30, 43, 0, 0}, 43},   // the largest count that fits takes over
+      {60, 60, {25, 30, 43, 50, 60}, 60},
+      {31, 60, {25, 30, 0, 0, 0}, 30},
+  };
+  for (const Case& c : cases) {
+    common::ViewerState v;
+    v.lineModes = {25, 30, 43, 50, 60};
+    v.screenLines = c.screenLines;
+    FitLineModes(v, c.rows);
+    EXPECT_EQ(v.lineModes, c.modes) << c.rows;
+    EXPECT_EQ(v.highResAvailable, c.rows >= 30) << c.rows;
+    EXPECT_EQ(v.screenLines, c.newScreenLines) << c.rows;
+  }
+  common::ViewerState nohi;
+  nohi.noHighRes = true;
+  nohi.lineModes = {25, 0, 0, 0, 0};
+  FitLineModes(nohi, 60);
+  EXPECT_FALSE(nohi.highResAvailable);
+  EXPECT_EQ(nohi.lineModes[4], 0);
 }
 
 TEST(TextOutputModes, ScrResetReadColorsAndSetPalette) {
