@@ -240,6 +240,7 @@ int SelectPacket(PacketPickerView& view) {
 packet::ScanOptions ViewerScanOptions(const common::ViewerState& state) {
   packet::ScanOptions options;
   options.ownNode = static_cast<uint16_t>(state.ownNode);
+  options.boardKind = state.boardKind;
   options.dryRun = state.readOnly;
   if (state.readOnly) options.indexDirectory = state.indexDir;
   return options;
