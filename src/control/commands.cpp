@@ -78,13 +78,33 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 }
 
 bool Rescan(App& app) {
-  packet::ScanOptions options;
-  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
-  options.boardKind = app.state.boardKind;
-  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
+  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
+                                  views::ViewerScanOptions(app.state));
   app.SyncCounts();
   app.state.itemNumber = 1;
+  app.state.packetEdited = false;
   return ok;
+}
+
+// Every command that would write the packet asks this first, whichever key or menu
+// runs it.
+bool RefusedReadOnly(App& app) {
+  if (!app.state.readOnly) return false;
+  app.ui.ErrorPause(kReadOnlyText);
+  return true;
+}
+
+// Any deletion, restoration or truncation marks the packet edited, also a deletion that
+// a restoration undid: the user changed its headers since the load.
+void Edited(App& app, int32_t changed) {
+  if (changed > 0) app.state.packetEdited = true;
+  app.SyncCounts();
+}
+
+// Leaving rewrites only what the user changed: items deleted before the load (by WWIV's
+// own programs, say) are left to the software that deleted them.
+bool LeaveRewrites(const App& app) {
+  return app.state.packetEdited && app.state.TotalDeleted() > 0;
 }
 
 }  // namespace
@@ -107,6 +127,7 @@ std::string NumberInput(App& app, int width) {
 }
 
 bool RewriteLoaded(App& app) {
+  if (app.state.readOnly) return false;
   const packet::RewriteOptions options = RewriteOptionsOf(app);
   const int k = app.state.packetIndex;
   const packet::RewriteResult result = packet::Rewrite(app.packet, options);
@@ -123,6 +144,7 @@ bool RewriteLoaded(App& app) {
 }
 
 void MassDelete(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == app.state.itemCount)
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Perform mass-delete?")) return;
@@ -136,41 +158,40 @@ void MassDelete(App& app) {
   packet::ItemFilter filter;
   if (onlyMatching)
     filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };
-  packet::DeleteItem(app.packet, from, to, filter);
-  app.SyncCounts();
+  Edited(app, packet::DeleteItem(app.packet, from, to, filter));
 }
 
 void MassRestore(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == 0)
     return app.ui.ErrorPause("Error: There are no deleted items to recover!");
   if (!Ask(app, "Perform mass-restore?")) return;
   const int32_t from = ItemInput(app, "Restore from item");
   const int32_t to = ItemInput(app, "Restore to item");
   if (from == 0 || to == 0) return app.ui.LoTone();
-  packet::RestoreItem(app.packet, from, to);
-  app.SyncCounts();
+  Edited(app, packet::RestoreItem(app.packet, from, to));
 }
 
 void Truncate(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == app.state.itemCount)
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
-  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
-  app.SyncCounts();
+  Edited(app, packet::TruncateAt(app.packet, app.state.itemNumber));
 }
 
 void DeleteCurrent(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (CurrentDeleted(app)) return app.ui.LoTone();
   app.ui.HiTone();
-  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemNumber);
-  app.SyncCounts();
+  Edited(app, packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemNumber));
 }
 
 void RestoreCurrent(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (!CurrentDeleted(app) || !CurrentRestorable(app)) return app.ui.LoTone();
   app.ui.HiTone();
-  packet::RestoreItem(app.packet, app.state.itemNumber, app.state.itemNumber);
-  app.SyncCounts();
+  Edited(app, packet::RestoreItem(app.packet, app.state.itemNumber, app.state.itemNumber));
 }
 
 void OptionalLineLevel(App& app) {
@@ -262,6 +283,7 @@ Flow GoToItem(App& app, BrowseLoop& loop) {
 }
 
 Flow RewriteCommand(App& app, BrowseLoop& loop) {
+  if (RefusedReadOnly(app)) return loop.Refresh(), Flow::Keys;
   const int32_t total = app.state.TotalDeleted();
   // With nothing deleted, the question is the only warning: it names what the node list drops.
   const int32_t unknown = total == 0 ? UnknownOnly(app) : 0;
@@ -287,7 +309,7 @@ Flow RewriteCommand(App& app, BrowseLoop& loop) {
 }
 
 Flow LeavePacket(App& app, BrowseLoop& loop) {
-  if (app.state.TotalDeleted() == 0) {
+  if (!LeaveRewrites(app)) {
     app.ui.HiTone();
     app.packet.Close();
     app.SyncCounts();
@@ -304,7 +326,7 @@ Flow LeavePacket(App& app, BrowseLoop& loop) {
 }
 
 Flow LeaveProgram(App& app, BrowseLoop& loop) {
-  if (app.state.TotalDeleted() > 0) {
+  if (LeaveRewrites(app)) {
     if (!ConfirmPermanent(app, "Are you sure you want to exit TORVA?"))
       return loop.Refresh(), Flow::Keys;
     RewriteLoaded(app);

@@ -15,6 +15,9 @@ namespace torva::control {
 
 class App;
 
+// The answer of every command that would write the packet in a read-only run.
+inline constexpr const char* kReadOnlyText = "Read-only: nothing is changed";
+
 void MassDelete(App& app);
 void MassRestore(App& app);
 void Truncate(App& app);

@@ -224,6 +224,7 @@ void LoadedPacket::Close() {
   indexName_.clear();
   overlay_.clear();
   overlayEnd_ = 0;
+  growthDamagedAt_ = 0;
 }
 
 bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
@@ -675,6 +676,72 @@ bool LoadedPacket::GetItem(int32_t n) {
     io_.ReportError(e.number(), "GetItem");
     return false;
   }
+}
+
+LoadedPacket::FileChange LoadedPacket::CheckFile() {
+  if (!loaded()) return FileChange::Same;
+  struct stat open {
+  }, named{};
+  if (::fstat(files_.Descriptor(packetFile_), &open) != 0) return FileChange::Removed;
+  if (::stat(files_.HostPath(packetFile_).c_str(), &named) != 0) return FileChange::Removed;
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
+  // A dry run's placeholder may reach past the real end: growth starts beyond it.
+  if (open.st_size < scannedSize_) return FileChange::Shortened;
+  if (open.st_size > std::max(scannedSize_, overlayEnd_)) return FileChange::Grew;
+  return FileChange::Same;
+}
+
+LoadedPacket::Growth LoadedPacket::IndexGrowth() {
+  Growth growth;
+  if (!loaded() || scanning_) return growth;
+  const int64_t size = files_.Length(packetFile_);
+  int64_t pos = std::max(scannedSize_, overlayEnd_) + 1;
+  if (size < pos) return growth;
+  const uint32_t now = common::Stamp(clock_);
+  std::vector<uint8_t> raw;
+  int32_t deleted = 0;
+  ItemWalk walk(*this);
+  // Validated as though the file had no end, so that an item still being appended is
+  // told apart from bytes that are no item.
+  constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max() / 4;
+  constexpr int64_t kLastPosition = std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize;
+  while (pos + kItemHeaderSize - 1 <= size && pos <= kLastPosition) {
+    ItemHeader h = ReadHeader(pos);
+    if (!Validate(h, pos, kNoEnd, name_, nullptr).valid || (h.Deleted() && h.listLength != 0)) {
+      if (growthDamagedAt_ != pos) {
+        growthDamagedAt_ = pos;
+        growth.damaged = true;
+        ItemHeader logged = ReadHeader(pos);
+        Validate(logged, pos, kNoEnd, name_, &io_);
+      }
+      break;
+    }
+    const int64_t end = pos + h.ItemSize() - 1;
+    if (end > size) break;
+    ItemIndex e;
+    e.position = static_cast<int32_t>(pos);
+    e.length = h.length;
+    e.mainType = h.mainType;
+    e.minorType = h.minorType;
+    e.fromSystem = h.fromSystem;
+    uint8_t first[2] = {};
+    if (h.listLength == 1) ReadBytes(pos + kItemHeaderSize, first, sizeof first);
+    e.destination = h.listLength == 0   ? h.toSystem
+                    : h.listLength == 1 ? common::GetLe16(first)
+                                        : static_cast<uint16_t>(h.listLength);
+    e.age = IndexAge(h.date, now);
+    const auto bytes = e.Bytes();
+    raw.insert(raw.end(), bytes.begin(), bytes.end());
+    if (h.Deleted()) ++deleted;
+    ++growth.added;
+    pos = end + 1;
+  }
+  if (raw.empty()) return growth;
+  files_.Write(indexFile_, int64_t{itemCount_} * kItemIndexSize + 1, raw.data(), raw.size());
+  itemCount_ += growth.added;
+  deletedFound_ += deleted;
+  scannedSize_ = pos - 1;
+  return growth;
 }
 
 }  // namespace torva::packet

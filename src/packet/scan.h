@@ -127,8 +127,24 @@ class LoadedPacket {
     const auto it = overlay_.find(position);
     return it != overlay_.end() && it->second.mainType == kDeletedType;
   }
-  // The packet's length on disk when the scan ended (placeholders a scan wrote included).
+  // The packet's length on disk when the scan ended (placeholders a scan wrote included),
+  // or where the items IndexGrowth added end.
   int64_t scannedSize() const { return scannedSize_; }
+
+  // The file at the packet's path beside the loaded one, by one fstat of the open file
+  // and one stat of the path, without a lock: longer or shorter than what is indexed,
+  // gone, or another file now.
+  enum class FileChange { Same, Grew, Shortened, Removed, Replaced };
+  FileChange CheckFile();
+  // Indexes the items other programs appended after the indexed end, validating them as
+  // the scan does but never writing the packet.  An item still being appended (reaching
+  // past the end of the file) is left for a later call; bytes that are no item stop the
+  // indexing, and `damaged` tells so once (logged with /LOG), for a reload to repair.
+  struct Growth {
+    int32_t added = 0;
+    bool damaged = false;
+  };
+  Growth IndexGrowth();
 
   bool GetItem(int32_t n);
   // Closes the packet file and opens it again for reading by position (the viewer's
@@ -221,6 +237,8 @@ class LoadedPacket {
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
+  // Where IndexGrowth last found bytes that are no item, so that it tells them once.
+  int64_t growthDamagedAt_ = 0;
 };
 
 // While alive, the packet's reads go through a sliding mapping (see above).
