@@ -153,7 +153,7 @@ void BM_BatchRewrite10PercentDeleted(benchmark::State& state) {
     fs::create_hard_link(source, dir + "P1.NET");
     Engine e;
     packet::ScanOptions load;
-    load.dryRun = load.lockForWriting = true;
+    load.dryRun = load.forRewrite = true;
     load.indexDirectory = dir + "index/";
     fs::create_directories(load.indexDirectory);
     if (!e.loaded.Scan(dir, "P1.NET", load)) std::abort();

@@ -15,22 +15,27 @@
  * the scan indexes it (ScanOptions::onIndexed) finds its bytes already mapped.
  *
  * Invariants while loaded: the packet file and the index file are open through
- * files::FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
- * cover the packet in file order.  Close() closes both and deletes the index file.
+ * files::FileAccess; entry n describes item n; the entries cover the packet in file
+ * order.  Close() closes both and deletes the index file.
+ *
+ * A packet is shared with the board's running programs, which append to it and mark its
+ * items at any moment: it is held by no lock while loaded, and every write takes the
+ * whole-file lock for its own moment only (BeginWrite/EndWrite) after checking under it
+ * that the path still names the loaded file and that the file was not shortened; growth
+ * at the end is expected.  A load first finishes a rewrite that was interrupted
+ * (packet/journal.h).  Its repairs are found without a lock and written under one: when
+ * the file changed meanwhile, they are found again under the lock from the bytes as
+ * they are then.  An item that seems to run past the end is read again once the file
+ * grew, since another program may still be appending it.
  *
  * With dryRun the packet is never written: header changes go to an in-memory overlay
  * that every later read of this object sees, and the index may live elsewhere.  A dry
- * run with lockForWriting is the load of a batch rewrite, which writes only its copy:
- * the packet is opened for writing and held whole (waiting for other programs' locks)
- * from before the scan until the copy has replaced it, so nothing another program
- * writes to it can be lost.
- *
- * Nothing writes the packet without the whole-file lock: WriteHeader (and the editing
- * operations, first of all) ask for it through LockForWriting, so a packet that opened
- * while another program held a part of it is not written until that program lets go.
+ * run with forRewrite is the load of a batch rewrite, which writes only by Rewrite: the
+ * packet is opened for writing, and nothing is written by the load.
  */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,7 +85,7 @@ struct ScanOptions {
   uint16_t ownNode = 0;         // this system in the packet's network
   bool dryRun = false;          // never write the packet
   std::string indexDirectory;   // empty: the packet's directory
-  bool lockForWriting = false;  // see above: a rewrite's load
+  bool forRewrite = false;      // see above: a rewrite's load
   // Told each item number as its entry is written, and again should a later repair
   // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
@@ -108,20 +113,40 @@ class LoadedPacket {
   // Closes both files and deletes the index file; harmless when nothing is loaded.
   void Close();
   bool loaded() const { return packetFile_ != 0; }
-  // Whether the packet may be written (or replaced) now: the whole-file lock is held,
-  // after waiting for it with the held-file tries when another program has a lock.  A
-  // plain dry run writes only its overlay, so for it this is always true.
-  bool LockForWriting();
-  // A rewrite's load (ScanOptions::lockForWriting).
-  bool rewriteLoad() const { return options_.lockForWriting; }
+  // Takes the packet for a write: the whole-file lock, waited for with the held-file tries
+  // when another program has it, and the checks that the packet is still the one loaded.
+  // A plain dry run writes only its overlay, so for it this is always Granted.  Every
+  // Granted is ended by EndWrite, which lets go of the lock at once.
+  enum class Access { Granted, Held, Changed };
+  Access BeginWrite();
+  void EndWrite();
+  // The one line that tells a write was refused because the packet changed.
+  std::string ChangedLine() const;
+  // Shows ChangedLine and loads the packet again as it is now (false: it is gone).
+  bool Reload();
+  // A rewrite's load (ScanOptions::forRewrite).
+  bool rewriteLoad() const { return options_.forRewrite; }
   // Whether a dry run's overlay holds a deleted header at a position (a placeholder, or
   // DeleteItem on a rewrite's load), which the file itself does not show.
   bool OverlayDeleted(int64_t position) const {
     const auto it = overlay_.find(position);
     return it != overlay_.end() && it->second.mainType == kDeletedType;
   }
-  // The packet's length on disk when the scan ended (placeholders a scan wrote included).
+  // The overlay's header at a position, or null.
+  const ItemHeader* OverlayAt(int64_t position) const {
+    const auto it = overlay_.find(position);
+    return it == overlay_.end() ? nullptr : &it->second;
+  }
+  // The bytes of the packet the index covers: the packet's length on disk when the scan
+  // ended (placeholders a scan wrote included); what lies beyond was appended since.
   int64_t scannedSize() const { return scannedSize_; }
+  // Where the indexed items end, a dry run's placeholders included (1-based, inclusive).
+  int64_t indexedEnd() const { return std::max(scannedSize_, overlayEnd_); }
+  // Whether the scan's last item is a placeholder over an end it could not read, which
+  // may have been an item another program was still appending.
+  bool endRecovered() const { return endRecovered_; }
+  // Items deleted by DeleteItem since the load, which only RestoreItem may take back.
+  std::vector<bool>& ownDeletions() { return ownDeletions_; }
 
   bool GetItem(int32_t n);
   // Closes the packet file and opens it again for reading by position (the viewer's
@@ -178,7 +203,10 @@ class LoadedPacket {
  private:
   char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
+  bool FinishInterruptedRewrite();
   bool RunScan();
+  bool ScanItems();
+  bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
@@ -198,6 +226,13 @@ class LoadedPacket {
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
   int64_t scannedSize_ = 0;
+  int64_t writtenEnd_ = 0;  // where this load's own writes reached
+  bool endRecovered_ = false;
+  bool deferring_ = false;  // repairs of an unlocked scan wait in the overlay
+  int writing_ = 0;         // inside BeginWrite .. EndWrite
+  int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
+  std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
+  std::vector<bool> ownDeletions_;
   files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;

@@ -58,7 +58,7 @@ TEST_P(LocksTest, NothingWritesAHeldPacketAndViewingFollowsTheSharingRules) {
   loaded.Close();
   // A batch rewrite's load waits for the whole packet.
   ScanOptions rewrite;
-  rewrite.dryRun = rewrite.lockForWriting = true;
+  rewrite.dryRun = rewrite.forRewrite = true;
   EXPECT_FALSE(Load(rewrite));
   ExpectTimedOut();
 }
@@ -73,7 +73,7 @@ TEST_P(LocksTest, WhatTheHolderAppendsUnderItsLockSurvivesTheRewrite) {
     holder.reset();
   };
   ScanOptions rewrite;
-  rewrite.dryRun = rewrite.lockForWriting = true;
+  rewrite.dryRun = rewrite.forRewrite = true;
   ASSERT_TRUE(Load(rewrite));
   EXPECT_TRUE(io.Saw("P1.NET, Tries = 1"));
   ASSERT_EQ(loaded.itemCount(), 5);

@@ -95,7 +95,7 @@ struct Session {
     options.onIndexed = std::move(onIndexed);
     options.ownNode = node;
     options.dryRun = dryRun || forRewrite;
-    options.lockForWriting = forRewrite;
+    options.forRewrite = forRewrite;
     if (options.dryRun) {
       scratch = std::make_unique<ScratchDir>();
       options.indexDirectory = scratch->path();
