@@ -552,8 +552,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   };
   switch (packet.BeginWrite()) {
     case LoadedPacket::Access::Held:
-      ShowCannotRewrite(io, cannot);
-      return result;
+      return result;  // the time-out message told why
     case LoadedPacket::Access::Changed:
       return changed();
     case LoadedPacket::Access::Granted:

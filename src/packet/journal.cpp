@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string_view>
 
 #include "common/bytes.h"
@@ -167,11 +168,12 @@ void ForEachJournal(const std::string& directory, F f) {
   }
 }
 
-// A journal without a header whose rewrite is surely gone: the new bytes of a live one
-// keep its time current.
-bool DeadWithoutHeader(const struct stat& st) {
-  constexpr time_t kQuietSeconds = 60;
-  return st.st_mtime + kQuietSeconds < ::time(nullptr);
+// A journal without a header that no live rewrite holds: its rewrite never touched the
+// packet (a journal gets its name only with its header, where it can be made unnamed).
+bool DeadWithoutHeader(int fd) {
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
+  ::flock(fd, LOCK_UN);
+  return true;
 }
 
 bool Names(const JournalHeader& h, const std::string& name, const struct stat& packet) {
@@ -245,14 +247,17 @@ Journal::~Journal() {
 }
 
 bool Journal::Create(const std::string& directory) {
-  std::string path = directory + kJournalPrefix + "XXXXXX" + kJournalSuffix;
-  // mkostemps opens with O_CREAT | O_EXCL, so a name someone planted is never followed.
-  const int fd =
-      ::mkostemps(path.data(), static_cast<int>(std::strlen(kJournalSuffix)), O_CLOEXEC);
-  if (fd < 0) return false;
-  fd_ = fd;
-  path_ = std::move(path);
-  guard_ = files::WorkFile(path_);
+  directory_ = directory;
+  // Unnamed until its header is synced: a rewrite ended while staging leaves nothing.
+  fd_ = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    // mkostemps opens with O_CREAT | O_EXCL, so a name someone planted is never followed.
+    std::string path = directory + kJournalPrefix + "XXXXXX" + kJournalSuffix;
+    fd_ = ::mkostemps(path.data(), static_cast<int>(std::strlen(kJournalSuffix)), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    path_ = std::move(path);
+    guard_ = files::WorkFile(path_);
+  }
   // The live rewrite holds its journal, so no one takes it for a dead one's.
   ::flock(fd_, LOCK_EX | LOCK_NB);
   return true;
@@ -263,14 +268,28 @@ void Journal::Commit(const JournalHeader& header) {
   const auto block = EncodeHeader(header);
   PwriteAll(fd_, block.data(), block.size(), 0);
   SyncFd(fd_);
+  if (path_.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    std::random_device random;
+    constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int tries = 0; path_.empty(); ++tries) {
+      std::string path = directory_ + kJournalPrefix;
+      for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+      path += kJournalSuffix;
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        path_ = std::move(path);
+      else if (errno != EEXIST || tries > 100)
+        Fail("linkat");
+    }
+  }
   files::SyncDirectoryOf(path_);
 }
 
 void Journal::Remove() {
-  if (fd_ < 0 || path_.empty()) return;
+  if (fd_ < 0) return;
   guard_.Forget();
   // Only our own file goes: a name that now holds another file stays.
-  if (files::NamesOpenFile(path_, fd_)) {
+  if (!path_.empty() && files::NamesOpenFile(path_, fd_)) {
     ::unlink(path_.c_str());
     files::SyncDirectoryOf(path_);
   }
@@ -283,9 +302,9 @@ bool HasJournalFor(const std::string& directory, const std::string& name, int pa
   struct stat packet {};
   if (::fstat(packetFd, &packet) != 0) return false;
   bool found = false;
-  ForEachJournal(directory, [&](const std::string&, int fd, const struct stat& st) {
+  ForEachJournal(directory, [&](const std::string&, int fd, const struct stat&) {
     JournalHeader h;
-    if (DecodeHeader(fd, h) ? Names(h, name, packet) : DeadWithoutHeader(st)) found = true;
+    if (DecodeHeader(fd, h) ? Names(h, name, packet) : DeadWithoutHeader(fd)) found = true;
   });
   return found;
 }
@@ -301,7 +320,7 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
     JournalHeader h;
     if (!DecodeHeader(fd, h)) {
       // Its rewrite ended before the new bytes were synced: the packet was never touched.
-      if (DeadWithoutHeader(st)) RemoveJudged(path, fd, directory);
+      RemoveJudged(path, fd, directory);
       return;
     }
     if (!Names(h, name, packet)) return;

@@ -3,8 +3,10 @@
  * before the packet itself is written, so that an ending at any moment of the in-place
  * write can be finished by the next load.
  *
- * A journal is "____JRNL-xxxxxx.TRV" in the packet's directory (made with O_EXCL and
- * used only through the descriptor that made it).  Its first block is a header naming
+ * A journal is "____JRNL-xxxxxx.TRV" in the packet's directory, made unnamed
+ * (O_TMPFILE) and linked to its name once its header is synced, or where that cannot be
+ * made, created under its name with O_EXCL; either way it is used only through the
+ * descriptor that made it.  Its first block is a header naming
  * the packet (device, inode and file name) and the rewrite: the new bytes replace the
  * packet from `start` and end it at `newLength`; when the rewrite began the packet was
  * `oldLength` long, and `tailHash` is the hash of its bytes from newLength to oldLength,
@@ -53,11 +55,13 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Makes a new journal in a directory ("" or ending in '/'); false when it cannot.
+  // Makes a new journal in a directory ("" or ending in '/'); false when it cannot.  The
+  // journal is held (flock) for as long as this object has it.
   bool Create(const std::string& directory);
   int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  // Syncs the new bytes, writes the header and syncs it and the directory.
+  const std::string& path() const { return path_; }  // "" until Commit, when made unnamed
+  // Syncs the new bytes, writes the header and syncs it, gives the journal its name and
+  // syncs the directory.
   void Commit(const JournalHeader& header);
   // From now on an ending leaves the journal for the next load, which completes it.
   void Keep() {
@@ -69,7 +73,7 @@ class Journal {
 
  private:
   int fd_ = -1;
-  std::string path_;
+  std::string directory_, path_;  // path_ empty while the journal has no name
   bool keep_ = false;
   files::WorkFile guard_;  // unlinked by a crash signal while the packet is untouched
 };

@@ -423,7 +423,9 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
     const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
     overlay_.clear();
     overlayEnd_ = 0;
+    scanning_ = false;  // the scan has noted these writes already
     for (const auto& [position, header] : repairs) WriteHeader(position, header);
+    scanning_ = true;
     for (const auto& [position, line] : pendingRepairs_) Repaired(position, line);
     pendingRepairs_.clear();
     scannedSize_ = std::max(scannedSize_, writtenEnd_);
