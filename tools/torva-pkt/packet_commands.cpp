@@ -611,9 +611,10 @@ std::vector<packet::ItemRange> MatchingRuns(LoadedPacket& p, const search::Searc
   return runs;
 }
 
-// The packet is held from before the scan until the copy replaces it and is never
-// written: the scan's repairs and the deletions take effect in the copy only, so an
-// ending at any moment leaves the old packet byte for byte or the new one.
+// The load writes nothing: the scan's repairs and the deletions take effect in the
+// rewrite only, which writes the packet in place under its lock, so an ending at any
+// moment leaves the old packet byte for byte or a journal from which the next load
+// finishes the new one.
 int RunRewrite(const std::string& file, const std::vector<std::string>& deletes, uint16_t node,
                bool yes, const std::optional<search::SearchForm>& matching) {
   const Target t = Locate(file);
@@ -657,6 +658,8 @@ int RunRewrite(const std::string& file, const std::vector<std::string>& deletes,
         std::cout << "\n" << t.shown << ": " << Plural(result.size, "byte") << "\n";
       return 0;
     }
+    case RewriteOutcome::Changed:
+      throw Failure(3, s.io.lastError());
     default:
       throw Failure(1, t.shown + ": not rewritten, the packet is unchanged" +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));
