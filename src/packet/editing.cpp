@@ -543,8 +543,8 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   const std::string name = packet.name();
   const std::string cannot = "Error: Unable to rewrite " + name + "!";
   auto changed = [&] {
-    io.Message(1, packet.ChangedLine(), true);
     io.Message(2, "", false);
+    io.Message(1, packet.ChangedLine(), true);
     packet.Close();
     result = {};
     result.outcome = RewriteOutcome::Changed;

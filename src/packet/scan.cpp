@@ -300,11 +300,17 @@ std::string LoadedPacket::ChangedLine() const {
 }
 
 bool LoadedPacket::Reload() {
-  io_.Message(1, ChangedLine(), true);
   io_.Message(2, "", false);
+  io_.Message(1, ChangedLine(), true);
   const std::string directory = directory_, name = name_;
   const ScanOptions options = options_;
-  return Scan(directory, name, options);
+  if (Scan(directory, name, options)) return true;
+  if (!files_.Exists(directory + name)) {
+    // Removed: the line stays until it is read.
+    io_.Message(1, ChangedLine(), true);
+    io_.WaitForKey(15);
+  }
+  return false;
 }
 
 bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
