@@ -38,6 +38,14 @@ int Guard(const std::function<int()>& body) {
   }
 }
 
+std::string Shown(std::string_view cp437) {
+  return common::ToUtf8(cp437, true);
+}
+
+std::string Plural(int64_t n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
 packet::ItemRange ParseItemRange(const std::string& text) {
   const size_t dash = text.find('-', 1);
   const std::string first = text.substr(0, dash);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "batch_io.h"
 #include "board/board.h"
@@ -43,6 +44,15 @@ class ScratchDir {
 
 // Runs a command body, turning failures into one line on standard error and an exit status.
 int Guard(const std::function<int()>& body);
+
+// CP437 text as UTF-8 for a listing, control codes as their glyphs.
+std::string Shown(std::string_view cp437);
+
+// "1 item", "3 items".
+std::string Plural(int64_t n, std::string_view word);
+
+// How often a walk over the items looks for an interrupt.
+constexpr int32_t kTickItems = 1024;
 
 // Item numbers "12" or "3-7" (either way round), as --delete and --items take them;
 // Failure(2) for anything else.

@@ -1,39 +1,22 @@
-// Subcommand registration: each command file adds its subcommands to the app.
+// The torva-pkt commands, each in its own file, run on the request the command line gave;
+// each returns the exit status and reports its own failures on standard error.
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <functional>
-#include <vector>
+#include "requests.h"
 
 namespace torva::pkt {
 
-struct Command {
-  CLI::App* sub;
-  std::function<int()> run;  // exit status
-};
-using CommandList = std::vector<Command>;
-
-// Packet commands: scan, check, dump, show, rewrite.
-void RegisterPacketCommands(CLI::App& app, CommandList& out);
-// search: items matching search criteria.
-void RegisterSearchCommand(CLI::App& app, CommandList& out);
-// Board commands: board, nodes, demo-board.
-void RegisterBoardCommands(CLI::App& app, CommandList& out);
-// sub: the SUBS.* line of an item.
-void RegisterSubCommand(CLI::App& app, CommandList& out);
-// `nodes --route N`, added to the nodes command registered before it.
-void RegisterRouteOption(CLI::App& app, CommandList& out);
-
-// extract: mail and posts to a text file.
-void RegisterExtractCommand(CLI::App& app, CommandList& out);
-
-inline void RegisterAll(CLI::App& app, CommandList& out) {
-  RegisterPacketCommands(app, out);
-  RegisterBoardCommands(app, out);
-  RegisterSearchCommand(app, out);
-  RegisterRouteOption(app, out);
-  RegisterSubCommand(app, out);
-  RegisterExtractCommand(app, out);
-}
+int RunScan(const ScanRequest& req);
+int RunCheck(const CheckRequest& req);
+int RunDump(const DumpRequest& req);
+int RunShow(const ShowRequest& req);
+int RunRewrite(const RewriteRequest& req);
+int RunSearch(const SearchRequest& req);
+int RunExtract(const ExtractRequest& req);
+int RunSub(const SubRequest& req);
+int RunBoard(const BoardRequest& req);
+int RunNodes(const NodesRequest& req);
+int RunRoute(const NodesRequest& req);
+int RunDemoBoard(const DemoBoardRequest& req);
 
 }  // namespace torva::pkt

@@ -12,41 +12,25 @@
  * Exit status: 0 done, 1 the writing failed (the old file is kept), 2 refused or
  * unreadable input.
  */
-#include <unistd.h>
-
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "batch_io.h"
 #include "command_support.h"
 #include "commands.h"
-#include "common/clock.h"
 #include "common/cp437.h"
 #include "common/dates.h"
 #include "common/errors.h"
+#include "criteria.h"
 #include "extract/extractor.h"
-#include "files/file_access.h"
-#include "files/path_resolver.h"
-#include "packet/scan.h"
+#include "packet_session.h"
 #include "search/matching.h"
-#include "search_options.h"
 
 namespace torva::pkt {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ExtractFlags {
-  std::string packet, output, network;
-  std::vector<std::string> items;
-  bool header = false, optionalLines = false, colour = false, forceLf = false;
-  bool append = false, force = false, utf8 = false;
-  Criteria criteria;
-};
 
 // CP437 with CR LF (or a lone CR) to UTF-8 with LF.
 std::string Utf8Lines(std::string bytes) {
@@ -69,23 +53,15 @@ std::string Counted(int32_t n) {
 
 class ExtractRun {
  public:
-  explicit ExtractRun(const ExtractFlags& f)
-      : flags_(f), files_(io_, clock_, resolver_), packet_(files_, io_, clock_) {
-    io_.SetClock(&clock_);
-    BatchIo::CatchInterrupts();
-  }
+  explicit ExtractRun(const ExtractRequest& f) : flags_(f), session_(f.yes, false) {}
 
   int Run() {
     if (AnyCriterion(flags_.criteria)) {
-      try {
-        matcher_.emplace(FormOf(flags_.criteria), common::Stamp(clock_));
-      } catch (const std::invalid_argument& e) {
-        throw Failure(2, e.what());
-      }
+      matcher_.emplace(FormOf(flags_.criteria), common::Stamp(session_.clock));
       if (search::CountSFlags(matcher_->form()) == 0)
         throw Failure(2, "no criteria given (see torva-pkt search --help)");
     }
-    Load();
+    session_.Load(ResolvePacket(flags_.packet), LoadMode::ReadOnly);
     const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
     extract::OutputFile out(files_, io_);
@@ -107,21 +83,6 @@ class ExtractRun {
   }
 
  private:
-  void Load() {
-    std::error_code ec;
-    if (!fs::is_regular_file(flags_.packet, ec))
-      throw Failure(2, flags_.packet + ": no such packet file");
-    const fs::path p(flags_.packet);
-    const std::string dir = p.parent_path().empty() ? "./" : p.parent_path().string() + "/";
-    packet::ScanOptions options;
-    options.dryRun = true;
-    options.indexDirectory = index_.path();
-    if (packet_.Scan(dir, p.filename().string(), options)) return;
-    std::string why = io_.lastError();
-    if (why.empty()) why = io_.questions() > 0 ? "first item bad; not loaded" : "cannot open";
-    throw Failure(2, flags_.packet + ": " + why);
-  }
-
   std::vector<packet::ItemRange> Ranges() const {
     const int32_t count = packet_.itemCount();
     if (flags_.items.empty()) return {{1, count}};
@@ -199,39 +160,19 @@ class ExtractRun {
     return 1;
   }
 
-  const ExtractFlags& flags_;
-  BatchIo io_{false, false};
-  common::RealClock clock_;
-  files::PathResolver resolver_{"."};
-  files::FileAccess files_;
-  ScratchDir index_;  // outlives the packet, which deletes its index file when it goes
-  packet::LoadedPacket packet_;
+  const ExtractRequest& flags_;
+  PacketSession session_;
+  BatchIo& io_ = session_.io;
+  const files::PathResolver& resolver_ = session_.resolver;
+  files::FileAccess& files_ = session_.files;
+  packet::LoadedPacket& packet_ = session_.packet;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
 };
 
-int RunExtract(const ExtractFlags& flags) {
-  return Guard([&] { return ExtractRun(flags).Run(); });
-}
-
 }  // namespace
 
-void RegisterExtractCommand(CLI::App& app, CommandList& out) {
-  auto flags = std::make_shared<ExtractFlags>();
-  ExtractFlags& f = *flags;
-  CLI::App* sub = app.add_subcommand("extract", "Write mail and posts to a DOS text file");
-  sub->add_option("PACKET", f.packet, "Packet file")->required();
-  sub->add_option("-o", f.output, "Output text file")->required();
-  sub->add_option("--items", f.items, "Items to extract, such as 3-7 or 12 (default: all)");
-  sub->add_flag("--header", f.header, "Include the message header block");
-  sub->add_flag("--optional-lines", f.optionalLines, "Include optional lines");
-  sub->add_flag("--colour", f.colour, "Keep WWIV heart and pipe colour codes");
-  sub->add_flag("--force-lf", f.forceLf, "Put an LF after every CR that has none");
-  sub->add_option("--network", f.network, "Network name in front of the Post row");
-  CLI::Option* append = sub->add_flag("--append", f.append, "Append to an existing file");
-  sub->add_flag("--force", f.force, "Overwrite an existing file")->excludes(append);
-  sub->add_flag("--utf8", f.utf8, "Write UTF-8 with LF line ends instead of CP437 with CR LF");
-  AddCriteriaOptions(*sub, f.criteria);
-  out.push_back({sub, [flags] { return RunExtract(*flags); }});
+int RunExtract(const ExtractRequest& req) {
+  return Guard([&] { return ExtractRun(req).Run(); });
 }
 
 }  // namespace torva::pkt

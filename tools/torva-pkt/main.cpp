@@ -1,36 +1,42 @@
 /*
  * torva-pkt: batch work on WWIV packets and boards with the same core as the viewer.
- * Each subcommand lives in its own file and registers itself through commands.h.
+ * The command line is read into one command's request (command_line.cpp); each command
+ * lives in its own file.
  */
-#include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
+#include "command_line.h"
 #include "commands.h"
-#include "common/version.h"
 #include "files/work_files.h"
+
+namespace {
+
+using namespace torva::pkt;
+
+int Run(const ScanRequest& r) { return RunScan(r); }
+int Run(const CheckRequest& r) { return RunCheck(r); }
+int Run(const DumpRequest& r) { return RunDump(r); }
+int Run(const ShowRequest& r) { return RunShow(r); }
+int Run(const RewriteRequest& r) { return RunRewrite(r); }
+int Run(const BoardRequest& r) { return RunBoard(r); }
+int Run(const NodesRequest& r) { return RunNodes(r); }
+int Run(const DemoBoardRequest& r) { return RunDemoBoard(r); }
+int Run(const SearchRequest& r) { return RunSearch(r); }
+int Run(const SubRequest& r) { return RunSub(r); }
+int Run(const ExtractRequest& r) { return RunExtract(r); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A reader that goes away (dump | head) ends the command quietly, its private files gone.
   torva::files::InstallCleanupSignals(true);
-  CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", torva::common::VersionLine("torva-pkt"));
-  app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "torva-pkt: " + std::string(e.what()) + " (see torva-pkt --help)\n";
-  });
-  torva::pkt::CommandList commands;
-  torva::pkt::RegisterAll(app, commands);
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.request) return line.status;
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
-  }
-  try {
-    for (auto& c : commands)
-      if (c.sub->parsed()) return c.run();
+    return std::visit([](const auto& r) { return Run(r); }, *line.request);
   } catch (const std::exception& e) {
     std::cerr << "torva-pkt: " << e.what() << "\n";
     return 2;
   }
-  return 0;
 }

@@ -84,18 +84,7 @@ class Renderer {
 
 }  // namespace
 
-void AddRenderOptions(CLI::App& show, RenderOptions& options) {
-  CLI::Option* render = show.add_flag(
-      "--render", options.render, "The text as the viewer draws it: header box, colours, ANSI art");
-  show.add_option("--opt-val", options.optVal,
-                  "Optional lines of this level and above are shown (default 0: all)")
-      ->check(CLI::Range(0, 9));
-  if (CLI::Option* raw = show.get_option_no_throw("--raw")) render->excludes(raw);
-  if (CLI::Option* json = show.get_option_no_throw("--json")) render->excludes(json);
-}
-
-int RenderItem(packet::LoadedPacket& packet, int32_t n, const RenderOptions& options,
-               std::ostream& out) {
+int RenderItem(packet::LoadedPacket& packet, int32_t n, int optVal, std::ostream& out) {
   const items::ItemText item =
       items::ReadItemText(packet, n, {packet.ownNode(), "", packet.itemCount()});
   if (item.problem == items::TextProblem::Unreadable) {
@@ -106,7 +95,7 @@ int RenderItem(packet::LoadedPacket& packet, int32_t n, const RenderOptions& opt
     std::cerr << "torva-pkt: item " << n << ": " << items::ProblemText(item.problem) << "\n";
     return 0;
   }
-  Renderer(out, options.optVal).Draw(packet, item);
+  Renderer(out, optVal).Draw(packet, item);
   out.flush();
   return 0;
 }

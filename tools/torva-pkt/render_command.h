@@ -1,7 +1,6 @@
 // show N --render: an item's text drawn as the viewer draws it, for a colour terminal.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <ostream>
 
@@ -9,16 +8,8 @@
 
 namespace torva::pkt {
 
-struct RenderOptions {
-  bool render = false;
-  int optVal = 0;  // the optional-line level, as OPT_VAL
-};
-
-// Adds --render and --opt-val to the show command.
-void AddRenderOptions(CLI::App& show, RenderOptions& options);
-
-// Writes item n of the loaded packet as the viewer draws it; the exit status.
-int RenderItem(packet::LoadedPacket& packet, int32_t n, const RenderOptions& options,
-               std::ostream& out);
+// Writes item n of the loaded packet as the viewer draws it, showing the optional lines
+// of level optVal and above (as OPT_VAL); the exit status.
+int RenderItem(packet::LoadedPacket& packet, int32_t n, int optVal, std::ostream& out);
 
 }  // namespace torva::pkt

@@ -8,7 +8,6 @@
  * not be read or N is not in it, 3 the route ends at a loop, a missing node or a node
  * without a route.
  */
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -73,10 +72,6 @@ int Status(const Route& r) {
   return r.end == RouteEnd::ThisSystem || r.end == RouteEnd::Direct ? 0 : 3;
 }
 
-std::string U(std::string_view cp437) {
-  return common::ToUtf8(cp437, true);
-}
-
 std::string HopsText(uint16_t hops) {
   if (hops >= 10000) return "---";
   return std::to_string(hops) + (hops == 1 ? " hop" : " hops");
@@ -88,7 +83,7 @@ void PrintRoute(const board::NodeTable& table, const Route& r, uint16_t target,
               network.empty() ? "" : (" in " + network).c_str());
   for (size_t i = 0; i < r.indices.size(); ++i) {
     const board::NodeEntry& e = table[r.indices[i]];
-    std::printf("  %3zu  @%-5u  %-40s %10s\n", i + 1, e.number, U(e.NameText()).c_str(),
+    std::printf("  %3zu  @%-5u  %-40s %10s\n", i + 1, e.number, Shown(e.NameText()).c_str(),
                 HopsText(e.hops).c_str());
   }
   std::printf("%s\n", EndLine(r).c_str());
@@ -104,19 +99,10 @@ json RouteJson(const board::NodeTable& table, const Route& r, uint16_t target,
   for (const int i : r.indices) {
     const board::NodeEntry& e = table[i];
     out["route"].push_back(
-        {{"number", e.number}, {"name", U(e.NameText())}, {"hops", e.hops}, {"next", e.next}});
+        {{"number", e.number}, {"name", Shown(e.NameText())}, {"hops", e.hops}, {"next", e.next}});
   }
   return out;
 }
-
-// Where the node list is, from the options of `nodes`.
-struct RouteRequest {
-  std::string board = ".";
-  int network = 1;
-  std::string file;
-  bool json = false;
-  uint16_t target = 0;
-};
 
 struct NodeList {
   std::string fileName;
@@ -124,64 +110,35 @@ struct NodeList {
   uint32_t ownNode = 0;
 };
 
-std::optional<NodeList> FindNodeList(BoardSession& s, const RouteRequest& req) {
+std::optional<NodeList> FindNodeList(BoardSession& s, const NodesRequest& req) {
   if (!req.file.empty()) return NodeList{FromShell(req.file), "", 0};
   const auto config = ReadBoardConfig(s);
   if (!config) return std::nullopt;
   const auto chosen = BoardNetwork(s, *config, req.network);
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
-  return NodeList{n.directory + "BBSDATA.NET", U(board::FieldText(n.name)), n.node};
+  return NodeList{n.directory + "BBSDATA.NET", Shown(board::FieldText(n.name)), n.node};
 }
 
-int RunRoute(const RouteRequest& req) {
+}  // namespace
+
+int RunRoute(const NodesRequest& req) {
   BoardSession s(req.board);
   const auto list = FindNodeList(s, req);
   if (!list) return 1;
   board::NodeTable table;
   if (!board::ReadNodeFile(s.files, s.io, list->fileName, table)) return 1;
-  if (board::FindNode(table, req.target) == 0) {
-    std::cerr << "torva-pkt: node @" << req.target << " is not in the node list\n";
+  const uint16_t target = req.route.value_or(0);
+  if (board::FindNode(table, target) == 0) {
+    std::cerr << "torva-pkt: node @" << target << " is not in the node list\n";
     return 1;
   }
-  const Route route = board::RouteTowards(table, req.target, list->ownNode);
+  const Route route = board::RouteTowards(table, target, list->ownNode);
   if (req.json)
-    std::cout << RouteJson(table, route, req.target, list->network).dump(2) << "\n";
+    std::cout << RouteJson(table, route, target, list->network).dump(2) << "\n";
   else
-    PrintRoute(table, route, req.target, list->network);
+    PrintRoute(table, route, target, list->network);
   return Status(route);
-}
-
-template <typename T>
-void Take(CLI::App* sub, const std::string& name, T& into) {
-  if (CLI::Option* o = sub->get_option_no_throw(name); o && o->count() > 0) into = o->as<T>();
-}
-
-// The option on `nodes`; without it the command lists the node list as before.
-void AddRoute(Command& c) {
-  CLI::App* nodes = c.sub;
-  auto target = std::make_shared<uint16_t>(0);
-  CLI::Option* route =
-      nodes->add_option("--route", *target, "Show the route towards node N, hop by hop")
-          ->check(CLI::Range(1, 65535))
-          ->option_text("N");
-  c.run = [nodes, route, target, plain = c.run] {
-    if (route->count() == 0) return plain();
-    RouteRequest req;
-    Take(nodes, "--board", req.board);
-    Take(nodes, "--network", req.network);
-    Take(nodes, "BBSDATA.NET", req.file);
-    req.json = nodes->get_option("--json")->as<bool>();
-    req.target = *target;
-    return RunRoute(req);
-  };
-}
-
-}  // namespace
-
-void RegisterRouteOption(CLI::App&, CommandList& out) {
-  for (Command& c : out)
-    if (c.sub->get_name() == "nodes") AddRoute(c);
 }
 
 }  // namespace torva::pkt

@@ -1,0 +1,104 @@
+/*
+ * torva-pkt board: the networks and packets of a board, as the viewer would offer them
+ * and in its order.  Progress and errors go to standard error through BatchIo, the
+ * listing to standard output (text or JSON, UTF-8).
+ *
+ * Exit status: 0 done, 1 the board could not be read.
+ */
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/board.h"
+#include "command_support.h"
+#include "commands.h"
+#include "files/path_resolver.h"
+
+namespace torva::pkt {
+
+namespace {
+
+// Keys in the order the listing documents them, as the packet commands print theirs.
+using json = nlohmann::ordered_json;
+
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Where a stored DOS path is on this system, as the viewer finds it.
+std::string OnDisk(const files::PathResolver& resolver, const std::string& dosPath) {
+  return resolver.Resolve(dosPath);
+}
+
+std::string PacketPath(const files::PathResolver& resolver, const board::Board& board,
+                       const board::PacketEntry& p) {
+  return OnDisk(resolver, board.Network(p.network).directory + p.name);
+}
+
+json BoardJson(const board::BoardConfig& config, const board::Board& board,
+               const files::PathResolver& resolver) {
+  json out = {{"dataDir", Shown(config.dataDir)},
+              {"gfilesDir", Shown(config.gfilesDir)},
+              {"systemNode", config.systemNode},
+              {"networks", json::array()},
+              {"packets", json::array()}};
+  for (size_t i = 0; i < board.networks.size(); ++i) {
+    const auto& n = board.networks[i];
+    out["networks"].push_back({{"number", i + 1},
+                               {"name", Shown(n.name)},
+                               {"directory", Shown(n.directory)},
+                               {"path", OnDisk(resolver, n.directory)},
+                               {"node", n.node}});
+  }
+  for (const auto& p : board.packets)
+    out["packets"].push_back({{"network", p.network},
+                              {"name", Shown(p.name)},
+                              {"size", p.size},
+                              {"path", PacketPath(resolver, board, p)}});
+  return out;
+}
+
+void PrintBoard(const board::BoardConfig& config, const board::Board& board,
+                const files::PathResolver& resolver) {
+  std::printf("Data dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n", Shown(config.dataDir).c_str(),
+              Shown(config.gfilesDir).c_str(), config.systemNode);
+  std::printf("Networks (%zu)\n", board.networks.size());
+  for (size_t i = 0; i < board.networks.size(); ++i) {
+    const auto& n = board.networks[i];
+    std::printf("  %3zu  %-16s @%-5u  %-24s %s\n", i + 1, Shown(n.name).c_str(), n.node,
+                Shown(n.directory).c_str(), OnDisk(resolver, n.directory).c_str());
+  }
+  std::printf("\nPackets (%zu)\n", board.packets.size());
+  for (const auto& p : board.packets)
+    std::printf("  %-16s %-14s %13s  %s\n", Shown(board.Network(p.network).name).c_str(),
+                Shown(p.name).c_str(), Grouped(p.size).c_str(), PacketPath(resolver, board, p).c_str());
+}
+
+int Board(const BoardRequest& req) {
+  BoardSession s(req.dir);
+  const auto config = ReadBoardConfig(s);
+  if (!config) return 1;
+  board::Board board;
+  const auto outcome = board::FindPacks(s.files, s.io, *config, false, board);
+  if (outcome != board::FindPacksOutcome::Found && outcome != board::FindPacksOutcome::NoPackets)
+    return 1;
+  if (req.json)
+    std::cout << BoardJson(*config, board, s.resolver).dump(2) << "\n";
+  else
+    PrintBoard(*config, board, s.resolver);
+  return 0;
+}
+
+}  // namespace
+
+int RunBoard(const BoardRequest& req) {
+  return Board(req);
+}
+
+}  // namespace torva::pkt

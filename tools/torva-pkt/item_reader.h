@@ -1,0 +1,48 @@
+// Items read in file order for listings and dumps, and the lines made of them: the item
+// picker's listing line and an item's fields as `dump` and the JSON outputs give them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "packet/scan.h"
+
+namespace torva::pkt {
+
+// Reads items through the packet's own GetItem, with the reads of a walk and buffers
+// kept from item to item.
+class ItemReader {
+ public:
+  explicit ItemReader(packet::LoadedPacket& p) : p_(p), walk_(p) {}
+
+  // GetItem(n) and the entry; false when the item cannot be read.
+  bool Read(int32_t n) {
+    entry_ = p_.Entry(n);
+    return p_.GetItem(n);
+  }
+  const packet::ItemIndex& entry() const { return entry_; }
+  const packet::CurrentItem& item() const { return p_.current(); }
+
+  // The item's name (CP437), named on a copy so the current values stay as read.
+  const std::string& Name();
+  // The current item's text (CP437).
+  std::string_view Text();
+
+  // The fields of the item as `dump` and `scan --json` give them, in this order: the
+  // members of a compact JSON object, or one "key: value" line each.
+  void AppendFields(std::string& out, bool json);
+
+ private:
+  packet::LoadedPacket& p_;
+  packet::ItemWalk walk_;
+  packet::ItemIndex entry_;
+  packet::CurrentItem scratch_;
+  std::string name_, text_;
+};
+
+// Item n's line, ended by a newline, appended to out: the item picker's columns, or with
+// `json` the item's object as scan --json gives it.
+void AppendItemLine(std::string& out, ItemReader& reader, int32_t n, bool json);
+
+}  // namespace torva::pkt

@@ -1,0 +1,49 @@
+#include "packet_session.h"
+
+#include <filesystem>
+
+namespace torva::pkt {
+
+namespace fs = std::filesystem;
+
+PacketFile ResolvePacket(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::is_directory(st)) throw Failure(2, path + ": not a packet file (a directory)");
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw Failure(2, path + ": not a packet file (not a regular file)");
+  if (!fs::is_regular_file(st)) throw Failure(2, path + ": no such packet file");
+  // The engine opens files through the board's DOS path mapping, which would take these
+  // for a directory separator or a drive and open some other file.
+  if (path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':'))
+    throw Failure(2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
+  const fs::path p(path);
+  const std::string dir = p.parent_path().string();
+  return {dir.empty() ? "./" : dir + "/", p.filename().string(), path};
+}
+
+PacketSession::PacketSession(bool yes, bool echo)
+    : io(yes, echo), files(io, clock, resolver), packet(files, io, clock) {
+  io.SetClock(&clock);
+  BatchIo::CatchInterrupts();
+}
+
+void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
+                         std::function<void(int32_t)> onIndexed) {
+  packet::ScanOptions options;
+  options.onIndexed = std::move(onIndexed);
+  options.ownNode = node;
+  options.dryRun = mode != LoadMode::Repair;
+  options.forRewrite = mode == LoadMode::Rewrite;
+  if (options.dryRun) {
+    scratch_ = std::make_unique<ScratchDir>();
+    options.indexDirectory = scratch_->path();
+  }
+  if (packet.Scan(file.dir, file.name, options)) return;
+  std::string why = io.lastError();
+  if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
+  if (why.empty()) why = "cannot open";
+  throw Failure(2, file.shown + ": " + why);
+}
+
+}  // namespace torva::pkt

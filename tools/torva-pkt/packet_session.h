@@ -1,0 +1,58 @@
+// The one way every torva-pkt command goes from a path on its command line to a loaded
+// packet: the path checked as the shell gave it, then one scan as the viewer makes it
+// (holding no lock), and one wording for whatever stops it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "batch_io.h"
+#include "command_support.h"
+#include "common/clock.h"
+#include "files/file_access.h"
+#include "files/path_resolver.h"
+#include "packet/scan.h"
+
+namespace torva::pkt {
+
+// A packet file named on the command line: its directory (ending in "/") and name as the
+// scan opens them, and the path as given, for messages.
+struct PacketFile {
+  std::string dir, name, shown;
+};
+
+// Failure(2) when the path is no regular file, or one that the board's path mapping
+// would read as another file (a backslash or a drive letter in the name).
+PacketFile ResolvePacket(const std::string& path);
+
+enum class LoadMode {
+  ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes
+  Repair,    // the scan's repairs are written into the packet, as the viewer's loading does
+  Rewrite,   // for a rewrite: open for writing, and nothing written by the load
+};
+
+// The services a packet command runs on, owned together.
+class PacketSession {
+ public:
+  // `yes` answers loading's questions; `echo` copies progress and notices to stderr.
+  PacketSession(bool yes, bool echo);
+
+  // Scans the packet; Failure(2) "PATH: why" when it cannot be loaded.
+  void Load(const PacketFile& file, LoadMode mode, uint16_t node = 0,
+            std::function<void(int32_t)> onIndexed = {});
+
+  BatchIo io;
+  common::RealClock clock;
+  files::PathResolver resolver{"."};
+  files::FileAccess files;
+
+ private:
+  std::unique_ptr<ScratchDir> scratch_;  // outlives the packet, which removes its index
+
+ public:
+  packet::LoadedPacket packet;
+};
+
+}  // namespace torva::pkt
