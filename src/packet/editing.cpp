@@ -172,6 +172,14 @@ class WorkWriter {
     WriteAt(fd_, buffer_.data(), buffer_.size(), kJournalDataOffset + written_);
     written_ += static_cast<int64_t>(buffer_.size());
     buffer_.clear();
+    StartWriteback();
+  }
+  // The journal goes to the disk while the copy goes on, so its sync waits for little.
+  void StartWriteback() {
+    if (written_ - flushed_ < kWritebackEvery) return;
+    ::sync_file_range(fd_, kJournalDataOffset + flushed_, written_ - flushed_,
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
   }
   // Copies count bytes of the open file `from` at a 0-based offset with
   // copy_file_range.  False, with nothing written, when the file systems cannot; from
@@ -198,17 +206,19 @@ class WorkWriter {
       count -= n;
       written_ += n;
     }
+    StartWriteback();
     return true;
   }
   int64_t written() const { return written_; }
 
  private:
   static constexpr int64_t kDirectChunk = kOutBytes;  // a failure can strike between chunks
+  static constexpr int64_t kWritebackEvery = int64_t{8} << 20;
 
   int fd_;
   RewriteHooks* hooks_;
   std::vector<uint8_t> buffer_;
-  int64_t written_ = 0;
+  int64_t written_ = 0, flushed_ = 0;
   bool direct_ = false, copied_ = false;
 };
 
@@ -474,11 +484,12 @@ void Sync(int fd) {
 
 // Writes the journal's new bytes into the packet: the one pass over the packet itself.
 void WriteInPlace(int journal, int packetFd, int64_t start, int64_t count, RewriteHooks* hooks) {
-  constexpr int64_t kPassChunk = int64_t{16} << 20;
+  constexpr int64_t kPassChunk = int64_t{8} << 20;
   for (int64_t done = 0; done < count;) {
     const int64_t n = std::min(count - done, kPassChunk);
     if (hooks) hooks->DuringPass(done);
     CopyRange(journal, kJournalDataOffset + done, packetFd, start + done, n);
+    ::sync_file_range(packetFd, start + done, n, SYNC_FILE_RANGE_WRITE);
     done += n;
   }
 }
