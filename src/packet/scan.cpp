@@ -319,6 +319,10 @@ bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) 
                     files::Sharing::PerWrite))
     return false;
   packetFile_ = packet;
+  struct stat st {};
+  ::fstat(files_.Descriptor(packet), &st);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   return true;
 }
 
@@ -750,7 +754,14 @@ bool LoadedPacket::ReopenPacket() {
   const int packet = packetFile_;
   packetFile_ = 0;
   walker_.reset();
-  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true)) return false;
+  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true, files::Sharing::PerWrite))
+    return false;
+  // Another file under the name (the packet was replaced) is not the one indexed.
+  struct stat st {};
+  if (::fstat(files_.Descriptor(packet), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
+    files_.FClose(packet);
+    return false;
+  }
   packetFile_ = packet;
   if (walks_ > 0)
     walker_ =

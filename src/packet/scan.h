@@ -227,6 +227,7 @@ class LoadedPacket {
   CurrentItem current_;
   int64_t scannedSize_ = 0;
   int64_t writtenEnd_ = 0;  // where this load's own writes reached
+  uint64_t device_ = 0, inode_ = 0;  // of the loaded file
   bool endRecovered_ = false;
   bool deferring_ = false;  // repairs of an unlocked scan wait in the overlay
   int writing_ = 0;         // inside BeginWrite .. EndWrite

@@ -151,6 +151,17 @@ TEST_F(LiveBoardTest, APacketRemovedOrReplacedWhileLoadedIsNeverWrittenNorRecrea
   }
 }
 
+// Opening the packet again (the viewer's reopen step) finds another file under its name:
+// the index describes the old one, so the packet is not taken for loaded.
+TEST_F(LiveBoardTest, AReopenThatFindsAnotherFileRefusesIt) {
+  Standard(3);
+  ASSERT_TRUE(Load());
+  fs::remove(PacketPath());
+  std::ofstream(PacketPath(), std::ios::binary) << Item("another packet");
+  EXPECT_FALSE(loaded.Reopen());
+  EXPECT_EQ(FileBytes(), Item("another packet"));
+}
+
 // Two rewrites of one packet loaded together: the second finds the packet rewritten
 // under it and refuses, instead of deleting what came to stand at its item numbers.
 TEST_F(LiveBoardTest, OfTwoRewritesAtOnceTheSecondRefuses) {
