@@ -339,6 +339,12 @@ bool LoadedPacket::FinishInterruptedRewrite() {
     number = files_.NextFree();
     if (!files_.FOpen(number, 'B', directory_ + name_, 0, true, files::Sharing::PerWrite))
       return false;
+    struct stat st {};
+    if (::fstat(files_.Descriptor(number), &st) != 0 || st.st_dev != device_ ||
+        st.st_ino != inode_) {
+      files_.FClose(number);
+      return false;  // replaced between the two opens
+    }
   }
   bool done = false;
   if (files_.LockWhole(number) &&
@@ -445,6 +451,9 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   overlayEnd_ = 0;
   pendingRepairs_.clear();
   scanWrites_.clear();
+  // No question is asked while the board waits for the lock: a packet whose start went
+  // bad since is not loaded.
+  if (firstBadAnswer_ < 0) firstBadAnswer_ = 0;
   itemCount_ = deletedFound_ = 0;
   files_.Truncate(indexFile_, 0);
   entryFirst_ = entryCount_ = 0;
@@ -552,9 +561,12 @@ bool LoadedPacket::ScanItems() {
     }
     // Recovery of the invalid item at start.
     if (itemCount_ == 0 && firstBadAnswer_ != 1) {
-      io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!", false);
-      io_.Message(2, "Do you want to load it anyway?", false);
-      firstBadAnswer_ = io_.YesOrNo() ? 1 : 0;
+      if (firstBadAnswer_ < 0) {
+        io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!",
+                    false);
+        io_.Message(2, "Do you want to load it anyway?", false);
+        firstBadAnswer_ = io_.YesOrNo() ? 1 : 0;
+      }
       if (firstBadAnswer_ == 0) {
         Close();
         return false;
