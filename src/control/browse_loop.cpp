@@ -28,7 +28,7 @@ struct KeyRow {
 // Runs a command and then the refresh step.  A packet that a write found removed by
 // another program is gone: back to the packet list.
 Action Refreshed(std::function<void(App&)> command) {
-  return [command](App& app, BrowseLoop& loop) {
+  return [command = std::move(command)](App& app, BrowseLoop& loop) {
     command(app);
     if (!app.packet.loaded()) return Flow::Load;
     if (app.state.itemNumber > app.state.itemCount) app.state.itemNumber = 1;  // loaded again

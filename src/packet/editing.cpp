@@ -266,7 +266,7 @@ struct Copier {
   int64_t runStart = 0, runEnd = 0;  // unchanged bytes not yet copied, 1-based, half-open
   // Until the first change the new packet is the old one: those bytes are not copied.
   bool diverged = false;
-  int64_t same = 1;  // 1-based end (exclusive) of the bytes both share
+  int64_t same = 1;      // 1-based end (exclusive) of the bytes both share
   int64_t expected = 0;  // where the next indexed item must start, 0 before the first
 
   // The header at an indexed place, checked against the index: live as loaded, or
@@ -355,7 +355,8 @@ struct Copier {
     }
   }
 
-  static constexpr int64_t kDirectMin = 64 * 1024;  // shorter runs cost more in calls than copies
+  // Shorter runs cost more in calls than copies.
+  static constexpr int64_t kDirectMin = int64_t{64} * 1024;
 };
 
 // Copies the kept items, then what was appended since the load, as it is.  `length` is

@@ -191,8 +191,8 @@ void RemoveJudged(const std::string& path, int fd, const std::string& directory)
 uint64_t HashRange(int fd, int64_t offset, int64_t count) {
   Hasher hash;
   if (count <= 0) return hash.Final(0);
-  void* map = ::mmap(nullptr, static_cast<size_t>(count + offset % 4096), PROT_READ, MAP_SHARED,
-                     fd, static_cast<off_t>(offset - offset % 4096));
+  void* map = ::mmap(nullptr, static_cast<size_t>(count + offset % 4096), PROT_READ, MAP_SHARED, fd,
+                     static_cast<off_t>(offset - offset % 4096));
   if (map != MAP_FAILED) {
     const auto* p = static_cast<const uint8_t*>(map) + offset % 4096;
     ::madvise(map, static_cast<size_t>(count + offset % 4096), MADV_SEQUENTIAL);

@@ -346,6 +346,12 @@ bool LoadedPacket::FinishInterruptedRewrite() {
       return false;  // replaced between the two opens
     }
   }
+  const auto release = [&] {
+    if (number != packetFile_)
+      files_.FClose(number);
+    else
+      files_.UnlockWhole(number);
+  };
   bool done = false;
   if (files_.LockWhole(number) &&
       files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_))) {
@@ -356,13 +362,11 @@ bool LoadedPacket::FinishInterruptedRewrite() {
       }
       done = true;
     } catch (...) {
-      if (number != packetFile_) files_.FClose(number);
-      else files_.UnlockWhole(number);
+      release();
       throw;
     }
   }
-  if (number != packetFile_) files_.FClose(number);
-  else files_.UnlockWhole(number);
+  release();
   return done;
 }
 
@@ -552,8 +556,8 @@ bool LoadedPacket::ScanItems() {
 
     // Another program may be appending this item right now: once the file has grown,
     // the item is read again before it is called damaged.
-    if (const int64_t grown = files_.Length(packetFile_); grown > size &&
-        grown <= std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize) {
+    if (const int64_t grown = files_.Length(packetFile_);
+        grown > size && grown <= std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize) {
       size = grown;
       overlayEnd_ = std::max(overlayEnd_, size);
       walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);

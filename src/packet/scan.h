@@ -82,10 +82,10 @@ struct CurrentItem {
 };
 
 struct ScanOptions {
-  uint16_t ownNode = 0;         // this system in the packet's network
-  bool dryRun = false;          // never write the packet
-  std::string indexDirectory;   // empty: the packet's directory
-  bool forRewrite = false;      // see above: a rewrite's load
+  uint16_t ownNode = 0;        // this system in the packet's network
+  bool dryRun = false;         // never write the packet
+  std::string indexDirectory;  // empty: the packet's directory
+  bool forRewrite = false;     // see above: a rewrite's load
   // Told each item number as its entry is written, and again should a later repair
   // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
@@ -226,11 +226,11 @@ class LoadedPacket {
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
   int64_t scannedSize_ = 0;
-  int64_t writtenEnd_ = 0;  // where this load's own writes reached
+  int64_t writtenEnd_ = 0;           // where this load's own writes reached
   uint64_t device_ = 0, inode_ = 0;  // of the loaded file
   bool endRecovered_ = false;
-  bool deferring_ = false;  // repairs of an unlocked scan wait in the overlay
-  int writing_ = 0;         // inside BeginWrite .. EndWrite
+  bool deferring_ = false;   // repairs of an unlocked scan wait in the overlay
+  int writing_ = 0;          // inside BeginWrite .. EndWrite
   int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
   std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
   std::vector<bool> ownDeletions_;
@@ -241,7 +241,7 @@ class LoadedPacket {
   int32_t entryFirst_ = 0, entryCount_ = 0;
   std::unique_ptr<files::MappedReader> walker_;
   int walks_ = 0;
-  IndexWriter* pendingIndex_ = nullptr;  // during the scan: entries not yet in the file
+  IndexWriter* pendingIndex_ = nullptr;    // during the scan: entries not yet in the file
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   std::vector<OverlayWrite> scanWrites_;

@@ -115,7 +115,8 @@ TEST_F(LiveBoardTest, EveryWritersItemIsInTheRewrittenPacket) {
 // write nothing and bring nothing back.
 TEST_F(LiveBoardTest, APacketRemovedOrReplacedWhileLoadedIsNeverWrittenNorRecreated) {
   const demo::PacketBuilder b = Standard();
-  const std::string line = "1c|P1.NET was changed by another program: reloading it, nothing was written";
+  const std::string line =
+      "1c|P1.NET was changed by another program: reloading it, nothing was written";
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced" : "removed");
     const auto change = [&] {
@@ -208,7 +209,8 @@ TEST_F(LiveBoardTest, AnItemAppendedDuringTheScanIsNotTakenForDamage) {
   Write(damaged);
   bool appended = false;
   options.onIndexed = [&](int32_t n) {
-    if (n == 1 && !appended) std::ofstream(PacketPath(), std::ios::app | std::ios::binary) << Item("new");
+    if (n == 1 && !appended)
+      std::ofstream(PacketPath(), std::ios::app | std::ios::binary) << Item("new");
     appended = true;
   };
   ASSERT_TRUE(Load(options));

@@ -16,7 +16,8 @@ PacketFile ResolvePacket(const std::string& path) {
   // The engine opens files through the board's DOS path mapping, which would take these
   // for a directory separator or a drive and open some other file.
   if (path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':'))
-    throw Failure(2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
+    throw Failure(
+        2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
   const fs::path p(path);
   const std::string dir = p.parent_path().string();
   return {dir.empty() ? "./" : dir + "/", p.filename().string(), path};
