@@ -41,22 +41,6 @@ int Step(int32_t from, int32_t to) {
 
 enum class Mark { Skipped, Done, Stale };
 
-// Ends the write of a packet taken with BeginWrite, however the scope is left.
-class WriteScope {
- public:
-  explicit WriteScope(LoadedPacket& packet) : packet_(&packet) {}
-  ~WriteScope() { End(); }
-  WriteScope(const WriteScope&) = delete;
-  WriteScope& operator=(const WriteScope&) = delete;
-  void End() {
-    if (packet_) packet_->EndWrite();
-    packet_ = nullptr;
-  }
-
- private:
-  LoadedPacket* packet_;
-};
-
 // Runs body(i) for i = from .. to in that direction under the packet's lock; failures go
 // to ReportError.  An item that is not as it was loaded stops the run, and the packet is
 // loaded again.

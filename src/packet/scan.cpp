@@ -435,10 +435,7 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
     case Access::Granted:
       break;
   }
-  struct Ending {
-    LoadedPacket& p;
-    ~Ending() { p.EndWrite(); }
-  } ending{*this};
+  WriteScope scope(*this);
   if (Stamp(files_.Descriptor(packetFile_)) == std::pair{sizeBefore, mtimeBefore}) {
     const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
     overlay_.clear();
@@ -740,13 +737,8 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
       case Access::Granted:
         break;
     }
-    try {
-      files_.Write(packetFile_, position, raw.data(), raw.size());
-    } catch (...) {
-      EndWrite();
-      throw;
-    }
-    EndWrite();
+    WriteScope scope(*this);
+    files_.Write(packetFile_, position, raw.data(), raw.size());
   }
   writtenEnd_ = std::max(writtenEnd_, position + kItemHeaderSize - 1);
   // A walk's mapping ends where the file ended when it began.

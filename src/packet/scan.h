@@ -251,6 +251,22 @@ class LoadedPacket {
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
 };
 
+// Ends a write that BeginWrite granted, however the scope is left (or at End).
+class WriteScope {
+ public:
+  explicit WriteScope(LoadedPacket& packet) : packet_(&packet) {}
+  ~WriteScope() { End(); }
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+  void End() {
+    if (packet_) packet_->EndWrite();
+    packet_ = nullptr;
+  }
+
+ private:
+  LoadedPacket* packet_;
+};
+
 // While alive, the packet's reads go through a sliding mapping (see above).
 class ItemWalk {
  public:
