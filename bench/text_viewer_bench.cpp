@@ -4,9 +4,12 @@
  * or deleted item can be that long), once in lines of 72 characters and once as a single
  * line without a line end.  For the paging runs the counters give the longest time
  * between two page pauses (max_page_ms) and the growth of the resident set during the
- * run (rss_growth_kb).  The board is written into TORVA_BENCH_DIR (default
- * /tmp/torva-bench-text); the screen is the in-memory one, so the figures are the
- * program's own work without the terminal's drawing.
+ * run (rss_growth_kb).  Paging back: END through the 1 MB of lines, then PgUp page by
+ * page to the first (max_back_ms, mean_back_ms), with the rows in memory and with a
+ * memory of 1,000 rows, where the rows are drawn again from the noted line positions.
+ * The board is written into TORVA_BENCH_DIR (default /tmp/torva-bench-text); the screen
+ * is the in-memory one, so the figures are the program's own work without the
+ * terminal's drawing.
  */
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -26,6 +29,7 @@
 #include "demo/packet_builder.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
+#include "views/text_rows.h"
 #include "views/text_viewer.h"
 
 namespace {
@@ -179,6 +183,51 @@ void BM_Page1MBOneLine(benchmark::State& st) {
   PageThrough(st, 3);
 }
 BENCHMARK(BM_Page1MBOneLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PageBack(benchmark::State& st, size_t keptRows) {
+  WithApp([&](control::App& app, BenchTerminal& terminal) {
+    app.textView.keptRowBytes = keptRows * sizeof(views::TextRow);
+    Clock::time_point sent;
+    double longest = 0, sum = 0;
+    int backs = 0;
+    bool atEnd = false, paging = false;
+    terminal.onWait = [&] {
+      if (!atEnd) {
+        atEnd = true;
+        return screen::keys::kEnd;
+      }
+      if (paging) {
+        const double took = std::chrono::duration<double>(Clock::now() - sent).count();
+        longest = std::max(longest, took);
+        sum += took;
+        ++backs;
+      }
+      // Row 1 of the first page is the first line of the text.
+      if (paging && app.screen.RowText(1).find("Line 0 ") != std::string::npos)
+        return screen::keys::kEsc;
+      paging = true;
+      sent = Clock::now();
+      return screen::keys::kPgUp;
+    };
+    for (auto _ : st) {
+      atEnd = paging = false;
+      views::ShowText(app.textView, 2);
+    }
+    st.counters["max_back_ms"] = longest * 1000;
+    st.counters["mean_back_ms"] = backs ? sum / backs * 1000 : 0;
+    st.counters["pages_back"] = backs;
+  });
+}
+
+void BM_PageBack1MBInMemory(benchmark::State& st) {
+  PageBack(st, views::kKeptRowBytes / sizeof(views::TextRow));
+}
+BENCHMARK(BM_PageBack1MBInMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PageBack1MBPastMemory(benchmark::State& st) {
+  PageBack(st, 1000);
+}
+BENCHMARK(BM_PageBack1MBPastMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

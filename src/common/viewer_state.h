@@ -13,6 +13,9 @@
 
 namespace torva::common {
 
+// The line counts of the full-screen displays, in the order of ViewerState::lineModes.
+inline constexpr std::array<int, 5> kLineCounts = {25, 30, 43, 50, 60};
+
 struct ViewerState {
   // Command line.
   bool logErrors = false;   // /LOG

@@ -7,6 +7,7 @@
 #include "control/search_commands.h"
 #include "control/startup.h"
 #include "items/item_names.h"
+#include "screen/text_output.h"
 #include "views/node_lists.h"
 
 namespace torva::control {
@@ -66,6 +67,7 @@ void App::WireHooks() {
   io.SetReporter(&reporter);
   ui.showClock = [this](bool date) { parts.ShowClock(date); };
   ui.onBreak = [this] { Exit(); };
+  ui.onResize = [this] { screen::FitLineModes(state, terminal.Rows()); };
   ui.onError = [this](int n, std::string_view source) { reporter.ReportError(n, source); };
   io.onProgress = [this](int percent, int64_t count) {
     screen.PutText(9, 18, std::to_string(count), screen::Attr(11, 1));

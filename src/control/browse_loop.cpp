@@ -5,6 +5,7 @@
 
 #include "common/cp437.h"
 #include "control/app.h"
+#include "control/command_menu.h"
 #include "control/commands.h"
 #include "control/ext_item_commands.h"
 #include "control/extract_commands.h"
@@ -40,7 +41,7 @@ Action Refreshed(std::function<void(App&)> command) {
 void Toggle(App& app, bool& option) {
   app.ui.HiTone();
   option = !option;
-  app.parts.ShowStat();
+  app.parts.ToggledStat();
 }
 
 const std::vector<KeyRow>& KeyTable() {
@@ -69,9 +70,10 @@ const std::vector<KeyRow>& KeyTable() {
       {{k::Alt('U')}, Refreshed(SubInfo)},
       {{k::Alt('V')}, [](App& a, BrowseLoop&) { return LineKey(a, false), Flow::Keys; }},
       {{k::Alt('W')}, Refreshed(WriteSettings)},
-      {{k::Alt('X')}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},
+      {{k::Alt('X'), "q", "Q"}, [](App& a, BrowseLoop& l) { return LeaveProgram(a, l); }},
       {{"?", k::kF1}, Refreshed(KeyHelp)},
       {{k::kF10}, Refreshed(SearchFormKey)},
+      {{k::kF2, ":"}, [](App& a, BrowseLoop& l) { return MenuCommand(a, l); }},
       {{k::kCtrlLeft},
        [](App& a, BrowseLoop& l) { return SearchStep(a, l, search::Direction::Backward); }},
       {{k::kCtrlRight},

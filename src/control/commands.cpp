@@ -9,6 +9,7 @@
 #include "control/settings_io.h"
 #include "packet/editing.h"
 #include "screen/field_editor.h"
+#include "screen/text_output.h"
 #include "search/matching.h"
 #include "views/node_display.h"
 #include "views/node_lists.h"
@@ -231,11 +232,13 @@ void KeyHelp(App& app) {
 void SoundKey(App& app) {
   app.settings.SOUND = !app.settings.SOUND;
   app.ui.HiTone();
-  app.parts.ShowStat();
+  app.parts.ToggledStat();
 }
 
 void LineKey(App& app, bool nextLineCount) {
   common::ViewerState& s = app.state;
+  // The window may have changed its size since the counts were last looked at.
+  screen::FitLineModes(s, app.terminal.Rows());
   if (s.noHighRes) return app.parts.Disabled(Notice::NoHighRes);
   if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
   app.ui.HiTone();
@@ -246,7 +249,7 @@ void LineKey(App& app, bool nextLineCount) {
   } else {
     app.settings.SCR_MAX_REZ = !app.settings.SCR_MAX_REZ;
   }
-  app.parts.ShowStat();
+  app.parts.ToggledStat();
 }
 
 Flow GoToItem(App& app, BrowseLoop& loop) {

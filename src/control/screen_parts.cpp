@@ -21,6 +21,15 @@ void ScreenParts::ScrReset() {
   screen::ScrReset(ui_.screen(), state_);
 }
 
+void ScreenParts::ToggledStat() {
+  ShowStat();
+  if (ui_.terminal().Rows() >= 25) return;
+  ui_.Message(2, "", false);
+  screen::Screen& s = ui_.screen();
+  // Columns 11..70 of row 25 hold the fields between the status line's frame.
+  for (int c = 11; c <= 70; ++c) s.Put(22, c - 1, s.At(25, c).ch, s.At(25, c).attr);
+}
+
 void ScreenParts::ReadColors() {
   screen::ReadColors(settings_);
 }

@@ -32,6 +32,9 @@ class ScreenParts {
 
   void DrawMainScreen() { main_.DrawMainScreen(); }
   void ShowStat() { main_.ShowStat(); }
+  // ShowStat after a toggle: on a window of 24 rows, which leaves the status line off,
+  // its fields are shown on message line 2 as well.
+  void ToggledStat();
   void ShowPct(int row, int col, int percent, bool graphicsAware = false) {
     main_.ShowPct(row, col, percent, graphicsAware);
   }

@@ -26,6 +26,6 @@ void ChooseLineModes(common::ViewerState& state, common::ProgramSettings& settin
 // The terminal can show 80 columns by n lines.
 bool TryLineMode(int terminalRows, int lines);
 
-inline constexpr std::array<int, 5> kLineCounts = {25, 30, 43, 50, 60};
+using common::kLineCounts;
 
 }  // namespace torva::control

@@ -20,7 +20,7 @@ namespace torva::items {
 namespace {
 
 constexpr size_t kHeadBytes = 1024;
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} * 1024;
 constexpr size_t kValueWidth = 66;
 constexpr size_t kAreaWidth = 68;
 constexpr size_t kFidoLineLimit = 160;
@@ -457,9 +457,9 @@ DisplayLine PrepareLine(std::string line, bool optLines, int optVal) {
 }
 
 DisplayLines::DisplayLines(packet::LoadedPacket& packet, const ItemText& item, bool optLines,
-                           int optVal)
+                           int optVal, int64_t from)
     : item_(item),
-      lines_(packet, item.textStart, item.itemEnd),
+      lines_(packet, from > 0 ? from : item.textStart, item.itemEnd),
       optLines_(optLines),
       optVal_(optVal) {}
 

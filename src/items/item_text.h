@@ -76,6 +76,8 @@ class TextLines {
   TextLines(packet::LoadedPacket& packet, int64_t start, int64_t end);
   // False at the end of the range, of the file, or after a failed read.
   bool Next(std::string& line);
+  // The file position of the next line's first byte.
+  int64_t Position() const { return next_ - static_cast<int64_t>(chunk_.size() - at_); }
 
  private:
   bool Fill();
@@ -103,8 +105,11 @@ DisplayLine PrepareLine(std::string line, bool optLines, int optVal);
 // The text's lines for display, with a short response's line replaced by its sentence.
 class DisplayLines {
  public:
-  DisplayLines(packet::LoadedPacket& packet, const ItemText& item, bool optLines, int optVal);
+  // `from` starts at a line's position noted on an earlier reading (Position).
+  DisplayLines(packet::LoadedPacket& packet, const ItemText& item, bool optLines, int optVal,
+               int64_t from = 0);
   bool Next(DisplayLine& line);
+  int64_t Position() const { return lines_.Position(); }
 
  private:
   const ItemText& item_;

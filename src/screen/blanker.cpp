@@ -66,15 +66,17 @@ void Notices::Blanker() {
     screen.SetColor(15, 0);
     screen.Clear(Attr(15, 0));
     screen.ShowCursor(false);
+    // A window of 24 rows shows a screen of 25 without its bottom row.
+    const int shown = std::min(rows, std::max(24, ui_.terminal().Rows()));
     boxCol_ = Random(1, kColumns - kBoxWidth - 1);
-    boxRow_ = Random(1, rows - kBoxHeight - 1);
+    boxRow_ = Random(1, shown - kBoxHeight - 1);
     for (;;) {
       DrawImage(screen, viewer_, ImageId::kBlankerBox, boxRow_, boxCol_, console_);
       if (WaitOnBox()) break;
       for (int r = boxRow_; r <= boxRow_ + kBoxHeight; ++r)
         screen.Fill(r, boxCol_, kBoxWidth, ' ', screen.attr());
       boxCol_ = Random(1, kColumns - kBoxWidth);
-      boxRow_ = Random(1, rows - kBoxHeight);
+      boxRow_ = Random(1, shown - kBoxHeight);
     }
     ScrReset(screen, viewer_);
   });

@@ -69,6 +69,8 @@ std::string ExtendedTopic(int code) {
       return "CPAD";
     case 59:
       return "F1";
+    case 60:
+      return "F2";
     case 68:
       return "F10";
     case 115:
@@ -90,6 +92,7 @@ std::string TopicOfKey(const std::string& key) {
   const char c = key[0];
   if (c >= '1' && c <= '9') return "CPAD";
   if (c == '\r') return "ENTER";
+  if (c == ':') return "F2";
   for (const char letter : std::string_view("DEORV"))
     if (c == (letter & 31)) return std::string("^") + letter;
   return {};
@@ -109,7 +112,7 @@ std::string NotFoundMessage(std::string_view t) {
     what = "CTRL+" + std::string(1, t[1]) + " key!";
   } else if (!t.empty() && t[0] == '^' && t.size() > 2) {
     what = "CTRL+" + Upper(t.substr(1)) + " keys!";
-  } else if (t == "F1" || t == "F10" || t == "ENTER") {
+  } else if (t == "F1" || t == "F2" || t == "F10" || t == "ENTER") {
     what = std::string(t) + " key!";
   } else if (t == "CPAD") {
     what = "cursor pad keys!";
@@ -163,6 +166,8 @@ void HelpScreens::Help() {
 
 void HelpScreens::DrawKeyHelp() {
   DrawImage(ui_.screen(), viewer_, ImageId::kKeyHelp, 1, 1, console_);
+  // The menu for terminals without ALT, in the free corner beside the last group.
+  ui_.screen().PutText(23, 47, "F2 / : = Command Menu", Attr(0, 7));
 }
 
 void HelpScreens::ExtHelp(std::string_view topic) {

@@ -6,6 +6,7 @@
  */
 #include "screen/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -197,8 +198,41 @@ DecodedKey Incomplete(std::string_view bytes, bool more, std::string flushed) {
   return {std::move(flushed), used};
 }
 
+// A mouse report, button code b (xterm's numbering) at column x, row y: the wheel and a
+// press of the left button become keys; motion, releases and other buttons are dropped.
+std::string MouseKey(int b, int x, int y) {
+  if (b & 32) return {};
+  b &= ~(4 | 8 | 16);  // shift, meta, control
+  if (b == 64) return keys::kWheelUp;
+  if (b == 65) return keys::kWheelDown;
+  if (b == 0 && x >= 1 && y >= 1) return keys::ClickKey({y, x, false});
+  return {};
+}
+
+// "ESC [ < b ; x ; y M" (press) or "... m" (release).
+std::string SgrMouseKey(std::string_view params, char final) {
+  int v[3] = {0, 0, 0};
+  size_t n = 0;
+  for (const char c : params.substr(1)) {
+    if (c == ';') {
+      if (++n > 2) return {};
+    } else if (c >= '0' && c <= '9') {
+      v[n] = std::min(v[n] * 10 + (c - '0'), 9999);
+    } else {
+      return {};
+    }
+  }
+  if (n != 2 || final != 'M') return {};
+  return MouseKey(v[0], v[1], v[2]);
+}
+
 DecodedKey DecodeCsi(std::string_view bytes, bool more) {
   // bytes starts with ESC [.
+  if (bytes.size() >= 3 && bytes[2] == 'M') {  // the old mouse report: three raw bytes follow
+    if (bytes.size() < 6) return Incomplete(bytes, more, "");
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
+    return {MouseKey(at(3), at(4), at(5)), 6};
+  }
   if (bytes.size() >= 3 && bytes[2] == '[') {  // Linux console F1..F5
     if (bytes.size() < 4) return Incomplete(bytes, more, AltKey('['));
     const char c = bytes[3];
@@ -213,7 +247,9 @@ DecodedKey DecodeCsi(std::string_view bytes, bool more) {
   if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7e) {
     return {{}, i};  // broken sequence: drop it, decode the stray byte next
   }
-  return {CsiKey(bytes.substr(2, i - 2), final), i + 1};
+  const std::string_view params = bytes.substr(2, i - 2);
+  if (params.starts_with('<')) return {SgrMouseKey(params, final), i + 1};
+  return {CsiKey(params, final), i + 1};
 }
 
 DecodedKey DecodeSs3(std::string_view bytes, bool more) {

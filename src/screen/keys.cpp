@@ -1,5 +1,6 @@
 #include "screen/keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -30,6 +31,36 @@ std::optional<Cursor> CursorOf(const std::string& key) {
   for (const Row& row : kRows)
     if (key == std::string(1, row.digit) || IsExt(key, row.ext)) return row.cursor;
   return std::nullopt;
+}
+
+namespace {
+constexpr int kClickCode = 0xF3;
+constexpr int kDoubleClickCode = 0xF4;
+}  // namespace
+
+std::string ClickKey(const Click& c) {
+  std::string key = Ext(c.doubled ? kDoubleClickCode : kClickCode);
+  key += static_cast<char>(std::clamp(c.row, 1, 255));
+  key += static_cast<char>(std::clamp(c.col, 1, 255));
+  return key;
+}
+
+std::optional<Click> ClickOf(const std::string& key) {
+  if (key.size() != 4 || key[0] != '\0') return std::nullopt;
+  const auto code = static_cast<unsigned char>(key[1]);
+  if (code != kClickCode && code != kDoubleClickCode) return std::nullopt;
+  return Click{static_cast<unsigned char>(key[2]), static_cast<unsigned char>(key[3]),
+               code == kDoubleClickCode};
+}
+
+bool IsMouse(const std::string& key) {
+  return key == kWheelUp || key == kWheelDown || ClickOf(key).has_value();
+}
+
+std::optional<Cursor> CursorOrWheel(const std::string& key) {
+  if (key == kWheelUp) return Cursor::Up;
+  if (key == kWheelDown) return Cursor::Down;
+  return CursorOf(key);
 }
 
 }  // namespace torva::screen::keys

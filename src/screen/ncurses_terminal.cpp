@@ -46,7 +46,13 @@
 namespace torva::screen {
 namespace {
 
-constexpr int kMinRows = 25;
+// A screen of 25 rows is shown without its bottom row on a window of 24.
+constexpr int kMinRows = 24;
+constexpr int kScreenRows = 25;
+constexpr double kDoubleClickSeconds = 0.4;
+// Mouse reports: buttons and wheel, in the SGR form where the terminal has it.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 constexpr int kDeviceError = 57;
 
 struct RestoreState {
@@ -72,7 +78,7 @@ void RestoreTerminal() {
 
 void OnWakeSignal(int sig) {
   const int saved = errno;
-  const char c = sig == SIGWINCH ? 'w' : 'c';
+  const char c = sig == SIGWINCH ? 'w' : sig == SIGTSTP ? 'z' : 'c';
   if (gRestore.wakeFd >= 0) {
     [[maybe_unused]] const ssize_t n = write(gRestore.wakeFd, &c, 1);
   }
@@ -93,7 +99,7 @@ void OnTerminate() {
   std::abort();
 }
 
-constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void AppendCapability(const char* name) {
@@ -164,7 +170,14 @@ class NcursesTerminal final : public Terminal {
   void DrawNotice();
   void ShowCursor(bool visible);
   bool TooSmall() const;
+  int RowsNeeded() const;
   void OnResize();
+  // CTRL+Z or a stop signal: the terminal as the shell had it, the process stopped; on
+  // `fg` the full screen again with what it showed.
+  void Suspend();
+  void Mouse(bool on);
+  // A click on the cell of the one before, soon after it, is a double click.
+  std::string Clicks(std::string key);
   void SyncSize();
   // Reads the self-pipe: applies a resize, remembers a break.
   void DrainWake();
@@ -204,6 +217,10 @@ class NcursesTerminal final : public Terminal {
   double lastByte_ = 0;
   bool hungUp_ = false;
   bool breakPending_ = false;
+  bool resizePending_ = false;
+  bool suspendPending_ = false;
+  keys::Click lastClick_{};
+  double lastClickAt_ = -1;
 
   std::array<std::array<int, 3>, 16> palette_{};
   std::array<bool, 16> paletteSet_{};
@@ -295,11 +312,22 @@ void NcursesTerminal::Start() {
   started_ = inFullScreen_ = true;
   gRestore.active = 1;
   for (int n = 0; n < 16; ++n) ApplyPalette(n);
+  Mouse(true);
   redraw_ = true;
+}
+
+void NcursesTerminal::Mouse(bool on) {
+  if (!options_.mouse) return;
+  std::fputs(on ? kMouseOn : kMouseOff, stdout);
+  std::fflush(stdout);
 }
 
 void NcursesTerminal::PrepareRestoreBytes() {
   gRestore.length = 0;
+  if (options_.mouse) {
+    std::memcpy(gRestore.bytes, kMouseOff, sizeof kMouseOff - 1);
+    gRestore.length = sizeof kMouseOff - 1;
+  }
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
@@ -333,10 +361,12 @@ void NcursesTerminal::Enter() {
   redraw_ = true;
   cursorState_ = -1;
   for (int n = 0; n < 16; ++n) ApplyPalette(n);
+  Mouse(true);
 }
 
 void NcursesTerminal::Leave() {
   if (!inFullScreen_) return;
+  Mouse(false);
   RestorePalette();
   curs_set(1);
   cursorState_ = -1;
@@ -370,8 +400,12 @@ void NcursesTerminal::Present(const Screen& screen) {
   Render(redraw_);
 }
 
+int NcursesTerminal::RowsNeeded() const {
+  return gridRows_ == kScreenRows ? kMinRows : std::max(kMinRows, gridRows_);
+}
+
 bool NcursesTerminal::TooSmall() const {
-  return COLS < kColumns || LINES < std::max(kMinRows, gridRows_);
+  return COLS < kColumns || LINES < RowsNeeded();
 }
 
 void NcursesTerminal::Render(bool full) {
@@ -385,7 +419,7 @@ void NcursesTerminal::Render(bool full) {
     shown_.assign(grid_.size(), Cell{0, 0xff});  // matches no real cell
     noticeShown_ = false;
   }
-  for (int r = 1; r <= gridRows_; ++r) {
+  for (int r = 1; r <= std::min(gridRows_, LINES); ++r) {
     for (int c = 1; c <= kColumns; ++c) {
       const size_t i = static_cast<size_t>(r - 1) * kColumns + c - 1;
       if (grid_[i] == shown_[i]) continue;
@@ -394,7 +428,7 @@ void NcursesTerminal::Render(bool full) {
     }
   }
   ShowCursor(cursorVisible_);
-  if (cursorVisible_) wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
+  if (cursorVisible_ && cursorRow_ <= LINES) wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -422,10 +456,9 @@ void NcursesTerminal::DrawCell(int row, int col, const Cell& cell) {
 void NcursesTerminal::DrawNotice() {
   werase(stdscr);
   const std::string lines[] = {
-      "TORVA needs a terminal of at least 80 x " + std::to_string(std::max(kMinRows, gridRows_)) +
-          " characters.",
+      "TORVA needs a terminal of at least 80 x " + std::to_string(RowsNeeded()) + " characters.",
       "This one has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-      "Please make it larger.",
+      "Please make it larger, or press CTRL+C to leave.",
   };
   const int top = std::max(0, LINES / 2 - 1);
   for (int i = 0; i < 3; ++i) {
@@ -448,9 +481,42 @@ void NcursesTerminal::ShowCursor(bool visible) {
 }
 
 void NcursesTerminal::OnResize() {
+  resizePending_ = true;
   if (!inFullScreen_) return;  // Enter looks at the size again
   SyncSize();
   Render(true);
+}
+
+void NcursesTerminal::Suspend() {
+  suspendPending_ = false;
+  const bool shown = inFullScreen_;
+  Leave();
+  struct sigaction dfl {}, ours {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);  // returns once the shell continues the process
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (!shown) return;
+  Enter();
+  // The window may have another size by now.
+  resizePending_ = true;
+  if (lastScreen_ != nullptr) Render(true);
+}
+
+std::string NcursesTerminal::Clicks(std::string key) {
+  auto click = keys::ClickOf(key);
+  if (!click) return key;
+  const double now = clock_.UnixSeconds();
+  if (lastClickAt_ >= 0 && now - lastClickAt_ <= kDoubleClickSeconds &&
+      click->row == lastClick_.row && click->col == lastClick_.col) {
+    click->doubled = true;
+    lastClickAt_ = -1;
+  } else {
+    lastClick_ = *click;
+    lastClickAt_ = now;
+  }
+  return keys::ClickKey(*click);
 }
 
 void NcursesTerminal::SyncSize() {
@@ -463,7 +529,11 @@ std::string NcursesTerminal::TakeKey(bool flush) {
   const bool blind = inFullScreen_ && TooSmall();
   for (;;) {
     std::string key = decoder_.Next(flush);
-    if (key.empty() || !blind || key == keys::kCtrlBreak) return key;
+    if (key == keys::Ctrl('Z')) {
+      Suspend();
+      continue;
+    }
+    if (key.empty() || !blind || key == keys::kCtrlBreak) return Clicks(std::move(key));
   }
 }
 
@@ -471,6 +541,7 @@ std::string NcursesTerminal::TakeKey(bool flush) {
 void NcursesTerminal::DropBlindKeys() {
   for (std::string key = decoder_.Next(false); !key.empty(); key = decoder_.Next(false)) {
     if (key == keys::kCtrlBreak) breakPending_ = true;
+    if (key == keys::Ctrl('Z')) suspendPending_ = true;
   }
 }
 
@@ -479,7 +550,8 @@ void NcursesTerminal::DrainWake() {
   ssize_t n;
   bool resized = false;
   while ((n = read(wakeRead_, wake, sizeof wake)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) (wake[i] == 'w' ? resized : breakPending_) = true;
+    for (ssize_t i = 0; i < n; ++i)
+      (wake[i] == 'w' ? resized : wake[i] == 'z' ? suspendPending_ : breakPending_) = true;
   }
   if (resized) OnResize();
 }
@@ -513,6 +585,11 @@ std::string NcursesTerminal::ReadKey(double seconds) {
   const double end = clock_.UnixSeconds() + std::max(0.0, seconds);
   bool polled = false;
   for (;;) {
+    if (suspendPending_) Suspend();
+    if (resizePending_) {
+      resizePending_ = false;
+      return keys::kResize;
+    }
     if (std::string key = TakeKey(false); !key.empty()) return key;
     if (breakPending_) {
       breakPending_ = false;
@@ -595,6 +672,8 @@ NcursesOptions NcursesOptionsFromEnvironment() {
     if (end != d && *end == '\0') o.escapeDelayMs = static_cast<int>(std::clamp(ms, 1L, 2000L));
   }
   o.ascii = common::AsciiRequested();
+  if (const char* m = std::getenv("TORVA_MOUSE"); m != nullptr && std::string_view(m) == "0")
+    o.mouse = false;
   return o;
 }
 

@@ -7,9 +7,13 @@
  * arrive as CTRL+BREAK, so the program ends the normal way; CTRL+C typed is CTRL+BREAK too.
  *
  * Input bytes are read here, not by curses, and decoded by KeyDecoder; a lone ESC is
- * ESC after the escape delay (ESCDELAY in milliseconds, default 50).  A terminal
- * smaller than 80 columns or than the screen's rows shows a notice instead of the
- * screen and drops keys (all but CTRL+BREAK) until it is large enough again.
+ * ESC after the escape delay (ESCDELAY in milliseconds, default 50).  A screen of 25
+ * rows is shown without its bottom row on a window of 24; a terminal smaller than 80
+ * columns or than that shows a notice instead of the screen and drops keys (all but
+ * CTRL+BREAK and CTRL+Z) until it is large enough again.  A change of the window's size
+ * reaches the program as the key keys::kResize.  CTRL+Z (and SIGTSTP) suspends the
+ * program with the terminal restored; `fg` shows the screen again.  Mouse clicks and
+ * the wheel arrive as keys (keys::ClickOf, kWheelUp, kWheelDown).
  *
  * This header does not include curses; only the backend's sources do.
  */
@@ -26,9 +30,12 @@ struct NcursesOptions {
   int escapeDelayMs = 50;
   // Draw with ASCII and line-drawing characters even in a UTF-8 locale.
   bool ascii = false;
+  // Ask the terminal for mouse reports (TORVA_MOUSE=0 leaves the mouse to the terminal,
+  // for selecting text).
+  bool mouse = true;
 };
 
-// Reads ESCDELAY and TORVA_ASCII from the environment into the options.
+// Reads ESCDELAY, TORVA_ASCII and TORVA_MOUSE from the environment into the options.
 NcursesOptions NcursesOptionsFromEnvironment();
 
 // The terminal on standard input and output.  Throws common::RunError when standard

@@ -122,7 +122,11 @@ void MainScreen::ShowPct(int row, int col, int percentage, bool graphicsAware) {
 void MainScreen::ShowClock(bool date) {
   ui_.Guarded("ShowClock", [&] {
     const common::LocalTime now = ui_.clock().Local();
-    if (date) {
+    // Only a screen with the clock field (the main screen, the key help) gets the time; a
+    // form drawn over row 1 keeps its frame.
+    const Screen& shown = ui_.screen();
+    const bool field = shown.At(1, 57).ch == 0xB5 && shown.At(1, 79).ch == 0xC6;  // ╡ ╞
+    if (date && field) {
       char text[24];
       std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", now.month, now.day,
                     now.year, now.hour, now.minute, now.second);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace torva::screen {
@@ -21,9 +22,10 @@ class Terminal {
   virtual ~Terminal() = default;
   // Makes the real display show `screen`.
   virtual void Present(const Screen& screen) = 0;
-  // Waits at most `seconds` for a key; empty text when none came.
+  // Waits at most `seconds` for a key; empty text when none came.  keys::kResize says
+  // that Rows() has changed.
   virtual std::string ReadKey(double seconds) = 0;
-  // Rows the real display has now (at least 25 in use; a smaller one shows a notice).
+  // Rows the real display has now (24 and up in use; a smaller one shows a notice).
   virtual int Rows() const = 0;
   // Programs palette entry n (0..15) with 6-bit intensities, where the display can.
   virtual void SetPalette(int /*n*/, int /*red*/, int /*green*/, int /*blue*/) {}
@@ -50,6 +52,10 @@ class MemoryTerminal final : public Terminal {
   int presents() const { return presents_; }
   int leaves() const { return leaves_; }
   void SetRows(int rows) { rows_ = rows; }
+  // The window takes `rows` rows when the script gets here (keys::kResize).
+  void Resize(int rows) {
+    keys_.emplace_back(std::string(kResizeMark) + std::to_string(rows));
+  }
 
   void Present(const Screen&) override { ++presents_; }
   std::string ReadKey(double seconds) override {
@@ -69,6 +75,10 @@ class MemoryTerminal final : public Terminal {
     }
     std::string key = keys_.front();
     keys_.pop_front();
+    if (key.starts_with(kResizeMark)) {
+      rows_ = std::stoi(key.substr(kResizeMark.size()));
+      return keys::kResize;
+    }
     return key;
   }
   int Rows() const override { return rows_; }
@@ -77,6 +87,7 @@ class MemoryTerminal final : public Terminal {
  private:
   // Opens a queued pause; no key text starts with these bytes.
   static constexpr std::string_view kPauseMark{"\xff\xff", 2};
+  static constexpr std::string_view kResizeMark{"\xff\xfe", 2};
 
   common::Clock& clock_;
   int rows_;

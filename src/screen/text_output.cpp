@@ -122,6 +122,19 @@ void ScrReset(Screen& screen, common::ViewerState& viewer) {
   screen.Clear(Attr(15, 0));
 }
 
+void FitLineModes(common::ViewerState& viewer, int rows) {
+  if (viewer.noHighRes) return;
+  for (size_t k = 1; k < common::kLineCounts.size(); ++k)
+    viewer.lineModes[k] = rows >= common::kLineCounts[k] ? common::kLineCounts[k] : 0;
+  viewer.highResAvailable = std::any_of(viewer.lineModes.begin() + 1, viewer.lineModes.end(),
+                                        [](uint8_t v) { return v != 0; });
+  if (viewer.screenLines <= rows) return;
+  int best = 25;
+  for (const uint8_t mode : viewer.lineModes)
+    if (mode <= rows) best = std::max<int>(best, mode);
+  viewer.screenLines = best;
+}
+
 struct TextOutput::Line {
   std::string_view text;
   size_t at = 0;
@@ -188,6 +201,8 @@ void TextOutput::Interpret(Line& line) {
 void TextOutput::Character(Line& line, uint8_t c) {
   switch (c) {
     case 9:
+      if (!state_.suppressOutput) Tab();
+      return;
     case 10:
     case 11:
     case 28:
@@ -365,12 +380,20 @@ void TextOutput::CarriageReturn(const Line& line) {
   }
 }
 
+// Moves to the next stop (columns 9, 17, ... 73) without writing, as terminals do; past the
+// last stop it stays at column 80 rather than wrap.
+void TextOutput::Tab() {
+  const int stop = ((state_.cursorCol - 1) / 8 + 1) * 8 + 1;
+  Move(state_.cursorRow, std::min(stop, kColumns));
+}
+
 // Keeps the bottom row free: text reaching column 80 of the last text row scrolls the
 // text area, and text on the bottom row (reached by a cursor command) only moves the cursor.
 void TextOutput::Place(uint8_t c) {
   if (state_.suppressOutput) return;
   const int row = state_.cursorRow, col = state_.cursorCol;
   Move(row, col);
+  if (row < N()) state_.usedRows = std::max(state_.usedRows, row);
   if (row < N() - 1) {
     screen_.Put(row, col, c, screen_.attr());
     if (col >= kColumns) {
@@ -401,6 +424,8 @@ void TextOutput::Place(uint8_t c) {
 
 bool TextOutput::ClearTextArea() {
   if (settings_.PAUSE && !PagePause()) return false;
+  if (hooks_.clearing && state_.usedRows > 0) hooks_.clearing(state_.usedRows);
+  state_.usedRows = 0;
   state_.pageLines = 1;
   WWIVcolor(0);
   for (int r = 1; r <= N() - 1; ++r) screen_.Fill(r, 1, kColumns, ' ', screen_.attr());

@@ -2,10 +2,10 @@
  * Colour text output.  TextOutput draws item text into the Screen the way the PC did:
  * WWIV heart codes (character 3 and a digit: colour table entry), pipe codes (|00..|23,
  * |B0..|B7), a subset of ANSI escape sequences with their collecting rule, ANSI music,
- * and the CR and placement rules that keep the bottom row (the viewer's status bar)
- * free of text.  TextOutputState carries cursor, colours, saved position and the
- * viewer's line counters from one line to the next; the per-line flags are reset by
- * every ANSIprint.
+ * TAB to the next stop of 8 columns, and the CR and placement rules that keep the
+ * bottom row (the viewer's status bar) free of text.  TextOutputState carries cursor,
+ * colours, saved position and the viewer's line counters from one line to the next; the
+ * per-line flags are reset by every ANSIprint.
  *
  * The screen mode is ViewerState::linesInEffect: rows 1 .. N-1 are the text area,
  * row N the status bar.  In the graphics text mode (30 or 60 rows with the high
@@ -50,6 +50,8 @@ struct TextOutputState {
   int32_t linesTotal = 0, linesShown = 0, pageLines = 0;
   // The page pause of a clear timed out and the rest of the line was left undrawn.
   bool pauseTimedOut = false;
+  // The bottom-most text row written since the text area was last cleared.
+  int usedRows = 0;
 };
 
 // What the page pause of a clear needs from the prompts and the blanker.
@@ -59,6 +61,9 @@ struct TextOutputHooks {
   std::function<void()> blanker;
   // Failures the output does not handle itself (ReportError); rethrown when unset.
   std::function<void(int number, std::string_view source)> reportError;
+  // Called just before a clear blanks the text area, with the rows 1..usedRows that held
+  // text, for output that keeps what is cleared away (the viewer's paging back).
+  std::function<void(int usedRows)> clearing;
 };
 
 // The hooks on the prompts of `ui` (GetKey without the clock, HiTone, its error handler).
@@ -74,6 +79,11 @@ bool UsingVGA(const common::ViewerState& viewer);
 void ApplyColors(Screen& screen, const common::ViewerState& viewer, int fore, int back);
 // 80 by 25, colours 15 on 0, cleared, cursor at row 1 column 1.
 void ScrReset(Screen& screen, common::ViewerState& viewer);
+
+// The line counts a window of `rows` rows can show now (25 always, none above it with
+// /NOHI), so a window that grew offers more; a screenLines that no longer fits gives way
+// to the largest that does.
+void FitLineModes(common::ViewerState& viewer, int rows);
 
 class TextOutput {
  public:
@@ -98,6 +108,7 @@ class TextOutput {
   void GraphicRendition(std::string_view params);
   void PlayMusic(std::string_view tune);
   void CarriageReturn(const Line& line);
+  void Tab();
   void Place(uint8_t c);
   bool ClearTextArea();
   bool PagePause();

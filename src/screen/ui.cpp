@@ -40,7 +40,16 @@ double Ui::Since(double start) const {
 
 std::string Ui::PollKey(double seconds) {
   terminal_.Present(screen_);
-  return terminal_.ReadKey(std::clamp(seconds, 0.0, kSlice));
+  std::string key = terminal_.ReadKey(std::clamp(seconds, 0.0, kSlice));
+  // A screen taller than the window now must be laid out again by its owner.
+  if (Resized(key) && screen_.rows() <= std::max(25, terminal_.Rows())) return {};
+  return key;
+}
+
+bool Ui::Resized(const std::string& key) {
+  if (key != keys::kResize) return false;
+  if (onResize) onResize();
+  return true;
 }
 
 void Ui::Message(int line, std::string_view text, bool centre) {

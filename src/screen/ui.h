@@ -69,6 +69,13 @@ class Ui {
   // (ReportError); without it the failure propagates.
   std::function<void(int, std::string_view)> onError;
 
+  // Called when the window changed its size.  The wait goes on, unless the screen is
+  // taller than the window now: then the caller gets keys::kResize and must lay it out.
+  std::function<void()> onResize;
+  // True for keys::kResize, after onResize has run: for loops that read the terminal
+  // themselves.
+  bool Resized(const std::string& key);
+
   // The longest single block in the terminal during a wait.
   static constexpr double kSlice = 0.2;
 

@@ -136,9 +136,19 @@ class Picker {
     }
     if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted();
     if (key == k::kEsc) return ui_.HiTone(), 0;
-    if (const auto move = k::CursorOf(key); move && k::IsVertical(*move)) {
+    if (const auto move = k::CursorOrWheel(key); move && k::IsVertical(*move)) {
       ui_.HiTone();
       c_ = MoveCursor(c_, *move, v_.state.itemCount);
+      DrawList();
+      return std::nullopt;
+    }
+    if (const auto click = k::ClickOf(key)) {
+      if (click->row < 9 || click->row > 15 || click->col < 7 || click->col > 71 ||
+          c_.top + click->row - 9 > v_.state.itemCount)
+        return ui_.LoTone(), std::nullopt;
+      c_.line = click->row;
+      if (click->doubled) return ui_.HiTone(), c_.Highlighted();
+      ui_.HiTone();
       DrawList();
       return std::nullopt;
     }

@@ -64,6 +64,14 @@ bool Moves(const std::optional<Cursor>& c) {
   return c && k::IsVertical(*c);
 }
 
+// The row of a click that lands on an entry of the list, or nothing.
+std::optional<int> ClickedRow(const k::Click& c, const ListShape& shape, int32_t top,
+                              int32_t count) {
+  if (c.row < shape.first || c.row > shape.last() || c.col < 2 || c.col > 79) return std::nullopt;
+  if (top + c.row - shape.first > count) return std::nullopt;
+  return c.row;
+}
+
 // ---------------------------------------------------------------------------------------
 
 class NodeBrowser {
@@ -119,7 +127,8 @@ class NodeBrowser {
   }
 
   void Handle(const std::string& key) {
-    const auto cursor = k::CursorOf(key);
+    const auto cursor = k::CursorOrWheel(key);
+    if (const auto click = k::ClickOf(key)) return Click(*click);
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return;
       if (v_.hooks.blanker) v_.hooks.blanker();
@@ -136,6 +145,15 @@ class NodeBrowser {
     if (!Moves(cursor)) return v_.ui.LoTone();
     v_.ui.HiTone();
     c_ = MoveNodeCursor(c_, *cursor, N(), kNodeListShape);
+    Rows();
+  }
+
+  void Click(const k::Click& click) {
+    const auto row = ClickedRow(click, kNodeListShape, c_.top, N());
+    if (!row) return v_.ui.LoTone();
+    c_.bar = *row;
+    if (click.doubled) return Enter();
+    v_.ui.HiTone();
     Rows();
   }
 
@@ -251,7 +269,8 @@ class DestinationList {
 
   // One key other than ESC; false when the list ends.
   bool Handle(const std::string& key) {
-    const auto cursor = k::CursorOf(key);
+    const auto cursor = k::CursorOrWheel(key);
+    if (const auto click = k::ClickOf(key)) return Click(*click), true;
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return true;
       if (v_.hooks.blanker) v_.hooks.blanker();
@@ -272,6 +291,15 @@ class DestinationList {
     c_ = MoveNodeCursor(c_, *cursor, D(), kDestListShape);
     Rows();
     return true;
+  }
+
+  void Click(const k::Click& click) {
+    const auto row = ClickedRow(click, kDestListShape, c_.top, D());
+    if (!row) return v_.ui.LoTone();
+    c_.bar = *row;
+    if (click.doubled) return Enter();
+    v_.ui.HiTone();
+    Rows();
   }
 
   void Enter() {

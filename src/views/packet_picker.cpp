@@ -14,6 +14,11 @@ namespace {
 constexpr uint8_t kList = screen::Attr(15, 1);
 constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr char kArrow = 26;
+constexpr uint8_t kFrame = screen::Attr(14, 1);
+constexpr uint8_t kRule = 0xCD;  // ═, the frame's own cell
+constexpr uint8_t kMoreAbove = 30;  // ▲
+constexpr uint8_t kMoreBelow = 31;  // ▼
+constexpr int kMarkCol = 63;
 
 bool IsLoaded(const board::Board& board, const board::PacketEntry& p,
               const common::ViewerState& state) {
@@ -29,6 +34,7 @@ class Picker {
 
   int Run() {
     v_.state.mainScreenShown = false;
+    c_ = StartCursor();
     Repaint();
     for (;;) {
       const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
@@ -49,13 +55,25 @@ class Picker {
       }
       return std::nullopt;
     }
-    if (const auto move = k::CursorOf(key); move && k::IsVertical(*move)) {
+    if (const auto move = k::CursorOrWheel(key); move && k::IsVertical(*move)) {
       v_.ui.HiTone();
       c_ = MovePacketCursor(c_, *move, Count());
       return std::nullopt;
     }
+    if (const auto click = k::ClickOf(key)) {
+      const int entry = c_.top + click->row - 9;
+      if (click->row < 9 || click->row > 17 || click->col < 15 || click->col > 63 ||
+          entry > Count()) {
+        v_.ui.LoTone();
+        return std::nullopt;
+      }
+      c_.row = click->row;
+      if (click->doubled) return Choose();
+      v_.ui.HiTone();
+      return std::nullopt;
+    }
     if (key == k::kEnter) return Choose();
-    if (key == k::kEsc) return Leave();
+    if (key == k::kEsc || key == "q" || key == "Q") return Leave();
     if (key == "?" || key == k::kF1) {
       v_.ui.HiTone();
       if (v_.hooks.help) v_.hooks.help("PL");
@@ -95,7 +113,19 @@ class Picker {
     v_.ui.Message(2, "Press ENTER when packet is selected, or ESC to exit", true);
   }
 
+  // On the packet just left, when it is still in the list.
+  PacketCursor StartCursor() const {
+    for (int k = 1; k <= Count(); ++k)
+      if (IsLoaded(v_.board, v_.board.packets[static_cast<size_t>(k - 1)], v_.state))
+        return CursorOn(k, Count());
+    return {};
+  }
+
   void DrawLines() {
+    // Marks on the frame say that the list goes on above or below.
+    screen::Screen& s = v_.ui.screen();
+    s.Put(8, kMarkCol, c_.top > 1 ? kMoreAbove : kRule, kFrame);
+    s.Put(18, kMarkCol, c_.top + 8 < Count() ? kMoreBelow : kRule, kFrame);
     for (int row = 9; row <= 17; ++row) {
       const int entry = c_.top + row - 9;
       const bool bar = row == c_.row && entry <= Count();
@@ -127,6 +157,12 @@ std::string PadField(const std::string& text, size_t width) {
   std::string out = text.substr(0, width);
   out.resize(width, ' ');
   return out;
+}
+
+PacketCursor CursorOn(int entry, int n) {
+  if (entry <= 9) return {1, 8 + entry};
+  const int top = std::max(1, std::min(entry - 4, n - 8));
+  return {top, 9 + entry - top};
 }
 
 PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int n) {

@@ -5,7 +5,8 @@
  * lines through the UserIo the packet was built with.
  *
  * Cursor state is the entry on row 9 (top) and the bar's row (9..17); the bar never
- * rests below the last entry.
+ * rests below the last entry.  The bar starts on the packet just left; marks on the
+ * frame's rows 8 and 18 show that entries lie above or below the nine rows.
  */
 #pragma once
 
@@ -32,6 +33,8 @@ struct PacketCursor {
 using PacketMove = screen::keys::Cursor;  // Left and Right do not move a list
 
 PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int count);
+// The bar on `entry` (1-based) of `count`, with the rows around it in view.
+PacketCursor CursorOn(int entry, int count);
 
 struct PacketPickerHooks {
   std::function<void()> drawListFrame;  // the packet list image at row 6

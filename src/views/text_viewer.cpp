@@ -9,17 +9,30 @@
  *
  * The terminal is shown at most every 50 ms while the text runs (each wait shows it
  * anyway), so paging through a long text is not held up by the terminal.
+ *
+ * Paging: every row that scrolls or is cleared off the text area goes to `rows_`, and a
+ * prompt that pages back draws a window of those rows over a copy of the live page
+ * (`live_`), which is put back before the text reads on, so the output's cursor, colours
+ * and ANSI state never see the paging.  Rows older than the memory allows are drawn
+ * again off screen from the nearest line position noted on the way (`marks_`): at such a
+ * mark the rows from a screen below it on depend only on the lines after it.  END and a
+ * search past the rows drawn read on without pauses, sound or keys but ESC.
  */
 #include "views/text_viewer.h"
 
 #include <cmath>
 #include <new>
+#include <optional>
+#include <set>
 
 #include "common/errors.h"
 #include "items/item_text.h"
+#include "screen/field_editor.h"
 #include "screen/images.h"
 #include "screen/keys.h"
+#include "screen/sound.h"
 #include "screen/text_output.h"
+#include "views/text_rows.h"
 
 namespace torva::views {
 
@@ -32,8 +45,14 @@ constexpr uint8_t kMark = 254;
 constexpr uint8_t kNote = 14;
 constexpr int kPauseCol = 4, kSoundCol = 16, kNumbersCol = 31, kNumbersWidth = 16, kBarCol = 49;
 constexpr double kPresentEvery = 0.05;
+constexpr int kWheelRows = 3;
+constexpr int kFindCol = 9, kFindWidth = 40;
+// The line counts a screen offers, largest first, and the least the program runs at.
+constexpr int kLineCounts[] = {60, 50, 43, 30, 25, 24};
 
-enum class Action { End, Fail, None, Retry, Prev, Next, SearchBack, SearchForward };
+// ReadOn: a prompt let the text read on without pauses (END, or a search past the rows
+// drawn so far).
+enum class Action { End, Fail, None, Retry, Prev, Next, SearchBack, SearchForward, ReadOn };
 enum class Column { Pause, Stop, End };
 
 bool Is(const std::string& key, const std::string& a, const std::string& b) {
@@ -46,24 +65,48 @@ class Viewer {
       : v_(v),
         ui_(v.ui),
         screen_(v.ui.screen()),
-        out_(screen_, v.ui.sound(), v.music, v.settings, v.state,
-             screen::HooksFor(v.ui, v.hooks.blanker)) {}
+        out_(screen_, v.ui.sound(), v.music, v.settings, v.state, OutputHooks()),
+        rows_(std::max<size_t>(1, v.keptRowBytes / sizeof(TextRow))) {}
 
   bool Run(int32_t n);
 
  private:
+  screen::TextOutputHooks OutputHooks() {
+    screen::TextOutputHooks hooks = screen::HooksFor(v_.ui, v_.hooks.blanker);
+    hooks.clearing = [this](int used) {
+      for (int r = 1; r <= used; ++r) PushRow(screen_, r);
+    };
+    return hooks;
+  }
+  // A line position noted while reading, from which rows can be drawn again.
+  struct Mark {
+    bool start;        // before the header box
+    int64_t position;  // the next line's first byte
+    int64_t liveTop;   // the number of row 1 of the text area then
+    screen::TextOutputState state;
+  };
+  // The live page while a prompt shows other rows.
+  struct Live {
+    std::vector<TextRow> rows;
+    int row = 1, col = 1;
+    uint8_t attr = 7;
+  };
+  enum class Skip { None, ToEnd, Find };
+  using RowFn = std::function<bool(int64_t, const TextRow&)>;
+
   Action Guarded();
   Action View();
   Action ShowLines();
   void SetUpScreen();
   void DrawStatusBar();
   void UpdateNumbers();
+  void ShowNumbers(int32_t shown);
   void PauseMark(bool blinking);
   void SoundMark(bool music);
   void OutputLine(items::DisplayLine& line);
   Action PageCheck(const items::DisplayLine& line);
   Action KeyCheck();
-  Action Prompt(Column column);
+  Action Prompt(Column column, const std::string& first = {});
   Action PromptKey(const std::string& key, Column column);
   Action SearchKey(bool forward);
   Action EndOfText();
@@ -72,6 +115,34 @@ class Viewer {
   bool Reopen();
   bool Step(Action action);
   void PresentNow();
+
+  // Paging.
+  int H() const { return N() - 1; }
+  // The rows a page pause moves on by: the text area but the cursor's row.
+  int Page() const { return std::max(1, H() - 1); }
+  int64_t LiveTop() const { return rows_.count(); }
+  int64_t Floor() const { return canRedraw_ ? 0 : rows_.first(); }
+  void ResetPages();
+  void PushRow(const screen::Screen& screen, int row);
+  void NoteMark(int64_t position);
+  void ForEachRow(int64_t from, int64_t to, const RowFn& fn);
+  void Redraw(int64_t from, int64_t to, const RowFn& fn);
+  void EnterReview();
+  void LeaveReview();
+  void DrawWindow();
+  void MoveTo(int64_t top, bool quiet);
+  std::optional<Action> PageKey(const std::string& key, Column column);
+  Action FindWord();
+  Action Search(bool forward, bool fresh);
+  void ShowMatch(int64_t row);
+  int64_t FindLive() const;
+  void BeginSkip(Skip skip);
+  void EndSkip();
+  Action SkipCheck();
+  std::string WaitKey();
+  int WantedLines() const;
+  void FollowSize(bool prompting);
+  void Resize(int lines, bool prompting);
   uint8_t Colour(int fore, int back) const {
     return screen::UsingVGA(v_.state) ? Attr(fore & 15, 0) : Attr(fore, back);
   }
@@ -88,6 +159,23 @@ class Viewer {
   bool pausedAtEnd_ = false;
   bool lastMusic_ = false;
   double lastPresent_ = -1;
+
+  TextRows rows_;
+  std::vector<Mark> marks_;
+  std::set<int64_t> cutEnds_;  // lines that lost their line end (the last of a full page)
+  int64_t linePosition_ = -1;  // of the line being drawn; -1 in the header box
+  bool canRedraw_ = true;      // false after a resize: the marks are of another layout
+  bool textEnded_ = false;
+  Live live_;
+  bool review_ = false;  // a prompt shows the window from top_ instead of the live page
+  int64_t top_ = 0;
+  std::string word_;
+  int64_t match_ = -1;
+  Skip skip_ = Skip::None;
+  int64_t findAfter_ = 0, findFound_ = -1, topBeforeFind_ = 0;
+  bool savedPause_ = false, savedSound_ = false;
+  screen::NullSound silence_;
+  screen::MusicPlayer silentMusic_{silence_};
 };
 
 bool Viewer::Run(int32_t n) {
@@ -173,14 +261,29 @@ Action Viewer::ShowLines() {
   St().pageLines = 1;
   St().linesTotal = item_.linesTotal;
   pausedAtEnd_ = lastMusic_ = false;
+  ResetPages();
+  // Whatever way the viewing ends, the screen keeps no sink into this viewer and a
+  // skip leaves the options as they were.
+  struct Guard {
+    Viewer& v;
+    ~Guard() {
+      v.EndSkip();
+      v.screen_.SetScrollSink(nullptr);
+    }
+  } guard{*this};
+  screen_.SetScrollSink([this](const screen::Screen& s) { PushRow(s, 1); });
   out_.WWIVcolor(0);
+  marks_.push_back({true, item_.textStart, 0, St()});
   for (const std::string& box : item_.box) {
     items::DisplayLine line{box, true, false, false};
     OutputLine(line);
   }
   items::DisplayLines lines(v_.packet, item_, v_.settings.OPT_LINES, v_.settings.OPT_VAL);
   items::DisplayLine line;
-  while (lines.Next(line)) {
+  for (;;) {
+    linePosition_ = lines.Position();
+    NoteMark(linePosition_);
+    if (!lines.Next(line)) break;
     ui_.ShowClock(false);
     if (line.shown) {
       OutputLine(line);
@@ -188,16 +291,31 @@ Action Viewer::ShowLines() {
     } else {
       St().linesTotal = std::max(1, St().linesTotal - 1);
     }
-    Action a = PageCheck(line);
-    if (a == Action::None) a = KeyCheck();
-    if (a != Action::None) return a;
+    Action a = Action::None;
+    if (skip_ != Skip::None) {
+      a = SkipCheck();
+    } else {
+      a = PageCheck(line);
+      if (a == Action::None) a = KeyCheck();
+    }
+    if (a != Action::None && a != Action::ReadOn) return a;
   }
+  textEnded_ = true;
   return EndOfText();
+}
+
+int Viewer::WantedLines() const {
+  const int lines = v_.settings.SCR_MAX_REZ ? v_.state.screenLines : 25;
+  const int rows = ui_.terminal().Rows();
+  if (rows >= lines) return lines;
+  for (const int count : kLineCounts)
+    if (count <= rows) return count;
+  return lines;  // too small for anything: the terminal shows its notice
 }
 
 void Viewer::SetUpScreen() {
   common::ViewerState& s = v_.state;
-  s.linesInEffect = v_.settings.SCR_MAX_REZ ? s.screenLines : 25;
+  s.linesInEffect = WantedLines();
   screen_.SetRows(s.linesInEffect);
   if (screen::UsingVGA(s)) screen::SetPalette(ui_.terminal(), v_.settings.PALETTE);
   screen::ApplyColors(screen_, s, 15, 0);
@@ -230,8 +348,16 @@ void Viewer::SoundMark(bool music) {
 }
 
 void Viewer::UpdateNumbers() {
+  if (review_ && top_ < LiveTop()) {
+    ShowNumbers(static_cast<int32_t>(std::min<int64_t>(top_ + Page(), INT32_MAX)));
+  } else {
+    ShowNumbers(St().linesShown);
+  }
+}
+
+void Viewer::ShowNumbers(int32_t shown) {
   const int32_t total = std::max(1, St().linesTotal);
-  const int32_t shown = std::min(St().linesShown, total);
+  shown = std::clamp(shown, 0, total);
   screen_.Fill(N(), kNumbersCol, kNumbersWidth, ' ', Colour(14, 1));
   std::vector<std::pair<std::string, uint8_t>> parts = {
       {" " + std::to_string(shown) + " ", Colour(11, 1)},
@@ -253,7 +379,9 @@ void Viewer::OutputLine(items::DisplayLine& line) {
   screen::TextOutputState& st = St();
   std::string& text = line.text;
   if (st.pageLines >= N() - 1 && st.linesTotal == st.linesShown) {
+    const size_t size = text.size();
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    if (text.size() != size && linePosition_ >= 0) cutEnds_.insert(linePosition_);
   }
   st.suppressOutput = line.musicOnly;
   SoundMark(line.musicOnly);
@@ -279,11 +407,7 @@ Action Viewer::PageCheck(const items::DisplayLine& line) {
   st.pageLines = 1;
   ui_.HiTone();
   const Action a = Prompt(Column::Pause);
-  if (a == Action::None) {
-    DrawStatusBar();
-    UpdateNumbers();
-    pausedAtEnd_ = true;
-  }
+  if (a == Action::None) pausedAtEnd_ = true;
   return a;
 }
 
@@ -295,18 +419,18 @@ void Viewer::PresentNow() {
 }
 
 Action Viewer::KeyCheck() {
+  FollowSize(false);
   PresentNow();
   const std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
+  if (ui_.Resized(key)) {
+    FollowSize(false);
+    return Action::None;
+  }
   if (key == "P" || key == "p") {
     ui_.HiTone();
-    const Action a = Prompt(Column::Pause);
-    if (a == Action::None) {
-      DrawStatusBar();
-      UpdateNumbers();
-    }
-    return a;
+    return Prompt(Column::Pause);
   }
   if (key == " ") {
     ui_.HiTone();
@@ -331,6 +455,12 @@ Action Viewer::KeyCheck() {
     return a == Action::Retry ? Action::None : a;
   }
   if (key == k::kEsc) return Action::End;
+  // Paging back, HOME, END and finding stop the text at a pause that does them.
+  const auto cursor = k::CursorOf(key);
+  const bool paging = cursor == k::Cursor::PgUp || cursor == k::Cursor::Home ||
+                      cursor == k::Cursor::End || key == k::kWheelUp || key == "/" ||
+                      (!word_.empty() && (key == "n" || key == "N"));
+  if (paging) return Prompt(Column::Pause, key);
   return Action::None;
 }
 
@@ -344,17 +474,56 @@ Action Viewer::SearchKey(bool forward) {
   return forward ? Action::SearchForward : Action::SearchBack;
 }
 
-Action Viewer::Prompt(Column column) {
-  PauseMark(true);
+// A prompt's key wait (GetKey with the BLANK_TIME limit) that follows the terminal's
+// size between the slices of the wait.
+std::string Viewer::WaitKey() {
+  const int limitSeconds = v_.settings.BLANK_TIME;
+  const double limit = limitSeconds == 0 ? 300 : limitSeconds;
+  const double start = ui_.clock().SecondsSinceMidnight();
   for (;;) {
-    const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
+    ui_.ShowClock(false);
+    FollowSize(true);
+    std::string key = ui_.PollKey(std::min(screen::Ui::kSlice, limit - ui_.Since(start)));
+    if (key == k::kResize) continue;  // taken by FollowSize at the top of the loop
+    if (!key.empty()) {
+      ui_.CheckBreak(key);
+      return key;
+    }
+    if (ui_.Since(start) >= limit) return {};
+  }
+}
+
+Action Viewer::Prompt(Column column, const std::string& first) {
+  PauseMark(true);
+  if (!word_.empty() && !review_) {  // the word stays marked on every page it is on
+    EnterReview();
+    DrawWindow();
+  }
+  std::string key = first;
+  for (;;) {
+    if (key.empty()) key = WaitKey();
     if (key.empty()) {
+      LeaveReview();
       if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) v_.hooks.blanker();
       return Action::End;
     }
-    ui_.HiTone();
-    const Action a = PromptKey(key, column);
-    if (a != Action::Retry) return a;
+    if (k::ClickOf(key)) {  // a click is no answer to the prompt
+      key.clear();
+      continue;
+    }
+    std::optional<Action> a = PageKey(key, column);
+    if (!a) {
+      ui_.HiTone();
+      a = PromptKey(key, column);
+    }
+    key.clear();
+    if (*a == Action::Retry) continue;
+    LeaveReview();
+    if (*a == Action::None || *a == Action::ReadOn) {
+      DrawStatusBar();
+      UpdateNumbers();
+    }
+    return *a;
   }
 }
 
@@ -372,13 +541,408 @@ Action Viewer::PromptKey(const std::string& key, Column column) {
   return other;
 }
 
+// The paging keys of a prompt; nothing for the keys of the prompt table.  Forward from
+// the live page reads on where the prompt would go on (PgDn, space at a page pause); at
+// the end of the text space is left to the table.
+std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
+  const auto cursor = k::CursorOf(key);
+  const bool wheel = key == k::kWheelUp || key == k::kWheelDown;
+  const int64_t step = wheel ? kWheelRows : Page();
+  const int64_t top = review_ ? top_ : LiveTop();
+  const bool atLive = top >= LiveTop();
+  if (cursor == k::Cursor::PgUp || key == "b" || key == "B" || key == k::kWheelUp) {
+    MoveTo(top - step, wheel);
+    return Action::Retry;
+  }
+  if (cursor == k::Cursor::Home) {
+    MoveTo(Floor(), false);
+    return Action::Retry;
+  }
+  if (cursor == k::Cursor::PgDn || key == k::kWheelDown || (key == " " && !atLive)) {
+    if (!atLive) {
+      MoveTo(top + step, wheel);
+      return Action::Retry;
+    }
+    if (column == Column::End) {  // nothing after the last page; held PgDn must not leave
+      if (!wheel) ui_.LoTone();
+      return Action::Retry;
+    }
+    ui_.HiTone();
+    return Action::None;
+  }
+  if (key == " " && column == Column::Pause) {
+    ui_.HiTone();
+    return Action::None;
+  }
+  if (cursor == k::Cursor::End) {
+    ui_.HiTone();
+    if (textEnded_) {
+      MoveTo(LiveTop(), true);
+      return Action::Retry;
+    }
+    BeginSkip(Skip::ToEnd);
+    return Action::ReadOn;
+  }
+  if (key == "/") return FindWord();
+  if (key == "n" || key == "N") {
+    if (word_.empty()) {
+      ui_.LoTone();
+      return Action::Retry;
+    }
+    return Search(key == "n", false);
+  }
+  return std::nullopt;
+}
+
+void Viewer::ResetPages() {
+  rows_.Clear();
+  marks_.clear();
+  cutEnds_.clear();
+  linePosition_ = -1;
+  canRedraw_ = true;
+  textEnded_ = false;
+  review_ = false;
+  top_ = 0;
+  match_ = -1;
+  skip_ = Skip::None;
+}
+
+void Viewer::PushRow(const screen::Screen& screen, int row) {
+  const TextRow cells = RowOf(screen, row);
+  if (skip_ == Skip::Find && findFound_ < 0 && LiveTop() > findAfter_ &&
+      !MatchColumns(cells, word_).empty()) {
+    findFound_ = LiveTop();
+  }
+  rows_.Push(cells);
+}
+
+// A mark about every page, so drawing rows again never starts more than a page or two
+// before them.
+void Viewer::NoteMark(int64_t position) {
+  if (!canRedraw_ || LiveTop() - marks_.back().liveTop < H()) return;
+  marks_.push_back({false, position, LiveTop(), St()});
+}
+
+// Rows [from, to) in order, from memory, drawn again, or from the live page, until `fn`
+// returns false.
+void Viewer::ForEachRow(int64_t from, int64_t to, const RowFn& fn) {
+  int64_t i = std::max(from, Floor());
+  to = std::min(to, LiveTop() + H());
+  if (i < rows_.first()) {
+    bool more = true;
+    Redraw(i, std::min(to, rows_.first()), [&](int64_t n, const TextRow& row) {
+      more = fn(n, row);
+      return more;
+    });
+    if (!more) return;
+    i = rows_.first();
+  }
+  for (; i < std::min(to, LiveTop()); ++i)
+    if (!fn(i, *rows_.At(i))) return;
+  for (; i < to; ++i) {
+    const int k = static_cast<int>(i - LiveTop());
+    if (!fn(i, review_ ? live_.rows[static_cast<size_t>(k)] : RowOf(screen_, k + 1))) return;
+  }
+}
+
+// Draws the text again off screen, from the last mark at which rows [from, ...) depend
+// only on the lines after it, with no pause, sound or key, and hands over rows [from, to).
+void Viewer::Redraw(int64_t from, int64_t to, const RowFn& fn) {
+  const Mark* mark = &marks_.front();
+  for (const Mark& m : marks_)
+    if (m.liveTop + H() <= from) mark = &m;
+  struct Stop {};
+  common::ProgramSettings settings = v_.settings;
+  settings.PAUSE = settings.SOUND = false;
+  common::ViewerState state = v_.state;
+  screen::Screen off(N());
+  off.Clear(Attr(15, 0));  // as the viewing's screen starts
+  off.SetTextRows(H());
+  int64_t next = mark->liveTop;
+  const auto emit = [&](const screen::Screen& s, int row) {
+    const int64_t n = next++;
+    if (n < from) return;
+    if (n >= to || !fn(n, RowOf(s, row))) throw Stop{};
+  };
+  off.SetScrollSink([&](const screen::Screen& s) { emit(s, 1); });
+  screen::TextOutputHooks hooks;
+  hooks.reportError = [](int, std::string_view) {};
+  hooks.clearing = [&](int used) {
+    for (int r = 1; r <= used; ++r) emit(off, r);
+  };
+  screen::TextOutput out(off, silence_, silentMusic_, settings, state, hooks);
+  out.state() = mark->state;
+  const auto draw = [&](std::string_view text, bool music) {
+    out.state().suppressOutput = music;
+    out.ANSIprint(text);
+    out.state().suppressOutput = false;
+    if (out.state().heartColorUsed) out.WWIVcolor(0);
+  };
+  try {
+    if (mark->start)
+      for (const std::string& box : item_.box) draw(box, false);
+    items::DisplayLines lines(v_.packet, item_, settings.OPT_LINES, settings.OPT_VAL,
+                              mark->position);
+    items::DisplayLine line;
+    for (;;) {
+      const int64_t position = lines.Position();
+      if (!lines.Next(line)) break;
+      if (!line.shown) continue;
+      if (cutEnds_.contains(position))
+        while (!line.text.empty() && (line.text.back() == '\r' || line.text.back() == '\n'))
+          line.text.pop_back();
+      draw(line.text, line.musicOnly);
+    }
+    for (int r = 1; r <= H(); ++r) emit(off, r);
+  } catch (const Stop&) {
+  }
+}
+
+void Viewer::EnterReview() {
+  if (review_) return;
+  live_.rows.clear();
+  for (int r = 1; r <= H(); ++r) live_.rows.push_back(RowOf(screen_, r));
+  live_.row = screen_.cursorRow();
+  live_.col = screen_.cursorCol();
+  live_.attr = screen_.attr();
+  review_ = true;
+  top_ = LiveTop();
+}
+
+void Viewer::LeaveReview() {
+  if (!review_) return;
+  for (int r = 1; r <= H(); ++r) {
+    const TextRow& row = live_.rows[static_cast<size_t>(r - 1)];
+    for (int c = 1; c <= screen::kColumns; ++c) {
+      const screen::Cell& cell = row[static_cast<size_t>(c - 1)];
+      screen_.Put(r, c, cell.ch, cell.attr);
+    }
+  }
+  screen_.MoveCursor(live_.row, live_.col);
+  screen_.SetAttr(live_.attr);
+  review_ = false;
+  top_ = LiveTop();
+  UpdateNumbers();
+}
+
+// The rows from top_ on the text area, the found word in the bar colours.
+void Viewer::DrawWindow() {
+  const uint8_t mark = Colour(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK);
+  int r = 0;
+  ForEachRow(top_, top_ + H(), [&](int64_t, const TextRow& row) {
+    ++r;
+    for (int c = 1; c <= screen::kColumns; ++c) {
+      const screen::Cell& cell = row[static_cast<size_t>(c - 1)];
+      screen_.Put(r, c, cell.ch, cell.attr);
+    }
+    for (const int at : MatchColumns(row, word_))
+      for (size_t i = 0; i < word_.size(); ++i)
+        screen_.Put(r, at + static_cast<int>(i) + 1, row[static_cast<size_t>(at) + i].ch, mark);
+    return true;
+  });
+  for (++r; r <= H(); ++r) screen_.Fill(r, 1, screen::kColumns, ' ', Attr(15, 0));
+  UpdateNumbers();
+}
+
+// Shows the window from `top` (kept between the first row and the live page); the low
+// tone when it cannot move, unless `quiet` (the wheel, END at the end).
+void Viewer::MoveTo(int64_t top, bool quiet) {
+  const int64_t from = review_ ? top_ : LiveTop();
+  top = std::clamp(top, Floor(), LiveTop());
+  if (top == from) {
+    if (!quiet) ui_.LoTone();
+    return;
+  }
+  if (!quiet) ui_.HiTone();
+  EnterReview();
+  top_ = top;
+  DrawWindow();
+}
+
+// `/`: the word on the status bar in the field editor, then the first row from the top
+// of the window on that holds it.  An empty word clears the marks.
+Action Viewer::FindWord() {
+  ui_.HiTone();
+  static const std::string allowed = [] {
+    std::string s;
+    for (int c = 32; c < 255; ++c)
+      if (c != 127) s.push_back(static_cast<char>(c));
+    return s;
+  }();
+  screen_.Fill(N(), 1, screen::kColumns, ' ', Colour(14, 1));
+  screen_.PutText(N(), 2, "\xBA Find:", Colour(14, 1));
+  const std::string word = screen::Build(ui_, N(), kFindCol, kFindWidth, allowed, word_);
+  DrawStatusBar();
+  PauseMark(true);
+  word_ = word;
+  match_ = -1;
+  if (word_.empty()) {
+    if (review_) DrawWindow();
+    UpdateNumbers();
+    return Action::Retry;
+  }
+  return Search(true, true);
+}
+
+// n and N: the next row after the match on the window (or after its top row) that holds
+// the word, or the previous one.  Forward past the rows drawn so far reads on.
+Action Viewer::Search(bool forward, bool fresh) {
+  const int64_t top = review_ ? top_ : LiveTop();
+  const bool onWindow = !fresh && match_ >= top && match_ < top + H();
+  int64_t found = -1;
+  if (forward) {
+    const int64_t after = onWindow ? match_ : top - 1;
+    ForEachRow(after + 1, LiveTop() + H(), [&](int64_t n, const TextRow& row) {
+      if (MatchColumns(row, word_).empty()) return true;
+      found = n;
+      return false;
+    });
+    if (found < 0 && !textEnded_) {
+      findAfter_ = after;
+      topBeforeFind_ = top;
+      BeginSkip(Skip::Find);
+      return Action::ReadOn;
+    }
+  } else {
+    const int64_t before = onWindow ? match_ : top;
+    ForEachRow(Floor(), before, [&](int64_t n, const TextRow& row) {
+      if (!MatchColumns(row, word_).empty()) found = n;
+      return true;
+    });
+  }
+  if (found < 0) {
+    ui_.LoTone();
+    if (review_) DrawWindow();  // the marks of a new word
+    return Action::Retry;
+  }
+  if (!fresh) ui_.HiTone();  // the field's ENTER already sounded it
+  ShowMatch(found);
+  return Action::Retry;
+}
+
+// The window with the found row on top, or the live page when the row is on it.
+void Viewer::ShowMatch(int64_t row) {
+  EnterReview();
+  match_ = row;
+  top_ = std::clamp(row, Floor(), LiveTop());
+  DrawWindow();
+}
+
+// The first row of the live page after findAfter_ that holds the word, or -1.
+int64_t Viewer::FindLive() const {
+  for (int r = 1; r <= H(); ++r) {
+    const int64_t n = LiveTop() + r - 1;
+    if (n > findAfter_ && !MatchColumns(RowOf(screen_, r), word_).empty()) return n;
+  }
+  return -1;
+}
+
+// Reading on for END or a search: no page pause, no pause at a clear, no sound.
+void Viewer::BeginSkip(Skip skip) {
+  if (skip_ == Skip::None) {
+    savedPause_ = v_.settings.PAUSE;
+    savedSound_ = v_.settings.SOUND;
+  }
+  skip_ = skip;
+  findFound_ = -1;
+  v_.settings.PAUSE = v_.settings.SOUND = false;
+}
+
+void Viewer::EndSkip() {
+  if (skip_ == Skip::None) return;
+  skip_ = Skip::None;
+  v_.settings.PAUSE = savedPause_;
+  v_.settings.SOUND = savedSound_;
+}
+
+// After each line read on: ESC ends the viewer; a search stops at a pause on its match.
+Action Viewer::SkipCheck() {
+  if (St().pageLines >= N() - 1) St().pageLines = 1;
+  FollowSize(false);
+  PresentNow();
+  const std::string key = ui_.terminal().ReadKey(0);
+  if (!key.empty()) ui_.CheckBreak(key);
+  ui_.Resized(key);  // the line counts follow the window; FollowSize lays the text out
+  if (key == k::kEsc) return Action::End;
+  if (skip_ != Skip::Find) return Action::None;
+  if (findFound_ < 0) findFound_ = FindLive();
+  if (findFound_ < 0) return Action::None;
+  const int64_t found = findFound_;
+  EndSkip();
+  DrawStatusBar();
+  St().pageLines = 1;
+  ShowMatch(found);
+  const Action a = Prompt(Column::Pause);
+  if (a == Action::None) pausedAtEnd_ = true;
+  return a;
+}
+
+// The layout follows the line count the screen can have now; the rows on the text area
+// stay, those that no longer fit go to the rows kept for paging back.
+void Viewer::FollowSize(bool prompting) {
+  const int wanted = WantedLines();
+  if (wanted != N()) Resize(wanted, prompting);
+}
+
+void Viewer::Resize(int lines, bool prompting) {
+  const bool reviewing = review_;
+  EnterReview();
+  const int oldH = H();
+  const int newH = lines - 1;
+  // Rows leave the top only as far as the text reaches down; the blank rows below it go first.
+  const int reach = std::max(live_.row, St().usedRows);
+  const int gone = std::clamp(reach - newH, 0, std::max(0, oldH - newH));
+  for (int i = 0; i < gone; ++i) rows_.Push(live_.rows[static_cast<size_t>(i)]);
+  live_.rows.erase(live_.rows.begin(), live_.rows.begin() + gone);
+  TextRow blank;
+  blank.fill(screen::Cell{' ', Attr(15, 0)});
+  live_.rows.resize(static_cast<size_t>(newH), blank);
+  live_.row = std::clamp(live_.row - gone, 1, lines);
+  screen::TextOutputState& st = St();
+  st.cursorRow = std::clamp(st.cursorRow - gone, 1, lines);
+  st.savedRow = std::clamp(st.savedRow - gone, 1, lines);
+  st.usedRows = std::clamp(st.usedRows - gone, 0, newH);
+  canRedraw_ = false;  // the marks were taken at the old size
+  v_.state.linesInEffect = lines;
+  const uint8_t attr = screen_.attr();
+  screen_.SetRows(lines);
+  screen_.SetTextRows(newH);
+  screen_.SetAttr(attr);
+  screen_.ShowCursor(false);
+  if (screen::UsingVGA(v_.state)) screen::SetPalette(ui_.terminal(), v_.settings.PALETTE);
+  top_ = std::clamp(reviewing ? top_ : LiveTop(), Floor(), LiveTop());
+  DrawStatusBar();
+  if (reviewing) {
+    DrawWindow();
+  } else {
+    LeaveReview();
+  }
+  if (prompting) PauseMark(true);
+}
+
 Action Viewer::EndOfText() {
   screen::TextOutputState& st = St();
+  const bool notFound = skip_ == Skip::Find;
+  const bool skipped = skip_ != Skip::None;
+  EndSkip();
+  if (skipped) {
+    DrawStatusBar();
+    pausedAtEnd_ = false;
+  }
   if (st.linesTotal == 1 && st.pageLines <= 1) UpdateNumbers();
   if (pausedAtEnd_) return Reopen() ? Action::End : Action::Fail;
-  if (!(lastMusic_ && ui_.sound().Playing())) ui_.HiTone();
+  if (notFound) {
+    ui_.LoTone();
+  } else if (!(lastMusic_ && ui_.sound().Playing())) {
+    ui_.HiTone();
+  }
   if (st.linesTotal > st.linesShown) st.linesTotal = std::max(1, st.linesShown);
   UpdateNumbers();
+  if (notFound) {
+    EnterReview();
+    top_ = std::clamp(topBeforeFind_, Floor(), LiveTop());
+    DrawWindow();
+  }
   return Prompt(Column::End);
 }
 
@@ -409,6 +973,7 @@ Action Viewer::NotShown() {
   for (;;) {
     const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, false);
     if (key.empty()) return Action::End;
+    if (key == k::kResize || k::IsMouse(key)) continue;  // the box fits; it has nothing to click
     ui_.HiTone();
     if (Is(key, "4", k::kLeft)) return Several() ? Action::Prev : Action::End;
     if (Is(key, "6", k::kRight)) return Several() ? Action::Next : Action::End;

@@ -11,6 +11,11 @@
  * for a key with the BLANK_TIME limit.  ESC leaves the viewer at every point, as it
  * leaves every other screen of the program.
  *
+ * At every prompt the text pages both ways: PgUp (b) and PgDn (space at a page pause),
+ * HOME and END, the mouse wheel by three rows, and / with n and N to find a word.  Rows
+ * already drawn are shown again from memory (TextRows); only reading on draws new ones.
+ * The layout follows the screen's row count, also when the terminal is resized.
+ *
  * Every way out or into another item goes through the reopen step, so the browse loop
  * finds the packet readable by position.  ShowText sets itemNumber to the item it ended
  * on; the caller decides (STICKY_LIST) whether to keep it.
@@ -38,6 +43,9 @@ struct TextViewHooks {
   std::function<int32_t(bool forward)> doSearch;
 };
 
+// Memory for the rendered rows of one text kept for paging back.
+inline constexpr size_t kKeptRowBytes = size_t{4} << 20;
+
 struct TextView {
   screen::Ui& ui;
   common::ViewerState& state;
@@ -45,6 +53,7 @@ struct TextView {
   packet::LoadedPacket& packet;
   screen::MusicPlayer& music;
   TextViewHooks hooks;
+  size_t keptRowBytes = kKeptRowBytes;
 };
 
 // True when the user is done (the caller repaints); false when reading or reopening the

@@ -167,6 +167,135 @@ TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
   }
 }
 
+TEST(PacketPicker, MarksForMoreRowsAndTheBarOnThePacketJustLeft) {
+  ControlApp t;
+  for (int i = 1; i <= 12; ++i) t.AddPacket("S" + std::to_string(10 + i) + ".NET", MailPacket(1));
+  const auto bar = [&](int row) {
+    const auto& s = t.app->settings;
+    return t.app->screen.At(row, 20).attr == screen::Attr(s.CBAR_FORE, s.CBAR_BACK);
+  };
+  const auto marks = [&] {
+    return std::string{static_cast<char>(t.app->screen.At(8, 63).ch),
+                       static_cast<char>(t.app->screen.At(18, 63).ch)};
+  };
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] { EXPECT_EQ(marks(), "\xCD\x1F"); });  // rows below only
+  t.terminal.Keys({k::kDown, k::kDown, k::kDown});
+  t.terminal.Then([&] { EXPECT_EQ(marks(), "\xCD\x1F"); });
+  t.terminal.Key(k::kEnd);
+  t.terminal.Then([&] { EXPECT_EQ(marks(), "\x1E\xCD"); });  // rows above only
+  t.terminal.Keys({k::kUp, k::kUp, k::kUp, k::kUp, k::kUp, k::kUp, k::kUp, k::kUp, k::kUp});
+  t.terminal.Then([&] { EXPECT_EQ(marks(), "\x1E\x1F"); });
+  // The 11th packet, left again: the bar waits on it.
+  t.terminal.Keys({k::kEnd, k::kUp, "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.packetName, "S21.NET"); });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(16).find("S21.NET"), std::string::npos) << t.Row(16);
+    EXPECT_TRUE(bar(16));
+  });
+  // A click moves the bar, a double click opens the packet.
+  t.terminal.Key(k::ClickKey({10, 40, false}));
+  t.terminal.Then([&] {
+    EXPECT_TRUE(bar(10));
+    EXPECT_FALSE(bar(16));
+  });
+  t.terminal.Key(k::ClickKey({10, 40, true}));
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.packetName, "S15.NET"); });
+  // q in the list asks to leave, as ESC does there.
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Key("q");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Are you sure you want to exit to DOS?"), std::string::npos);
+  });
+  t.terminal.Key("y");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
+
+  struct Case {
+    int entry, count;
+    views::PacketCursor at;
+  };
+  for (const Case& c : {Case{1, 12, {1, 9}}, Case{9, 12, {1, 17}}, Case{11, 12, {4, 16}},
+                        Case{30, 30, {22, 17}}, Case{15, 30, {11, 13}}}) {
+    const views::PacketCursor got = views::CursorOn(c.entry, c.count);
+    EXPECT_EQ(got, c.at) << c.entry << ": " << got.top << "/" << got.row;
+    EXPECT_EQ(got.Entry(), c.entry);
+  }
+}
+
+TEST(Window, AtTwentyFourRowsTogglesShowTheirStateAndQAsksToLeave) {
+  ControlApp t;
+  t.terminal.rows = 24;
+  t.LoadPacket(MailPacket(2));
+  t.terminal.Key(k::Alt('S'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("[ ] Sound │ [ ] MaxRez = 25"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key(k::Alt('S'));
+  t.terminal.Then([&] { EXPECT_NE(t.Line2().find("[■] Sound"), std::string::npos) << t.Line2(); });
+  t.terminal.Key("q");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Are you sure you want to exit TORVA? [y/n]"), std::string::npos);
+  });
+  t.terminal.Key("n");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Keys({"Q", "y"});
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
+}
+
+// A text at 50 lines in a window that shrinks: the largest count that fits takes over at
+// once, and at 24 rows the text viewer keeps its status bar on the last row.
+TEST(Window, TheTextViewerFollowsAShrinkingWindow) {
+  ControlApp t;
+  t.terminal.rows = 50;
+  t.LoadPacket(MailPacket(2));
+  t.terminal.Keys({k::Ctrl('V'), k::Ctrl('V'), k::Ctrl('V'), k::Alt('V'), "\r"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.screenLines, 50);
+    EXPECT_EQ(t.app->screen.rows(), 50);
+  });
+  const auto resize = [&](int rows) {
+    t.terminal.Then([&t, rows] { t.terminal.rows = rows; });
+    t.terminal.Key(k::kResize);
+  };
+  resize(45);
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.screenLines, 43);
+    EXPECT_EQ(t.app->screen.rows(), 43);
+    EXPECT_NE(t.Row(43).find("║ Line"), std::string::npos) << t.Row(43);
+    // A short text keeps its rows: only blank rows below it made way.
+    EXPECT_NE(t.Row(4).find("0123456789"), std::string::npos) << t.Row(4);
+  });
+  resize(24);
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->screen.rows(), 24);
+    EXPECT_NE(t.Row(24).find("║ Line"), std::string::npos) << t.Row(24);
+    EXPECT_NE(t.Row(4).find("0123456789"), std::string::npos) << t.Row(4);
+  });
+  resize(30);  // more room: the viewer takes the 25 rows it shows at that count
+  // A click or the wheel is no answer to the viewer's prompt at the end of the text.
+  t.terminal.Keys({k::ClickKey({3, 3, false}), k::kWheelDown});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->screen.rows(), 25);
+    EXPECT_NE(t.Row(25).find("║ Line"), std::string::npos) << t.Row(25);
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->screen.rows(), 25);
+    EXPECT_EQ(t.app->state.lineModes, (std::array<uint8_t, 5>{25, 30, 0, 0, 0}));
+  });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
+}
+
 TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   ControlApp t;
   demo::PacketBuilder p;

@@ -233,5 +233,27 @@ TEST(SearchKeys, MassDeleteWithoutCriteriaAsksNoFilterQuestion) {
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{D, D}));
 }
 
+// The form has no clock field: editing a field, while the clock runs, leaves its frame.
+TEST(SearchKeys, TheClockStaysOffTheFormsFrame) {
+  ControlApp t;
+  t.LoadPacket(test::MailPacket(2));
+  t.terminal.Key(k::kF10);
+  std::string frame;
+  t.terminal.Then([&] { frame = t.Row(1); });
+  t.terminal.Key("a");
+  t.terminal.Then([&] { t.clock.Advance(5); });
+  t.terminal.Keys({"5", "\r"});
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.Row(1), frame);
+    EXPECT_EQ(t.app->searchForm.mainType, 5);
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Row(1).find("03-14-2026 09:"), std::string::npos) << t.Row(1); });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
+}
+
 }  // namespace
 }  // namespace torva::control

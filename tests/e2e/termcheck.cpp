@@ -32,7 +32,10 @@ struct Named {
 
 const Named kNames[] = {
     {screen::keys::kF1, "F1"},
+    {screen::keys::kF2, "F2"},
     {screen::keys::kF10, "F10"},
+    {screen::keys::kWheelUp, "WHEEL UP"},
+    {screen::keys::kWheelDown, "WHEEL DOWN"},
     {screen::keys::kHome, "HOME"},
     {screen::keys::kEnd, "END"},
     {screen::keys::kPgUp, "PGUP"},
@@ -53,6 +56,9 @@ const Named kNames[] = {
 std::string KeyName(const std::string& key) {
   for (const auto& n : kNames)
     if (n.key == key) return n.name;
+  if (const auto click = screen::keys::ClickOf(key))
+    return std::string(click->doubled ? "DOUBLE CLICK " : "CLICK ") + std::to_string(click->row) +
+           "," + std::to_string(click->col);
   for (char c = 'A'; c <= 'Z'; ++c)
     if (screen::keys::Alt(c) == key) return std::string("ALT+") + c;
   if (key.size() == 2 && key[0] == '\0')

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ncurses backend as a user meets it: termcheck runs in tmux (its own server),
 # and capture-pane shows what reached the terminal.  Glyphs and colour pairs, the key
-# texts of the keys tmux sends, the notice on a terminal below 80 x 25 and the redraw
+# texts of the keys tmux sends, the notice on a terminal below 80 x 24 and the redraw
 # after growing back, the 8-colour and ASCII fallbacks, and a terminal restored after
 # a normal end and after a crash; SIGINT, SIGTERM, SIGHUP and SIGQUIT arrive as
 # CTRL+BREAK, so the program can end the normal way.
@@ -76,6 +76,16 @@ send_key M-x 'ALT+X'
 send_key C-Left 'CTRL+LEFT'
 send_key C-Right 'CTRL+RIGHT'
 send_key F1 'F1'
+send_key F2 'F2'
+# Mouse reports in the SGR form: a click, the same click again (a double click), the wheel.
+send_raw() {
+  n=$((n + 1))
+  tm send-keys -t main -l "$1"
+  wait_for main "Last key: $2  #$n"
+}
+send_raw $'\e[<0;10;5M\e[<0;10;5m' 'CLICK 5,10'
+send_raw $'\e[<0;10;5M' 'DOUBLE CLICK 5,10'
+send_raw $'\e[<65;10;5M' 'WHEEL DOWN'
 send_key F10 'F10'
 send_key Home 'HOME'
 send_key End 'END'
@@ -97,21 +107,30 @@ n=$((n + 1))
 kill -INT "$(capture main | sed -n 's/.*pid \([0-9][0-9]*\).*/\1/p' | head -1)"
 wait_for main "Last key: CTRL+BREAK  #$n"
 
-# Below 80 x 25: a notice, and keys are not acted on blindly; back: the screen again.
+# Below 80 x 24: a notice that says how to leave, and keys are not acted on blindly;
+# back: the screen again.
 tm resize-window -t main -x 60 -y 20
-wait_for main "at least 80 x 25"
+wait_for main "at least 80 x 24"
+wait_for main "or press CTRL+C to leave."
 tm send-keys -t main z
 tm resize-window -t main -x 100 -y 30
 wait_for main "$glyphs"
 wait_for main "Last key: CTRL+BREAK  #$n"
 send_key a "'a'"
 
-# Exactly 80 x 25: the bottom-right cell is drawn and nothing scrolls.  The key
-# after the resize is shown only once the redraw for the new size is done.
+# 80 x 24: the screen of 25 rows without its bottom row, nothing scrolled.
+tm resize-window -t main -x 80 -y 24
+send_key Up 'UP'
+[ "$(capture main | sed -n 1p | cut -c1-15)" = "TORVA termcheck" ] || fail main "80 x 24: first row moved"
+capture main | grep -qF "bottom row" && fail main "80 x 24: row 25 drawn"
+
+# Exactly 80 x 25: the bottom-right cell is drawn (the row that 24 rows left off comes
+# back at once) and nothing scrolls.
 tm resize-window -t main -x 80 -y 25
+wait_for main "bottom row"
 send_key Down 'DOWN'
 [ "$(capture main | sed -n 1p | cut -c1-15)" = "TORVA termcheck" ] || fail main "80 x 25: first row moved"
-capture main | sed -n 25p | grep -qE '^bottom row +#$' || fail main "80 x 25: bottom row"
+capture main | sed -n 25p | grep -qE "^bottom row +#$" || fail main "80 x 25: bottom row"
 tm resize-window -t main -x 100 -y 30
 
 # A normal end leaves the last rows readable on the normal screen.

@@ -2,7 +2,8 @@
 # The text viewer as a sysop meets it, in tmux on a copy of the demo board: ENTER on a
 # mail, a post, an ANSI-art post and a post with music; paging a long post; stepping
 # inside the viewer; leaving it back to the main screen with and without STICKY_LIST;
-# a packet whose text tries to drive the terminal.  Then torva-pkt show --render.
+# paging back, HOME, END and / in it; a packet whose text tries to drive the terminal.
+# Then torva-pkt show --render.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_programs
@@ -61,10 +62,18 @@ capture v | grep -qF "T160" && fail v "the tune was drawn"
 # The long post pages: the first page, a key, the next page.
 send v "Here's the inner loop:" Right
 capture v | grep -qF "DECLARE SUB ShellSort" && fail v "no pause after the first page"
+capture v | grep -qxF "        SHELL sort works, but equal node numbers swap places." ||
+  fail v "a TAB did not indent to column 9"
 send v "DECLARE SUB ShellSort" x
 capture v | grep -qF "Thanks for any pointers" && fail v "no pause after the second page"
 send v "SUB ShowNodes" x
 send v "Thanks for any pointers" x
+# Back to the first page, a word found, the last page again.
+send v "Here's the inner loop:" Home
+send v "Find:" /
+tm send-keys -t v ShowNodes Enter
+wait_row v 1 "    DECLARE SUB ShowNodes"
+send v "Thanks for any pointers" End
 # ESC: back on the item the viewer was opened on (STICKY_LIST off).
 send v "Use cursor keys to step through packet" Escape
 row v 9 | grep -qF "2 of 20" || fail v "not back on item 2: $(row v 9)"
@@ -81,7 +90,7 @@ row s 9 | grep -qF "2 of 20" || fail s "STICKY_LIST did not keep item 2: $(row s
 quit s
 
 # A packet whose text tries a title change, a clipboard write and cursor moves.
-text=$'Before\e]2;PWNED\a after\e[0m visible\r\n\e]52;c;cHduZWQ=\a\e[0m clip\r\n\e[2;5Hmoved\r\nend\r\n'
+text=$'Before\e]2;PWNED\a after\e[0m visible\r\n\e]52;c;cHduZWQ=\a\e[0m clip\r\n\e[2;5Hmoved\r\nend\r\n@4051\t12=10\r\n'
 {
   le16 2050; le16 1; le16 1; le16 1; le16 20; le16 0; le16 0; le32 0; le32 ${#text}; le16 0
   printf '%s' "$text"
@@ -96,6 +105,7 @@ wait_for h "Use cursor keys to step through packet"
 title=$(tm display -p -t h '#{pane_title}')
 send h "Line" Enter
 wait_for h "moved"
+wait_for h "@4051   12=10"
 [ "$(tm display -p -t h '#{pane_title}')" = "$title" ] || fail h "the item changed the title"
 capture h | grep -qF "PWNED" && fail h "the title text was drawn"
 send h "Use cursor keys to step through packet" Escape
@@ -112,6 +122,8 @@ if LC_ALL=C grep -qP '\x1b(?!\[[0-9;]*m)' "$out"; then
   echo "FAIL: render passed on a sequence that is not a colour:"; cat -v "$out"; exit 1
 fi
 grep -qF "moved" "$out" || { echo "FAIL: render lost the text"; cat -v "$out"; exit 1; }
+sed 's/\x1b\[[0-9;]*m//g' "$out" | grep -qF "@4051   12=10" ||
+  { echo "FAIL: render did not stop the TAB at column 9"; cat -v "$out"; exit 1; }
 "$pkt" show "$work/a/WWIVNET/P1.NET" 1 --render --raw >/dev/null 2>&1 && {
   echo "FAIL: --render with --raw was accepted"; exit 1; }
 echo "viewer e2e: all passed"

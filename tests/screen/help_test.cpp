@@ -73,6 +73,8 @@ TEST(HelpTopics, EveryKeyOfTheKeyHelpScreenHasItsTopic) {
       {keys::Ctrl('V'), "^V"},
       {keys::kEnter, "ENTER"},
       {keys::kF1, "F1"},
+      {keys::kF2, "F2"},
+      {":", "F2"},
       {keys::kF10, "F10"},
       {keys::kCtrlLeft, "^ARROW"},
       {keys::kCtrlRight, "^ARROW"},
@@ -100,6 +102,7 @@ TEST(HelpTopics, NotFoundWordings) {
       {"^ARROW", "CTRL+ARROW keys!"},
       {"^arrow", "CTRL+ARROW keys!"},
       {"F1", "F1 key!"},
+      {"F2", "F2 key!"},
       {"F10", "F10 key!"},
       {"ENTER", "ENTER key!"},
       {"CPAD", "cursor pad keys!"},
@@ -280,10 +283,20 @@ TEST(ExtHelp, MissingHelpFileShowsTheNoticeAndTheKeyHelpStays) {
             "║ Error: TORVA.HLP is not available! ║");
   // Once the notice is gone every cell of the key help screen is back (row 1 holds the
   // clock, which the waits keep current).
-  Screen keyHelp(25);
-  DrawImage(keyHelp, f.viewer, ImageId::kKeyHelp, 1, 1);
+  const Screen& keyHelp = f.AtKey(0);
   for (int r = 2; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(f.screen.At(r, c), keyHelp.At(r, c)) << r << "," << c;
+  // It names the command menu beside the image's own keys, which F2 opens for terminals
+  // without ALT.
+  Screen image(25);
+  DrawImage(image, f.viewer, ImageId::kKeyHelp, 1, 1);
+  EXPECT_EQ(ScreenFixture::TextOf(keyHelp, 23, 47, 21), "F2 / : = Command Menu");
+  for (int r = 2; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (r == 23 && c >= 47 && c < 68) continue;
+      ASSERT_EQ(keyHelp.At(r, c), image.At(r, c)) << r << "," << c;
+    }
+  }
   EXPECT_EQ(f.sound.Heard(kLoHz), 1);
   EXPECT_EQ(f.sound.Heard(kHiHz), 1);  // the key that ended the notice
 }
@@ -367,7 +380,7 @@ TEST_F(ShippedHelpFile, LinesEndInCrLfAndFitThePage) {
 TEST_F(ShippedHelpFile, ExtHelpFindsEveryTopic) {
   const std::string text = Read();
   std::vector<std::string> topics = {"CPAD", "^D",  "^E",     "^O", "^R", "^V", "ENTER",
-                                     "F1",   "F10", "^ARROW", "DL", "FL", "IL", "LR",
+                                     "F1",   "F2",  "F10", "^ARROW", "DL", "FL", "IL", "LR",
                                      "ND",   "NL",  "PL",     "PS", "SI", "SF"};
   for (const char letter : std::string_view("WERTUIOPSDFGKLXCVN"))
     topics.push_back(std::string("@") + letter);

@@ -99,6 +99,29 @@ TEST(KeyDecoder, Xterm) {
   });
 }
 
+TEST(KeyDecoder, MouseReports) {
+  const auto click = [](int row, int col) { return keys::ClickKey({row, col, false}); };
+  ExpectTable({
+      {"\x1b[<0;10;5M", click(5, 10)},     // left press: row 5, column 10
+      {"\x1b[<16;80;24M", click(24, 80)},  // with CTRL
+      {"\x1b[<0;10;5m", ""},               // release
+      {"\x1b[<2;10;5M", ""},               // right button
+      {"\x1b[<32;10;5M", ""},              // motion with the button held
+      {"\x1b[<64;1;1M", keys::kWheelUp},
+      {"\x1b[<65;300;200M", keys::kWheelDown},
+      {"\x1b[<0;10M", ""},                 // broken: no row
+      {"\x1b[M !%", click(5, 1)},          // the old form: bytes 32 + code, column, row
+      {"\x1b[Ma!!", keys::kWheelDown},
+  });
+  // A click far out is kept to what a key text holds.
+  EXPECT_EQ(keys::ClickOf(DecodeKey("\x1b[<0;300;999M", false).key),
+            (keys::Click{255, 255, false}));
+  EXPECT_EQ(keys::ClickOf(keys::ClickKey({3, 7, true})), (keys::Click{3, 7, true}));
+  EXPECT_FALSE(keys::ClickOf(keys::kWheelUp));
+  // The old form waits for its three bytes.
+  EXPECT_EQ(DecodeKey("\x1b[M ", true).used, 0u);
+}
+
 TEST(KeyDecoder, TmuxAndScreen) {
   ExpectTable({
       {"\x1b[1~", keys::kHome},

@@ -127,6 +127,7 @@ TEST(DrawMainScreen, RepaintsOnlyWhenCoveredAndReturnsTo25Rows) {
 
 TEST(ShowClock, DateAndTimeOnRowOne) {
   ScreenFixture f;
+  f.main.DrawMainScreen();
   f.clock.SetLocal(2024, 3, 9, 7, 5, 2);
   f.main.ShowClock(true);
   EXPECT_EQ(f.Text(1, 59, 19), "03-09-2024 07:05:02");
@@ -136,8 +137,21 @@ TEST(ShowClock, DateAndTimeOnRowOne) {
   EXPECT_EQ(f.Text(1, 59, 19), "03-09-2024 07:05:02");
 }
 
+TEST(ShowClock, OnlyWhereTheScreenHasItsClockField) {
+  ScreenFixture f;
+  f.main.DrawImage(ImageId::kSearchForm, 1, 1);
+  const std::string frame = f.screen.RowUtf8(1);
+  f.main.ShowClock(true);
+  EXPECT_EQ(f.screen.RowUtf8(1), frame);
+  f.main.DrawImage(ImageId::kKeyHelp, 1, 1);
+  f.main.ShowClock(true);
+  EXPECT_NE(f.screen.RowUtf8(1), frame);
+  EXPECT_EQ(f.Text(1, 61, 1), "-");
+}
+
 TEST(ShowClock, ChimesOnceAtTheTopOfEachHourWithSoundOn) {
   ScreenFixture f;
+  f.main.DrawMainScreen();
   f.clock.SetLocal(2024, 3, 9, 12, 59, 58);
   f.ui.GetKey(5, true);  // the wait polls ShowClock several times during 13:00:00
   EXPECT_EQ(f.sound.Heard(2000), 2);

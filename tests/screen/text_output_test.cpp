@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <random>
 #include <sstream>
 #include <string>
@@ -185,7 +187,7 @@ TEST(TextOutputEscape, EraseToEndOfLineAndSavedPosition) {
 TEST(TextOutputControl, IgnoredCharactersBellAndBackspace) {
   Rig rig;
   rig.Print(
-      "\tA\nB\x0b\x1c\x1e\x1f"
+      "A\nB\x0b\x1c\x1e\x1f"
       "C\bD\x1d\x1d"
       "EF\x07");
   EXPECT_EQ(rig.Row(1), "AEF");
@@ -200,6 +202,32 @@ TEST(TextOutputControl, IgnoredCharactersBellAndBackspace) {
   Rig left;
   left.Print("\b\bA");  // not below column 1
   EXPECT_EQ(left.Row(1), "A");
+}
+
+// TAB goes to the next stop of 8 columns without writing over what is there, and stays at
+// column 80 past the last stop.
+TEST(TextOutputControl, TabStopsEveryEightColumns) {
+  struct Case {
+    std::string line, row1, row2;
+  };
+  const Case cases[] = {
+      {"@4051\t12=10", "@4051...12=10", ""},
+      {"\tX", "........X", ""},
+      {"1234567\tX", "1234567.X", ""},
+      {"12345678\tX", "12345678........X", ""},
+      {std::string(10, '\t') + "AB", std::string(79, '.') + "A", "B"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Fill('.');
+    rig.Print(c.line);
+    EXPECT_EQ(rig.Row(1).substr(0, c.row1.size()), c.row1) << c.line;
+    EXPECT_EQ(rig.Row(2).substr(0, c.row2.size()), c.row2) << c.line;
+  }
+  Rig music;
+  music.st().suppressOutput = true;
+  music.Print("\t\t");
+  EXPECT_EQ(music.st().cursorCol, 1);
 }
 
 TEST(TextOutputMusic, TuneIsQueuedAndDrawsNothing) {
@@ -429,6 +457,38 @@ TEST(TextOutputGraphicsMode, UsingVGANeedsTheRowsAndTheHighResolution) {
     v.highResAvailable = c.highRes;
     EXPECT_EQ(UsingVGA(v), c.vga) << c.lines;
   }
+}
+
+TEST(TextOutputModes, LineCountsFollowTheWindow) {
+  struct Case {
+    int rows;
+    int screenLines;
+    std::array<uint8_t, 5> modes;
+    int newScreenLines;
+  };
+  const Case cases[] = {
+      {24, 50, {25, 0, 0, 0, 0}, 25},    // a window of 24 offers no count above 25
+      {25, 25, {25, 0, 0, 0, 0}, 25},
+      {50, 25, {25, 30, 43, 50, 0}, 25},  // a window that grew offers more
+      {49, 50, {25, 30, 43, 0, 0}, 43},   // the largest count that fits takes over
+      {60, 60, {25, 30, 43, 50, 60}, 60},
+      {31, 60, {25, 30, 0, 0, 0}, 30},
+  };
+  for (const Case& c : cases) {
+    common::ViewerState v;
+    v.lineModes = {25, 30, 43, 50, 60};
+    v.screenLines = c.screenLines;
+    FitLineModes(v, c.rows);
+    EXPECT_EQ(v.lineModes, c.modes) << c.rows;
+    EXPECT_EQ(v.highResAvailable, c.rows >= 30) << c.rows;
+    EXPECT_EQ(v.screenLines, c.newScreenLines) << c.rows;
+  }
+  common::ViewerState nohi;
+  nohi.noHighRes = true;
+  nohi.lineModes = {25, 0, 0, 0, 0};
+  FitLineModes(nohi, 60);
+  EXPECT_FALSE(nohi.highResAvailable);
+  EXPECT_EQ(nohi.lineModes[4], 0);
 }
 
 TEST(TextOutputModes, ScrResetReadColorsAndSetPalette) {

@@ -171,6 +171,25 @@ TEST_F(UiTest, BreakKeysInEveryWait) {
   EXPECT_NO_THROW(ui.CheckBreak(std::string(1, '\0')));
 }
 
+TEST_F(UiTest, ASizeChangeIsTakenInTheWaitUnlessTheScreenNoLongerFits) {
+  int resized = 0;
+  ui.onResize = [&] { ++resized; };
+  // A screen of 25 rows fits every window of 24 rows and more: the wait goes on.
+  term.Resize(24);
+  term.Push("a");
+  EXPECT_EQ(ui.GetKey(5, false), "a");
+  term.Resize(60);
+  term.Push("y");
+  EXPECT_TRUE(ui.YesOrNo(false));
+  EXPECT_EQ(resized, 2);
+  // A screen taller than the window has become gets the change as a key.
+  screen.SetRows(50);
+  term.Resize(43);
+  EXPECT_EQ(ui.GetKey(5, false), keys::kResize);
+  EXPECT_EQ(resized, 3);
+  EXPECT_EQ(term.Rows(), 43);
+}
+
 TEST_F(UiTest, TonesAndSilence) {
   ui.HiTone();
   ui.LoTone();

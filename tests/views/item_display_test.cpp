@@ -220,7 +220,20 @@ TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {
   });
   t.terminal.Keys({k::Alt('I'), k::kHome, k::kEsc});
   t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 3); });
+  // The mouse: the wheel moves the bar, a click past the last item is refused, a click
+  // on an item moves the bar there and a double click takes it.
+  t.terminal.Keys({k::Alt('I'), k::kWheelUp});
+  t.terminal.Then([&] {
+    const auto& s = t.app->settings;
+    EXPECT_EQ(t.app->screen.At(10, 8).attr, screen::Attr(s.CBAR_FORE, s.CBAR_BACK));
+    t.tones.Clear();
+  });
+  t.terminal.Key(k::ClickKey({12, 20, false}));
+  t.terminal.Then([&] { EXPECT_EQ(t.tones.Los(), 1); });
+  t.terminal.Keys({k::ClickKey({9, 20, false}), k::ClickKey({9, 20, true})});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 1); });
   EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
 }
 
 TEST(ItemPicker, NodeKeysShowTheLowMemoryNotice) {

@@ -125,7 +125,19 @@ TEST(ListNet, FiveNodesOwnNodeInColourAndTheBarOnlyOnEntries) {
   });
   t.terminal.Keys({k::kLeft, "z"});
   t.terminal.Then([&] { EXPECT_EQ(t.tones.Los(), 2); });
-  t.terminal.Key(k::kEsc);
+  // The wheel moves the bar; a click below the last entry is refused, one on an entry
+  // moves the bar there, a double click opens it as ENTER does.
+  t.terminal.Keys({k::kWheelUp, k::ClickKey({14, 20, false})});
+  t.terminal.Then([&] {
+    EXPECT_EQ(AttrAt(t, 12, 6), kBar);
+    EXPECT_EQ(t.tones.Los(), 3);
+  });
+  t.terminal.Key(k::ClickKey({10, 20, false}));
+  t.terminal.Then([&] { EXPECT_EQ(AttrAt(t, 10, 6), kBar); });
+  t.terminal.Key(k::ClickKey({10, 20, true}));
+  t.terminal.Then(
+      [&] { EXPECT_TRUE(t.Shows("Use LEFT/RIGHT arrows to view previous/next node")); });
+  t.terminal.Keys({k::kEsc, k::kEsc});
   t.WaitFor(21, "Use cursor keys");
   EXPECT_EQ(t.Run(), 0);
   EXPECT_TRUE(t.terminal.Done());

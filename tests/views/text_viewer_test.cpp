@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "support/sound_capture.h"
+#include "views/text_rows.h"
 
 namespace torva::views {
 namespace {
@@ -210,7 +211,13 @@ TEST(TextViewerPages, PausesWhenThePageIsFullAndPagesOn) {
     EXPECT_EQ(Row(t, 1), "Line 24");
     EXPECT_EQ(Row(t, 23), "Line 46");
   });
-  t.terminal.Key(" ");  // space at the pause ends the viewer
+  t.terminal.Key(" ");  // space at a page pause pages on, as in every pager
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 23), "Line 50");
+    EXPECT_EQ(Numbers(t), "50 of 50");
+  });
+  t.terminal.Key(" ");  // at the end it leaves
   BackAtMainScreen(t);
   EXPECT_EQ(t.Run(), 0);
 }
@@ -468,6 +475,279 @@ TEST(TextViewerModes, LineCountsWithScrMaxRez) {
     t.terminal.Then([&t] { EXPECT_EQ(t.app->screen.rows(), 25); });
     EXPECT_EQ(t.Run(), 0);
   }
+}
+
+// Lines in colours (heart, pipe and ANSI codes); "Needle" on the lines of `needles`.
+std::string Coloured(int count, const std::vector<int>& needles = {}) {
+  std::string text;
+  char number[8];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(number, sizeof number, "%04d", i);
+    text += "\x03" + std::to_string(i % 10) + "Line " + number +
+            "\x03"
+            "0 |1" +
+            std::to_string(i % 6) + "pipe \x1b[1;3" + std::to_string(i % 8) + "mansi\x1b[0m";
+    if (std::find(needles.begin(), needles.end(), i) != needles.end()) text += " a Needle here";
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The text rows of the screen but the cursor's row: characters and colours.
+struct Page {
+  std::vector<std::string> rows;
+  std::vector<std::vector<uint8_t>> attrs;
+  friend bool operator==(const Page&, const Page&) = default;
+};
+
+Page PageOf(const ControlApp& t) {
+  Page page;
+  for (int r = 1; r <= N(t) - 2; ++r) {
+    page.rows.push_back(t.app->screen.RowText(r));
+    std::vector<uint8_t> attrs;
+    for (int c = 1; c <= screen::kColumns; ++c) attrs.push_back(t.app->screen.At(r, c).attr);
+    page.attrs.push_back(attrs);
+  }
+  return page;
+}
+
+// ENTER shows items of up to 32,767 bytes; longer ones are reached from the first item.
+void LoadAndOpenSecond(ControlApp& t, const std::string& text, size_t kept = kKeptRowBytes,
+                       bool pause = true) {
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), "first\r\n");
+  p.AddItem(Head(20), text);
+  t.LoadPacket(p);
+  t.terminal.Then([&t, kept, pause] {
+    t.app->textView.keptRowBytes = kept;
+    t.app->settings.PAUSE = pause;
+  });
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Key(k::kRight);
+}
+
+// The row whose text begins with `text`, or 0.
+int RowBeginning(const ControlApp& t, const std::string& text) {
+  for (int r = 1; r < N(t); ++r)
+    if (t.Row(r).starts_with(text)) return r;
+  return 0;
+}
+
+// Paging back shows the rows as they were drawn, from memory or, past what it keeps,
+// drawn again from the line positions noted on the way; the live page comes back as it
+// was and the text reads on from there.
+TEST(TextViewerPaging, BackAndForthThroughColouredText) {
+  for (const size_t kept : {kKeptRowBytes, size_t{40} * sizeof(TextRow)}) {
+    ControlApp t;
+    LoadAndOpenSecond(t, Coloured(2000), kept);
+    std::vector<Page> seen;
+    for (int i = 0; i < 4; ++i) {  // four pages read forward
+      AtPrompt(t);
+      t.terminal.Then([&t, &seen] { seen.push_back(PageOf(t)); });
+      if (i < 3) t.terminal.Key(k::kPgDn);
+    }
+    for (int i = 2; i >= 0; --i) {
+      t.terminal.Key(i == 1 ? "b" : k::kPgUp);
+      t.terminal.Then([&t, &seen, i, kept] {
+        EXPECT_TRUE(PageOf(t) == seen[static_cast<size_t>(i)]) << "page " << i << " " << kept;
+        EXPECT_EQ(Numbers(t), std::to_string(23 * (i + 1)) + " of 2000");
+      });
+    }
+    int los = 0;
+    t.terminal.Then([&t, &los] { los = t.tones.Los(); });
+    t.terminal.Key(k::kPgUp);  // nothing before the first page
+    t.terminal.Then([&t, &los] { EXPECT_EQ(t.tones.Los(), los + 1); });
+    t.terminal.Keys({" ", k::kPgDn, k::kPgDn});  // back at the live page
+    t.terminal.Then([&t, &seen] { EXPECT_TRUE(PageOf(t) == seen[3]); });
+    t.terminal.Key(k::kPgDn);  // reads on
+    AtPrompt(t);
+    t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 23, "Line 0115")); });
+    t.terminal.Key(k::kEnd);
+    AtPrompt(t);
+    t.terminal.Then([&t, &los] { los = t.tones.Los(); });
+    t.terminal.Key(k::kPgDn);  // nothing after the last page: the low tone, it stays
+    t.terminal.Then([&t, &los] {
+      EXPECT_TRUE(Begins(t, 23, "Line 2000"));
+      EXPECT_EQ(Numbers(t), "2000 of 2000");
+      EXPECT_EQ(t.tones.Los(), los + 1);
+    });
+    t.terminal.Key(k::kHome);
+    t.terminal.Then([&t, &seen] { EXPECT_TRUE(PageOf(t) == seen[0]); });
+    t.terminal.Keys({k::kWheelDown, k::kWheelDown});
+    t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 1, "Line 0007")); });
+    t.terminal.Key(k::kWheelUp);
+    t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 1, "Line 0004")); });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// ANSI art of clears, cursor moves, saved positions and scrolling, paged back from its end:
+// past a small memory the rows drawn again are the rows kept in a large one.
+TEST(TextViewerPaging, AnsiArtDrawnAgainAsFirstDrawn) {
+  std::string art;
+  for (int f = 0; f < 12; ++f) {
+    art += "\x0c\x1b[1;3" + std::to_string(f % 8) + "mframe " + std::to_string(f) + "\r\n";
+    for (int i = 0; i < 20 + f; ++i)
+      art += "|1" + std::to_string(i % 6) + "row " + std::to_string(i) + "\x1b[s\x1b[2A*\x1b[u\r\n";
+    art += "\x1b[5;30H\x1b[44mboxed\x1b[0m\x1b[K\x1b[30;1H\r\n";
+  }
+  std::vector<std::vector<Page>> runs;
+  for (const size_t kept : {kKeptRowBytes, size_t{30} * sizeof(TextRow)}) {
+    ControlApp t;
+    LoadAndOpenSecond(t, art, kept, false);
+    AtPrompt(t);
+    std::vector<Page>& pages = runs.emplace_back();
+    for (int i = 0; i < 24; ++i) {
+      t.terminal.Then([&t, &pages] { pages.push_back(PageOf(t)); });
+      t.terminal.Key(i < 12 ? k::kPgUp : k::kWheelDown);
+    }
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+  ASSERT_EQ(runs[0].size(), 24u);
+  ASSERT_EQ(runs[1].size(), 24u);
+  for (size_t i = 0; i < runs[0].size(); ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << i;
+  EXPECT_FALSE(runs[0][0] == runs[0][11]);
+}
+
+// `/` finds the word on the page in the bar colours; n reads on to the next line holding
+// it, N goes back; past the last one the low tone, and the window stays.
+TEST(TextViewerFind, SlashNextAndPrevious) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(2000, {10, 30, 700, 1999}));
+  const uint8_t bar = Attr(1, 7);
+  const auto marked = [&t, bar](const std::string& line) {
+    const int r = RowBeginning(t, line);
+    if (r == 0) return testing::AssertionFailure() << line << " is not on the screen";
+    const size_t col = t.app->screen.RowText(r).find("Needle");
+    if (t.app->screen.At(r, static_cast<int>(col) + 1).attr != bar ||
+        t.app->screen.At(r, static_cast<int>(col) + 6).attr != bar)
+      return testing::AssertionFailure() << line << " is not marked";
+    return testing::AssertionSuccess();
+  };
+  AtPrompt(t);
+  t.terminal.Keys({"/", "n", "e", "E", "d", "l", "e", "\r"});
+  t.terminal.Then([&] {
+    EXPECT_TRUE(marked("Line 0010"));
+    EXPECT_EQ(RowBeginning(t, "Line 0010"), 10);  // on the page already: it stays
+  });
+  t.terminal.Key(k::kPgDn);  // read on: the next page has it marked too
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0030")); });
+  t.terminal.Keys({"n", "n"});  // this page's, then on past the rows drawn
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0700")); });
+  t.terminal.Key("n");
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 1999")); });
+  int los = 0;
+  t.terminal.Then([&] { los = t.tones.Los(); });
+  t.terminal.Key("n");  // no more: read to the end, the low tone, the window as it was
+  AtPrompt(t);
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.tones.Los(), los + 1);
+    EXPECT_TRUE(marked("Line 1999"));
+  });
+  t.terminal.Key("N");
+  t.terminal.Then([&] {
+    EXPECT_EQ(RowBeginning(t, "Line 0700"), 1);
+    EXPECT_TRUE(marked("Line 0700"));
+  });
+  t.terminal.Keys({"N", "N", "N"});  // back to the first, then nothing before it
+  t.terminal.Then([&] {
+    EXPECT_EQ(RowBeginning(t, "Line 0010"), 1);
+    EXPECT_EQ(t.tones.Los(), los + 2);
+  });
+
+  t.terminal.Keys({"/", k::kEsc, "\r"});  // an empty word takes the marks away
+  t.terminal.Then([&] { EXPECT_FALSE(marked("Line 0010")); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// A 1 MB text without a line end is one line of 13,108 rows: it pages back from the end
+// and finds words in memory, and as well past a small memory, drawing it again.
+TEST(TextViewerPaging, OneMegabyteOnOneLine) {
+  std::string text;
+  while (text.size() < (size_t{1} << 20)) text += "abcdefghij";
+  text.replace(800 * 80 + 5, 6, "NEEDLE");
+  for (const size_t kept : {kKeptRowBytes, size_t{100} * sizeof(TextRow)}) {
+    ControlApp t;
+    LoadAndOpenSecond(t, text, kept);
+    AtPrompt(t);  // one line: its end at once
+    t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 23, "abcdefghij")); });
+    t.terminal.Key(k::kHome);
+    t.terminal.Then([&t] {
+      EXPECT_EQ(Row(t, 1), Repeat("abcdefghij", 8));
+      EXPECT_EQ(Numbers(t), "23 of 13108");
+    });
+    t.terminal.Keys({"/", "n", "e", "e", "d", "l", "e", "\r"});
+    t.terminal.Then([&t] {
+      EXPECT_TRUE(Begins(t, 1, "abcdeNEEDLE"));
+      EXPECT_EQ(t.app->screen.At(1, 6).attr, Attr(1, 7));
+    });
+    t.terminal.Keys({k::kPgUp, k::kEnd, "N"});
+    t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 1, "abcdeNEEDLE")); });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// At 24 rows the text has 23 rows and the status bar is on row 24; a terminal that
+// shrinks while the viewer shows 50 lines falls back to 25 with the last rows kept.
+TEST(TextViewerModes, FollowsTheTerminalsRows) {
+  {
+    ControlApp t;
+    t.terminal.rows = 24;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), Numbered(50));
+    t.LoadPacket(p);
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t] {
+      EXPECT_EQ(N(t), 24);
+      EXPECT_EQ(Row(t, 22), "Line 22");
+      EXPECT_TRUE(Begins(t, 24, "║ [■] Pause"));
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+  ControlApp t;
+  t.terminal.rows = 50;
+  demo::PacketBuilder p;
+  p.AddItem(Head(20), Numbered(80));
+  t.LoadPacket(p);
+  t.terminal.Then([&t] {
+    t.app->settings.SCR_MAX_REZ = true;
+    t.app->state.screenLines = 50;
+  });
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(Row(t, 48), "Line 48");
+    t.terminal.rows = 25;
+  });
+  t.terminal.Key(k::kResize);  // not a key of the prompt: the pause stays
+  t.terminal.Then([&t] {
+    EXPECT_EQ(N(t), 25);
+    EXPECT_EQ(Row(t, 23), "Line 48");
+    EXPECT_EQ(t.app->screen.At(25, 4).attr, Attr(12 + 16, 1));  // still at the pause
+  });
+  t.terminal.Key(k::kPgUp);
+  t.terminal.Then([&t] { EXPECT_EQ(Row(t, 1), "Line 03"); });
+  t.terminal.Keys({k::kPgDn, "x"});
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_EQ(Row(t, 23), "Line 71"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
 }
 
 // A packet that cannot be opened again when the viewer steps on is given up: the error
