@@ -741,7 +741,8 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
     files_.Write(packetFile_, position, raw.data(), raw.size());
   }
   writtenEnd_ = std::max(writtenEnd_, position + kItemHeaderSize - 1);
-  // A walk's mapping ends where the file ended when it began.
+  if (walker_) walker_->Patch(position, raw.data(), raw.size());
+  // A walk's window ends where the file ended when it began.
   if (walker_ && position + kItemHeaderSize - 1 > walker_->size())
     walker_ =
         std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
