@@ -91,7 +91,7 @@ TEST(MappedReader, AFileCutShortWhileReadReadsAsZeroes) {
   const uint8_t mark[2] = {'x', 'y'};
   reader.Patch(3, mark, 2);
   ASSERT_EQ(reader.Bytes(1, out.data(), 4), 4u);
-  EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "axya");
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "aaxy");
 }
 
 }  // namespace
