@@ -111,8 +111,8 @@ judge() {
     [ -z "$left" ] || fail "$what: a journal stayed after the next load: $left"
     return
   fi
-  # SIGINT before the command took it over ends the process at once, without a word.
-  [ "$status" = 130 ] && [ ! -s "$err" ] && [ "$outcome" = old ] && return
+  # A signal before the command took it over ends the process at once, without a word.
+  [ "$status" -gt 128 ] && [ ! -s "$err" ] && [ "$outcome" = old ] && return
   if [ "$outcome" = old ]; then
     grep -qF "not rewritten, the packet is unchanged" "$err" ||
       fail "$what: old packet, but the command said: $(tr '\n' ' ' <"$err" | head -c 300)"
@@ -167,6 +167,12 @@ echo "SIGKILL: $runs runs, old ${counts[old]:-0}, new ${counts[new]:-0}, $journa
 counts=()
 for ((r = 1; r <= 40; r++)); do kill_run INT "SIGINT run $r"; done
 echo "SIGINT: 40 runs, old ${counts[old]:-0}, new ${counts[new]:-0}"
+# The other polite endings: never half a packet, never a journal left.
+for sig in TERM HUP QUIT; do
+  counts=()
+  for ((r = 1; r <= 12; r++)); do kill_run "$sig" "SIG$sig run $r"; done
+  echo "SIG$sig: 12 runs, old ${counts[old]:-0}, new ${counts[new]:-0}"
+done
 
 # A file-size limit below the new packet's size: the write fails, "Disk is full".
 counts=()
