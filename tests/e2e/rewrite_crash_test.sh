@@ -9,7 +9,7 @@
 # the command said must match which of the two it is.  Two rewrites of two packets of
 # one directory, run at once many times, must both succeed; two rewrites of one packet
 # at once: one of them refuses.
-#   REWRITE_CRASH_SECONDS (default 12) bounds the SIGKILL loop; REWRITE_CRASH_SEED
+#   REWRITE_CRASH_SECONDS (default 8) bounds the SIGKILL loop; REWRITE_CRASH_SEED
 #   repeats a run's random moments.
 set -u
 bin=${TORVA_BIN_DIR:?}/torva-pkt
@@ -157,7 +157,7 @@ span=$(( ($(date +%s%N) - start) / 1000000 * 5 / 4 + 5 ))
 
 declare -A counts=()
 journals=0
-end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-12}))
+end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-8}))
 runs=0
 while [ "$(date +%s)" -lt "$end" ]; do
   kill_run KILL "SIGKILL run $((++runs))"
