@@ -80,7 +80,11 @@ TEST_F(LiveBoardTest, EveryWritersItemIsInTheRewrittenPacket) {
   struct BlockedDuringPass : RewriteHooks {
     std::string path;
     std::unique_ptr<WwivWriter> writer;
-    void BeforePass(const std::string&) override {
+    void BeforePass(const std::string& journal) override {
+      // The journal holds mail: a regular file only its owner may read.
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal)));
+      EXPECT_EQ(fs::status(journal).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
       writer = std::make_unique<WwivWriter>(path, Item("blocked"));
       writer->WaitingForLock();
     }
@@ -300,6 +304,24 @@ TEST_F(LiveBoardTest, AJournalWithoutAHeaderLeavesThePacketAsItIs) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_EQ(FileBytes(), b.bytes());
   EXPECT_EQ(loaded.itemCount(), 3);
+}
+
+// Names planted in the packet's directory as links to a victim: the load and the rewrite
+// never follow them, never write or remove the victim, and the rewrite still happens.
+TEST_F(LiveBoardTest, PlantedJournalNamesAreNeverFollowed) {
+  const demo::PacketBuilder b = Standard(4);
+  const std::string victim = dir.path() + "victim";
+  std::ofstream(victim, std::ios::binary) << std::string(5000, 'v');
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* n : {"____JRNL-aaaaaa.TRV", "____JRNL-AAAAAA.TRV", "____TEMP-aaaaaa.TRV"})
+    fs::create_symlink(victim, dir.path() + n);
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
+  ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(FileBytes(), Without(b, 1));
+  EXPECT_EQ(demo::ReadWholeFile(victim), std::string(5000, 'v'));
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "____JRNL-aaaaaa.TRV"));
 }
 
 // A restore takes back only this load's own deletions: an item another program marked
