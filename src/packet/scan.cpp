@@ -373,8 +373,8 @@ bool LoadedPacket::FinishInterruptedRewrite() {
 bool LoadedPacket::Refuse(std::string_view text) {
   io_.Message(1, text, true);
   io_.Message(2, kPressAnyKey, true);
+  Close();  // before the wait: a load found again under the lock lets go of it first
   io_.WaitForKey(15);
-  Close();
   return false;
 }
 
