@@ -14,7 +14,7 @@
  *
  * Deletions given in RewriteOptions are applied in the copy only.  Runs of items that
  * leave the rewrite unchanged are copied by the kernel (copy_file_range) on file systems
- * that clone or copy on the server; elsewhere through a mapped read and 1 MiB writes,
+ * that clone or copy on the server; elsewhere through the read window and 1 MiB writes,
  * which measured faster there.
  */
 #pragma once

@@ -1,12 +1,11 @@
 /*
  * The pre-scan and recovery of a packet, the index it writes, and GetItem.
  *
- * Headers are read through a sliding read-only mapping of the packet (a window of a few
- * MiB, so resident memory stays flat whatever the packet's size); texts are never read.
- * Changed headers go back with one positioned write each through files::FileAccess.  The walk
- * never reads a header that it wrote before: every write is at or before the start of
- * the item just handled, and the next read lies at least 24 bytes beyond it, so the
- * mapping needs no patching.  Index entries are collected and written in 64 KiB blocks.
+ * Headers are read through a sliding window over the packet (a few MiB, so resident
+ * memory stays flat whatever the packet's size); texts are never read.  Changed headers
+ * go back with one positioned write each through files::FileAccess, and into the window
+ * (a listener may read them there).  Index entries are collected and written in 64 KiB
+ * blocks.
  */
 #include "packet/scan.h"
 
@@ -465,7 +464,7 @@ bool LoadedPacket::ScanItems() {
   int64_t size = files_.Length(packetFile_);
   overlayEnd_ = size;
   endRecovered_ = false;
-  // The scan's reads and those of an onIndexed listener share one mapping (walker_,
+  // The scan's reads and those of an onIndexed listener share one window (walker_,
   // replaced should a placeholder grow the file).
   ItemWalk walk(*this);
   if (!walker_) walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);

@@ -8,11 +8,11 @@
  *
  * Index entries are read a block at a time and kept, so a walk in item order reads
  * the index once; WriteEntry keeps the kept block current.  An ItemWalk routes the
- * packet's reads through a sliding mapping for as long as it lives: walks over every
- * item (listings, dumps) read no byte with a system call of its own, while random
- * access (the viewer's steps) keeps positioned reads, which cost less than a window.
- * The scan itself reads through that mapping too, so a listener that reads each item as
- * the scan indexes it (ScanOptions::onIndexed) finds its bytes already mapped.
+ * packet's reads through a sliding window for as long as it lives: walks over every
+ * item (listings, dumps) read the packet in large blocks, while random access (the
+ * viewer's steps) keeps positioned reads, which cost less than a window.  The scan
+ * itself reads through that window too, so a listener that reads each item as the scan
+ * indexes it (ScanOptions::onIndexed) finds its bytes already read.
  *
  * Invariants while loaded: the packet file and the index file are open through
  * files::FileAccess; entry n describes item n; the entries cover the packet in file
@@ -89,7 +89,7 @@ struct ScanOptions {
   // Told each item number as its entry is written, and again should a later repair
   // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
-  // mapping, so a listing made here costs no second pass over the file.
+  // window, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
 };
 
@@ -267,7 +267,7 @@ class WriteScope {
   LoadedPacket* packet_;
 };
 
-// While alive, the packet's reads go through a sliding mapping (see above).
+// While alive, the packet's reads go through a sliding window (see above).
 class ItemWalk {
  public:
   explicit ItemWalk(LoadedPacket& packet) : packet_(packet) { packet_.StartWalk(); }
