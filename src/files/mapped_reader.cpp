@@ -64,13 +64,18 @@ void MappedReader::Patch(int64_t position, const uint8_t* data, size_t count) {
 const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
   if (fd_ < 0 || count > kWindowBytes - page_) return nullptr;
   if (length_ > 0 && offset >= start_ && offset + count <= start_ + length_)
-    return window_.data() + (offset - start_);
-  window_.resize(static_cast<size_t>(kWindowBytes));
+    return window_.get() + (offset - start_);
+  if (!window_) {
+    // No larger than the file: a small packet's walk allocates little, and nothing is
+    // cleared that a read fills anyway.
+    capacity_ = std::min(kWindowBytes, (size_ / page_ + 2) * page_);
+    window_.reset(new uint8_t[static_cast<size_t>(capacity_)]);
+  }
   start_ = offset / page_ * page_;
-  length_ = std::min(kWindowBytes, size_ - start_);
+  length_ = std::min(capacity_, size_ - start_);
   int64_t got = 0;
   while (got < length_) {
-    const ssize_t n = ::pread(fd_, window_.data() + got, static_cast<size_t>(length_ - got),
+    const ssize_t n = ::pread(fd_, window_.get() + got, static_cast<size_t>(length_ - got),
                               static_cast<off_t>(start_ + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -80,9 +85,9 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
     if (n == 0) break;  // cut short since
     got += n;
   }
-  std::memset(window_.data() + got, 0, static_cast<size_t>(length_ - got));
+  std::memset(window_.get() + got, 0, static_cast<size_t>(length_ - got));
   fetched_ = 0;
-  return window_.data() + (offset - start_);
+  return window_.get() + (offset - start_);
 }
 
 // The next header's place depends on this one's length, so the processor cannot fetch
@@ -91,7 +96,7 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
 void MappedReader::Ahead(int64_t offset) {
   const int64_t end = std::min(offset + kAheadBytes, start_ + length_);
   int64_t line = std::max(fetched_, offset) & ~int64_t{63};
-  for (; line < end; line += 64) __builtin_prefetch(window_.data() + (line - start_));
+  for (; line < end; line += 64) __builtin_prefetch(window_.get() + (line - start_));
   fetched_ = std::max(fetched_, line);
 }
 

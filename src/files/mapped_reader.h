@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "files/file_access.h"
 
@@ -39,7 +39,8 @@ class MappedReader {
   int64_t size_;
   int fd_ = -1;
   int64_t page_ = 4096;
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t capacity_ = 0;
   int64_t start_ = 0, length_ = 0;
   int64_t fetched_ = 0;  // file offset up to which bytes have been asked for ahead
 };
