@@ -276,7 +276,9 @@ void Journal::Commit(const JournalHeader& header) {
       std::string path = directory_ + kJournalPrefix;
       for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
       path += kJournalSuffix;
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      // Through /proc for any user; without /proc, AT_EMPTY_PATH, which root may use.
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0))
         path_ = std::move(path);
       else if (errno != EEXIST || tries > 100)
         Fail("linkat");
