@@ -102,12 +102,12 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
 }  // namespace
 
 bool LooksLikePacket(std::string_view firstBytes, int64_t fileSize, std::string_view name,
-                     common::UserIo* log) {
+                     common::UserIo* log, common::BoardKind kind) {
   if (firstBytes.size() < packet::kItemHeaderSize) return false;
   const auto* raw = reinterpret_cast<const uint8_t*>(firstBytes.data());
   packet::ItemHeader header = packet::ItemHeader::Decode(raw);
   if (header.toSystem == 65534 && header.toUser == 65534) return true;
-  return packet::Validate(header, 1, fileSize, name, log).valid;
+  return packet::Validate(header, 1, fileSize, name, log, kind).valid;
 }
 
 OutputFile::~OutputFile() {
@@ -150,7 +150,7 @@ OpenOutcome OutputFile::Guard(const std::string& path) {
     first.resize(files_.Read(n, 1, first.data(), first.size()));
     const size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (LooksLikePacket(first, files_.Length(n), name, &io_)) {
+    if (LooksLikePacket(first, files_.Length(n), name, &io_, kind_)) {
       files_.FClose(n);
       return OpenOutcome::IsPacket;
     }

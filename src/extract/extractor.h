@@ -39,13 +39,17 @@ enum class OpenOutcome {
 };
 
 // Whether the first bytes of a file make it a packet: a compressed packet's magic, or a
-// first item header that the scan's validity rules accept (their reason goes to `log`).
+// first item header that the scan's validity rules for the board kind accept (their
+// reason goes to `log`).
 bool LooksLikePacket(std::string_view firstBytes, int64_t fileSize, std::string_view name,
-                     common::UserIo* log);
+                     common::UserIo* log, common::BoardKind kind = common::BoardKind::Dos);
 
 class OutputFile {
  public:
-  OutputFile(files::FileAccess& files, common::UserIo& io) : files_(files), io_(io) {}
+  // `kind` is the board's, whose packets the file must not be.
+  OutputFile(files::FileAccess& files, common::UserIo& io,
+             common::BoardKind kind = common::BoardKind::Dos)
+      : files_(files), io_(io), kind_(kind) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -69,6 +73,7 @@ class OutputFile {
 
   files::FileAccess& files_;
   common::UserIo& io_;
+  common::BoardKind kind_;
   WriteMode mode_ = WriteMode::Overwrite;
   int file_ = 0;
   std::string targetHost_, workHost_;

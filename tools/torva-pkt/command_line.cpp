@@ -88,7 +88,8 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
 
 void AddBoardCommands(CLI::App& app, Requests& r) {
   CLI::App* board = app.add_subcommand("board", "List the networks and packets of a board");
-  board->add_option("DIR", r.board.dir, "The board's main directory (holding CONFIG.DAT)");
+  board->add_option("DIR", r.board.dir,
+                    "The board's main directory (holding CONFIG.DAT or config.json)");
   board->add_flag("--json", r.board.json, "JSON output");
 
   CLI::App* nodes = app.add_subcommand("nodes", "List a network's node list with regions");

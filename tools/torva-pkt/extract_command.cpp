@@ -56,15 +56,17 @@ class ExtractRun {
   explicit ExtractRun(const ExtractRequest& f) : flags_(f), session_(f.yes, false) {}
 
   int Run() {
-    if (AnyCriterion(flags_.criteria)) {
-      matcher_.emplace(FormOf(flags_.criteria), common::Stamp(session_.clock));
-      if (search::CountSFlags(matcher_->form()) == 0)
-        throw Failure(2, "no criteria given (see torva-pkt search --help)");
-    }
+    const bool criteria = AnyCriterion(flags_.criteria);
+    const search::SearchForm form = FormOf(flags_.criteria);
+    if (criteria && search::CountSFlags(form) == 0)
+      throw Failure(2, "no criteria given (see torva-pkt search --help)");
     session_.Load(ResolvePacket(flags_.packet), LoadMode::ReadOnly);
+    // Ages in the unit of the packet's item dates, which the load knows.
+    if (criteria)
+      matcher_.emplace(form, common::Stamp(session_.clock, session_.packet.boardKind()));
     const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
-    extract::OutputFile out(files_, io_);
+    extract::OutputFile out(files_, io_, session_.packet.boardKind());
     Open(out);
     int32_t written = 0;
     for (const packet::ItemRange& r : ranges) {

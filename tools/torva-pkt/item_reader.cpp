@@ -68,7 +68,7 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   number("date", h.date);
   key("dateText");
   char date[common::kDateTextSize + 2] = {'"'};
-  common::WriteDateText(h.date, date + 1);
+  common::WriteDateText(common::LocalDate(h.date, p_.boardKind()), date + 1);
   date[common::kDateTextSize + 1] = '"';
   out.append(date, sizeof date);
   end();

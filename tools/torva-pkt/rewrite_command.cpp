@@ -57,7 +57,7 @@ std::vector<packet::ItemRange> MatchingRuns(LoadedPacket& p, const search::Searc
     return false;
   };
   std::vector<packet::ItemRange> runs;
-  search::Matcher matcher(form, common::Stamp(p.clock()));
+  search::Matcher matcher(form, common::Stamp(p.clock(), p.boardKind()));
   const bool read = matcher.ForEachMatch(p, [&](int32_t n) {
     if (!inside(n)) return;
     if (!p.ReadHeader(p.Entry(n).position).Deleted()) ++deleted;

@@ -26,7 +26,7 @@ int Search(const SearchRequest& req) {
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, false);
   s.Load(file, LoadMode::ReadOnly);
-  search::Matcher matcher(form, common::Stamp(s.clock));
+  search::Matcher matcher(form, common::Stamp(s.clock, s.packet.boardKind()));
   Output out;
   ItemReader reader(s.packet);
   int64_t matched = 0;
