@@ -30,10 +30,13 @@ struct KeyRow {
   Action action;
 };
 
-// Runs a command and then the refresh step.
+// Runs a command and then the refresh step.  A packet that a write found removed by
+// another program is gone: back to the packet list.
 Action Refreshed(std::function<void(App&)> command) {
-  return [command](App& app, BrowseLoop& loop) {
+  return [command = std::move(command)](App& app, BrowseLoop& loop) {
     command(app);
+    if (!app.packet.loaded()) return Flow::Load;
+    if (app.state.itemNumber > app.state.itemCount) app.state.itemNumber = 1;  // loaded again
     loop.Refresh();
     return Flow::Keys;
   };

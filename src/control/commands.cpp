@@ -126,7 +126,7 @@ std::string NumberInput(App& app, int width) {
   return screen::Build(app.ui, s.cursorRow(), s.cursorCol(), width, "0123456789", "");
 }
 
-bool RewriteLoaded(App& app) {
+bool RewriteLoaded(App& app, bool* reloaded) {
   if (app.state.readOnly) return false;
   const packet::RewriteOptions options = RewriteOptionsOf(app);
   const int k = app.state.packetIndex;
@@ -137,6 +137,13 @@ bool RewriteLoaded(App& app) {
   if (result.outcome == packet::RewriteOutcome::Removed && inTable) {
     app.board.packets.erase(app.board.packets.begin() + (k - 1));
     app.state.packetIndex = 0;
+  }
+  // Changed by another program since it was loaded: nothing was written, and the packet
+  // is loaded again as it is now.
+  if (result.outcome == packet::RewriteOutcome::Changed) {
+    app.packet.Reload();
+    app.state.itemNumber = 1;
+    if (reloaded) *reloaded = app.packet.loaded();
   }
   app.SyncCounts();
   return result.outcome == packet::RewriteOutcome::Rewritten ||
@@ -294,15 +301,18 @@ Flow RewriteCommand(App& app, BrowseLoop& loop) {
   } else if (!Ask(app, "Rewrite the current packet?")) {
     return loop.Refresh(), Flow::Keys;
   }
+  bool reloaded = false;
   if (total == 0) {
-    RewriteLoaded(app);
+    RewriteLoaded(app, &reloaded);
+    if (reloaded) return loop.Refresh(), Flow::Keys;
     app.state.deletedPending = app.state.deletedFound = 0;
     return Flow::Load;
   }
   if (!ConfirmPermanent(app, "Are you sure you want to rewrite this packet?"))
     return loop.Refresh(), Flow::Keys;
   const bool nothingLeft = total == app.state.itemCount;
-  if (!RewriteLoaded(app) || nothingLeft) return Flow::Load;
+  if (!RewriteLoaded(app, &reloaded) || nothingLeft)
+    return reloaded ? (loop.Refresh(), Flow::Keys) : Flow::Load;
   if (!Rescan(app)) return Flow::Load;
   loop.Refresh();
   return Flow::Keys;
@@ -319,7 +329,9 @@ Flow LeavePacket(App& app, BrowseLoop& loop) {
   if (!ConfirmPermanent(app, last ? "Are you sure you want to exit to DOS?"
                                   : "Are you sure you want to change packets?"))
     return loop.Refresh(), Flow::Keys;
-  RewriteLoaded(app);
+  bool reloaded = false;
+  RewriteLoaded(app, &reloaded);
+  if (reloaded) return loop.Refresh(), Flow::Keys;  // the user sees the packet as it is now
   app.packet.Close();
   app.state.deletedPending = app.state.deletedFound = 0;
   return Flow::CycleStart;
@@ -329,7 +341,9 @@ Flow LeaveProgram(App& app, BrowseLoop& loop) {
   if (LeaveRewrites(app)) {
     if (!ConfirmPermanent(app, "Are you sure you want to exit TORVA?"))
       return loop.Refresh(), Flow::Keys;
-    RewriteLoaded(app);
+    bool reloaded = false;
+    RewriteLoaded(app, &reloaded);
+    if (reloaded) return loop.Refresh(), Flow::Keys;
     return Flow::Leave;
   }
   if (!Ask(app, "Are you sure you want to exit TORVA?")) return loop.Refresh(), Flow::Keys;
