@@ -1,13 +1,16 @@
 /*
- * Delete, restore and rewrite.  The rewrite streams the kept items from a mapped view
- * of the packet into a 1 MiB output buffer and writes its journal in large blocks
- * (runs of unchanged items by copy_file_range where the file system clones); index
- * entries are read a block at a time.  The journal holds the new bytes from the first
- * byte that changes; once it is synced they are written into the packet in one pass.
+ * Delete, restore and rewrite.  The rewrite walks the kept items from the first byte that
+ * changes and plans the new bytes as pieces: runs of unchanged items that move down
+ * within the packet, and bytes staged in the journal (items whose bytes change, and runs
+ * with too little dropped before them to move in few steps), streamed through a 1 MiB
+ * output buffer in large blocks (by copy_file_range where the file system clones).
+ * Index entries are read a block at a time.  Once the journal is synced, its pass writes
+ * the packet in place.
  */
 #include "packet/editing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -192,6 +195,8 @@ class WorkWriter {
     return true;
   }
   int64_t written() const { return written_; }
+  // Bytes staged so far, those still in the buffer included.
+  int64_t size() const { return written_ + static_cast<int64_t>(buffer_.size()); }
 
  private:
   static constexpr int64_t kDirectChunk = kOutBytes;  // a failure can strike between chunks
@@ -239,6 +244,9 @@ struct Copier {
   WorkWriter& out;
   RewriteResult& result;
   int packetFd;
+  std::vector<JournalPiece>& pieces;
+  int64_t moveFromGap;
+  int64_t planned = 0;  // bytes of the new packet planned from result.start
   DeletionSet deletions{options.deletions};
   Destinations destinations{};
   int64_t runStart = 0, runEnd = 0;  // unchanged bytes not yet copied, 1-based, half-open
@@ -288,6 +296,7 @@ struct Copier {
     if (kept.size() == destinations.all.size() && listCount != 1) return Unchanged(h, position);
     Diverge();
     FlushRun();
+    const int64_t staged = out.size();
     h.toSystem = kept.size() == 1 ? kept[0] : 0;
     h.listLength = kept.size() == 1 ? 0 : static_cast<int16_t>(kept.size());
     const auto raw = h.Bytes();
@@ -297,6 +306,7 @@ struct Copier {
       for (size_t i = 0; i < kept.size(); ++i) common::PutLe16(p + 2 * i, kept[i]);
     }
     CopyBytes(position + kItemHeaderSize + 2 * int64_t{listCount}, h.length);
+    Plan({staged, 0, out.size() - staged, true});
   }
 
   // An item that leaves the rewrite as it is joins the run of such items before it.
@@ -320,8 +330,25 @@ struct Copier {
     const int64_t start = runStart, count = runEnd - runStart;
     runStart = runEnd = 0;
     if (count <= 0) return;
-    if (count >= kDirectMin && out.CopyDirect(packetFd, start - 1, count)) return;
-    CopyBytes(start, count);
+    if ((start - 1) - (result.start + planned) >= moveFromGap)
+      return Plan({start - 1, 0, count, false});
+    const int64_t staged = out.size();
+    if (count < kDirectMin || !out.CopyDirect(packetFd, start - 1, count)) CopyBytes(start, count);
+    Plan({staged, 0, count, true});
+  }
+
+  // The next piece of the new bytes, joined to the one before where it simply goes on.
+  void Plan(JournalPiece piece) {
+    piece.destination = result.start + planned;
+    planned += piece.length;
+    if (!pieces.empty()) {
+      JournalPiece& last = pieces.back();
+      if (last.staged == piece.staged && last.source + last.length == piece.source) {
+        last.length += piece.length;
+        return;
+      }
+    }
+    pieces.push_back(piece);
   }
 
   void CopyBytes(int64_t position, int64_t count) {
@@ -339,11 +366,14 @@ struct Copier {
 
 // Copies the kept items, then what was appended since the load, as it is.  `length` is
 // the packet's length now, under the lock.
-void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
-             RewriteResult& result, int64_t length) {
+int64_t CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
+                RewriteResult& result, int64_t length, std::vector<JournalPiece>& pieces) {
   files::FileAccess& files = packet.files();
   files::MappedReader reader(files, packet.packetFile(), length);
-  Copier copier{packet, options, reader, out, result, files.Descriptor(packet.packetFile())};
+  const int64_t moveFromGap =
+      std::max<int64_t>(1, options.hooks ? options.hooks->MoveFromGap(kMoveFromGap) : kMoveFromGap);
+  Copier copier{packet, options, reader, out,         result, files.Descriptor(packet.packetFile()),
+                pieces, moveFromGap};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
@@ -359,6 +389,7 @@ void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& ou
   copier.FlushRun();
   out.Flush();
   if (!copier.diverged) result.start = -1;  // the packet stays as it is
+  return copier.planned;
 }
 
 std::string DirectoryOf(const std::string& host) {
@@ -433,18 +464,6 @@ void Sync(int fd) {
     throw common::RunError(common::ErrnoToError(errno), "fsync");
 }
 
-// Writes the journal's new bytes into the packet: the one pass over the packet itself.
-void WriteInPlace(int journal, int packetFd, int64_t start, int64_t count, RewriteHooks* hooks) {
-  constexpr int64_t kPassChunk = int64_t{8} << 20;
-  for (int64_t done = 0; done < count;) {
-    const int64_t n = std::min(count - done, kPassChunk);
-    if (hooks) hooks->DuringPass(done);
-    CopyRange(journal, kJournalDataOffset + done, packetFd, start + done, n);
-    ::sync_file_range(packetFd, start + done, n, SYNC_FILE_RANGE_WRITE);
-    done += n;
-  }
-}
-
 // The rewrite proper, with the packet's lock held and checked: the journal is made
 // and synced, then the packet is written and cut in place.
 void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result,
@@ -453,10 +472,13 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
   const int packetFd = files.Descriptor(packet.packetFile());
   const std::string packetHost = files.HostPath(packet.packetFile());
   const int64_t length = files.Length(packet.packetFile());
+  std::vector<JournalPiece> pieces;
+  int64_t staged = 0;
   {
     WorkWriter out(journal.fd(), options.hooks);
-    CopyAll(packet, options, out, result, length);
-    result.size = result.start < 0 ? length : result.start + out.written();
+    const int64_t planned = CopyAll(packet, options, out, result, length, pieces);
+    result.size = result.start < 0 ? length : result.start + planned;
+    staged = out.written();
   }
   if (result.start < 0) {
     result.outcome = RewriteOutcome::Rewritten;
@@ -472,6 +494,11 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
     result.outcome = RewriteOutcome::Removed;
     return;
   }
+  // A file-size limit would stop the pass half done, where the packet is written.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<uint64_t>(result.size) > static_cast<uint64_t>(limit.rlim_cur))
+    throw common::RunError(61);
   struct stat st {};
   if (::fstat(packetFd, &st) != 0) throw common::RunError(common::ErrnoToError(errno), "fstat");
   JournalHeader header;
@@ -481,13 +508,17 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
   header.newLength = result.size;
   header.oldLength = length;
   header.tailHash = HashRange(packetFd, result.size, length - result.size);
+  header.staged = staged;
   header.name = packetHost.substr(packetHost.rfind('/') + 1);
-  journal.Commit(header);
+  journal.Commit(header, pieces);
   if (options.hooks) options.hooks->BeforePass(journal.path());
   // From here on the journal is what finishes the rewrite should it be ended.
   journal.Keep();
   passStarted = true;
-  WriteInPlace(journal.fd(), packetFd, result.start, result.size - result.start, options.hooks);
+  journal.Pass(packetFd, [&](int64_t done) {
+    if (options.hooks) options.hooks->DuringPass(done);
+  });
+  if (options.hooks) options.hooks->AfterPass();
   if (::ftruncate(packetFd, static_cast<off_t>(result.size)) != 0)
     throw common::RunError(common::ErrnoToError(errno), "ftruncate");
   Sync(packetFd);

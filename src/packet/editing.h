@@ -54,8 +54,13 @@ class RewriteHooks {
   virtual bool DirectCopy(bool fileSystemClones) { return fileSystemClones; }
   // After the journal is synced, before the packet is written; may throw anything.
   virtual void BeforePass(const std::string& /*journal*/) {}
-  // Before each piece of the pass over the packet (offset into the new bytes); may throw.
+  // Before each step of the pass over the packet (offset into the new bytes); may throw.
   virtual void DuringPass(int64_t /*done*/) {}
+  // After the pass, before the packet is cut to its new length; may throw.
+  virtual void AfterPass() {}
+  // Kept bytes with at least this many dropped before them move within the packet; given
+  // the usual figure.  Fewer are staged in the journal.
+  virtual int64_t MoveFromGap(int64_t standard) { return standard; }
 };
 
 // Items from..to, in either direction.

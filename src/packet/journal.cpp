@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -21,8 +22,15 @@
 namespace torva::packet {
 namespace {
 
-constexpr char kMagic[8] = {'T', 'O', 'R', 'V', 'A', 'J', 'N', '1'};
-constexpr size_t kHashAt = kJournalDataOffset - 8;  // the header's own hash ends the block
+// Journals of the version before this one held all the new bytes after a block of header.
+constexpr char kMagicWhole[8] = {'T', 'O', 'R', 'V', 'A', 'J', 'N', '1'};
+constexpr char kMagic[8] = {'T', 'O', 'R', 'V', 'A', 'J', 'N', '2'};
+constexpr char kCheckMagic[8] = {'T', 'O', 'R', 'V', 'A', 'C', 'K', '2'};
+constexpr size_t kBlock = 4096;
+constexpr size_t kHashAt = kBlock - 8;  // the header's own hash ends the block
+constexpr int64_t kCheckAt = 4096, kCheckSlot = 512, kCheckSize = 32;
+constexpr size_t kPieceSize = 32;
+constexpr int64_t kStepChunk = int64_t{8} << 20;
 constexpr size_t kMaxName = 255;
 constexpr size_t kChunk = size_t{1} << 20;
 
@@ -101,8 +109,20 @@ void SyncFd(int fd) {
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fsync");
 }
 
-std::array<uint8_t, kJournalDataOffset> EncodeHeader(const JournalHeader& h) {
-  std::array<uint8_t, kJournalDataOffset> b{};
+// A journal as found or made: where its staged bytes start, its pieces, its checkpoint.
+struct Plan {
+  int fd = -1;
+  int64_t dataOffset = kJournalDataOffset;
+  JournalHeader h;
+  std::vector<JournalPiece> pieces;
+  int64_t done = 0;
+  uint64_t sequence = 0;
+  bool checkpoints = true;  // the earlier journals had no room for them, nor needed it
+};
+
+std::array<uint8_t, kBlock> EncodeHeader(const JournalHeader& h, uint64_t pieceCount,
+                                         uint64_t tableHash) {
+  std::array<uint8_t, kBlock> b{};
   std::memcpy(b.data(), kMagic, 8);
   Put64(&b[8], h.device);
   Put64(&b[16], h.inode);
@@ -113,14 +133,38 @@ std::array<uint8_t, kJournalDataOffset> EncodeHeader(const JournalHeader& h) {
   const size_t n = std::min(h.name.size(), kMaxName);
   common::PutLe16(&b[56], static_cast<uint16_t>(n));
   std::memcpy(&b[58], h.name.data(), n);
+  Put64(&b[320], static_cast<uint64_t>(h.staged));
+  Put64(&b[328], pieceCount);
+  Put64(&b[336], tableHash);
   Hasher hash;
   hash.Add(b.data(), kHashAt);
   Put64(&b[kHashAt], hash.Final(kHashAt));
   return b;
 }
 
-bool DecodeHeader(int fd, JournalHeader& h) {
-  std::array<uint8_t, kJournalDataOffset> b{};
+std::vector<uint8_t> EncodePieces(const std::vector<JournalPiece>& pieces) {
+  std::vector<uint8_t> table(pieces.size() * kPieceSize);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    uint8_t* p = &table[i * kPieceSize];
+    Put64(p, static_cast<uint64_t>(pieces[i].source));
+    Put64(p + 8, static_cast<uint64_t>(pieces[i].destination));
+    Put64(p + 16, static_cast<uint64_t>(pieces[i].length));
+    Put64(p + 24, pieces[i].staged ? 1 : 0);
+  }
+  return table;
+}
+
+uint64_t HashOf(const std::vector<uint8_t>& bytes) {
+  Hasher hash;
+  hash.Add(bytes.data(), bytes.size());
+  return hash.Final(bytes.size());
+}
+
+// The header alone: enough to tell whose journal it is.  pieceCount and tableHash are
+// those of a current journal; an earlier one has a single staged piece.
+bool DecodeHeader(int fd, JournalHeader& h, Plan* plan = nullptr, uint64_t* pieceCount = nullptr,
+                  uint64_t* tableHash = nullptr) {
+  std::array<uint8_t, kBlock> b{};
   try {
     PreadAll(fd, b.data(), b.size(), 0);
   } catch (const common::RunError&) {
@@ -128,7 +172,9 @@ bool DecodeHeader(int fd, JournalHeader& h) {
   }
   Hasher hash;
   hash.Add(b.data(), kHashAt);
-  if (std::memcmp(b.data(), kMagic, 8) != 0 || Get64(&b[kHashAt]) != hash.Final(kHashAt))
+  const bool whole = std::memcmp(b.data(), kMagicWhole, 8) == 0;
+  if ((!whole && std::memcmp(b.data(), kMagic, 8) != 0) ||
+      Get64(&b[kHashAt]) != hash.Final(kHashAt))
     return false;
   h.device = Get64(&b[8]);
   h.inode = Get64(&b[16]);
@@ -138,7 +184,174 @@ bool DecodeHeader(int fd, JournalHeader& h) {
   h.tailHash = Get64(&b[48]);
   const size_t n = std::min<size_t>(common::GetLe16(&b[56]), kMaxName);
   h.name.assign(reinterpret_cast<const char*>(&b[58]), n);
-  return h.start >= 0 && h.start <= h.newLength && h.newLength <= h.oldLength;
+  h.staged = whole ? h.newLength - h.start : static_cast<int64_t>(Get64(&b[320]));
+  if (plan) {
+    plan->dataOffset = whole ? int64_t{4096} : kJournalDataOffset;
+    plan->checkpoints = !whole;
+  }
+  if (pieceCount) *pieceCount = whole ? 0 : Get64(&b[328]);
+  if (tableHash) *tableHash = whole ? 0 : Get64(&b[336]);
+  return h.start >= 0 && h.start <= h.newLength && h.newLength <= h.oldLength && h.staged >= 0;
+}
+
+// Whether the pieces make the new bytes from start to newLength, in order, each from
+// bytes that are there to read, and every run moved down.
+bool SoundPieces(const JournalHeader& h, const std::vector<JournalPiece>& pieces) {
+  int64_t at = h.start;
+  for (const JournalPiece& p : pieces) {
+    if (p.destination != at || p.length <= 0 || p.source < 0) return false;
+    if (p.staged ? p.source > h.staged - p.length
+                 : p.source <= p.destination || p.source > h.oldLength - p.length)
+      return false;
+    at += p.length;
+  }
+  return at == h.newLength;
+}
+
+// The whole journal: header, pieces and checkpoint; false when it is not one that can be
+// used (fileSize: the journal's length).
+bool DecodePlan(int fd, int64_t fileSize, Plan& plan) {
+  uint64_t count = 0, tableHash = 0;
+  if (!DecodeHeader(fd, plan.h, &plan, &count, &tableHash)) return false;
+  plan.fd = fd;
+  const JournalHeader& h = plan.h;
+  if (!plan.checkpoints) {
+    plan.pieces.clear();
+    if (h.newLength > h.start) plan.pieces.push_back({0, h.start, h.newLength - h.start, true});
+  } else {
+    const int64_t tableAt = plan.dataOffset + h.staged;
+    if (count > static_cast<uint64_t>(fileSize) / kPieceSize ||
+        fileSize < tableAt + static_cast<int64_t>(count * kPieceSize))
+      return false;
+    std::vector<uint8_t> table(count * kPieceSize);
+    try {
+      PreadAll(fd, table.data(), table.size(), tableAt);
+    } catch (const common::RunError&) {
+      return false;
+    }
+    if (HashOf(table) != tableHash) return false;
+    plan.pieces.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* p = &table[i * kPieceSize];
+      plan.pieces[i] = {static_cast<int64_t>(Get64(p)), static_cast<int64_t>(Get64(p + 8)),
+                        static_cast<int64_t>(Get64(p + 16)), Get64(p + 24) != 0};
+    }
+  }
+  if (fileSize < plan.dataOffset + h.staged || !SoundPieces(h, plan.pieces)) return false;
+  // The checkpoint: the later of the two slots that read.
+  plan.done = h.start;
+  plan.sequence = 0;
+  for (int64_t slot = 0; plan.checkpoints && slot < 2; ++slot) {
+    std::array<uint8_t, kCheckSize> c{};
+    try {
+      PreadAll(fd, c.data(), c.size(), kCheckAt + slot * kCheckSlot);
+    } catch (const common::RunError&) {
+      continue;
+    }
+    Hasher check;
+    check.Add(c.data(), 24);
+    if (std::memcmp(c.data(), kCheckMagic, 8) != 0 || Get64(&c[24]) != check.Final(24)) continue;
+    const uint64_t sequence = Get64(&c[8]);
+    const auto done = static_cast<int64_t>(Get64(&c[16]));
+    if (sequence > plan.sequence && done >= h.start && done <= h.newLength) {
+      plan.sequence = sequence;
+      plan.done = done;
+    }
+  }
+  return true;
+}
+
+void WriteCheckpoint(Plan& plan, int64_t done) {
+  std::array<uint8_t, kCheckSize> c{};
+  std::memcpy(c.data(), kCheckMagic, 8);
+  Put64(&c[8], ++plan.sequence);
+  Put64(&c[16], static_cast<uint64_t>(done));
+  Hasher check;
+  check.Add(c.data(), 24);
+  Put64(&c[24], check.Final(24));
+  PwriteAll(plan.fd, c.data(), c.size(), kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
+  if (::fdatasync(plan.fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
+}
+
+void DataSync(int fd) {
+  if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
+}
+
+// The packet's bytes for the pass: a mapped view where it can be had (runs are many and
+// short, one call each would cost more than their bytes), read calls otherwise.
+class PacketBytes {
+ public:
+  explicit PacketBytes(int fd) : fd_(fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return;
+    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return;
+    map_ = static_cast<const uint8_t*>(map);
+    size_ = st.st_size;
+    ::madvise(map, static_cast<size_t>(size_), MADV_SEQUENTIAL);
+  }
+  ~PacketBytes() {
+    if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(size_));
+  }
+  PacketBytes(const PacketBytes&) = delete;
+  PacketBytes& operator=(const PacketBytes&) = delete;
+  void Read(uint8_t* out, int64_t count, int64_t offset) const {
+    if (map_ && offset + count <= size_)
+      std::memcpy(out, map_ + offset, static_cast<size_t>(count));
+    else
+      PreadAll(fd_, out, static_cast<size_t>(count), offset);
+  }
+
+ private:
+  int fd_;
+  const uint8_t* map_ = nullptr;
+  int64_t size_ = 0;
+};
+
+// Writes the pieces from plan.done on into the packet (see the journal's header comment).
+void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& beforeStep) {
+  const std::vector<JournalPiece>& pieces = plan.pieces;
+  const int64_t end = plan.h.newLength;
+  // The first run at or after each piece: the lowest packet byte read from there on.
+  std::vector<size_t> nextRun(pieces.size() + 1, pieces.size());
+  for (size_t i = pieces.size(); i-- > 0;) nextRun[i] = pieces[i].staged ? nextRun[i + 1] : i;
+  size_t k = 0;
+  while (k < pieces.size() && pieces[k].destination + pieces[k].length <= plan.done) ++k;
+  const PacketBytes packet(packetFd);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(kStepChunk, end - plan.done)));
+  int64_t at = plan.done;
+  while (at < end) {
+    int64_t stepEnd = end;
+    if (const size_t r = nextRun[k]; r < pieces.size())
+      stepEnd = std::min(end, pieces[r].source + std::max<int64_t>(0, at - pieces[r].destination));
+    if (stepEnd <= at) throw common::RunError(62, "the rewrite's journal is damaged");
+    if (beforeStep) beforeStep(at - plan.h.start);
+    // The step's bytes gathered a buffer at a time: they go to one place of the packet,
+    // below every byte the step reads.
+    while (at < stepEnd) {
+      const int64_t from = at;
+      const int64_t fill = std::min(stepEnd - at, static_cast<int64_t>(buffer.size()));
+      for (int64_t filled = 0; filled < fill;) {
+        const JournalPiece& p = pieces[k];
+        const int64_t offset = at - p.destination;
+        const int64_t n = std::min(p.length - offset, fill - filled);
+        if (p.staged)
+          PreadAll(plan.fd, buffer.data() + filled, static_cast<size_t>(n),
+                   plan.dataOffset + p.source + offset);
+        else
+          packet.Read(buffer.data() + filled, n, p.source + offset);
+        filled += n;
+        at += n;
+        if (at == p.destination + p.length) ++k;
+      }
+      PwriteAll(packetFd, buffer.data(), static_cast<size_t>(fill), from);
+      // The packet goes to the disk while the copy goes on, so its sync waits for little.
+      ::sync_file_range(packetFd, from, fill, SYNC_FILE_RANGE_WRITE);
+    }
+    DataSync(packetFd);
+    if (at < end) WriteCheckpoint(plan, at);
+  }
+  plan.done = end;
 }
 
 bool IsJournalName(std::string_view name) {
@@ -160,7 +373,10 @@ void ForEachJournal(const std::string& directory, F f) {
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
     const std::string path = directory + n;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // For writing where it can: finishing a journal moves its checkpoint on.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f(path, fd, st);
@@ -263,9 +479,16 @@ bool Journal::Create(const std::string& directory) {
   return true;
 }
 
-void Journal::Commit(const JournalHeader& header) {
-  if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
-  const auto block = EncodeHeader(header);
+void Journal::Commit(const JournalHeader& header, const std::vector<JournalPiece>& pieces) {
+  header_ = header;
+  pieces_ = pieces;
+  // The checkpoints' block is written now, so that a checkpoint never needs room.
+  const std::array<uint8_t, kBlock> empty{};
+  PwriteAll(fd_, empty.data(), empty.size(), kCheckAt);
+  const std::vector<uint8_t> table = EncodePieces(pieces);
+  PwriteAll(fd_, table.data(), table.size(), kJournalDataOffset + header.staged);
+  DataSync(fd_);
+  const auto block = EncodeHeader(header, pieces.size(), HashOf(table));
   PwriteAll(fd_, block.data(), block.size(), 0);
   SyncFd(fd_);
   if (path_.empty()) {
@@ -285,6 +508,15 @@ void Journal::Commit(const JournalHeader& header) {
     }
   }
   files::SyncDirectoryOf(path_);
+}
+
+void Journal::Pass(int packetFd, const std::function<void(int64_t)>& beforeStep) {
+  Plan plan;
+  plan.fd = fd_;
+  plan.h = header_;
+  plan.pieces = pieces_;
+  plan.done = header_.start;
+  RunPass(plan, packetFd, beforeStep);
 }
 
 void Journal::Remove() {
@@ -319,18 +551,19 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
   ForEachJournal(directory, [&](const std::string& path, int fd, const struct stat& st) {
     // A rewrite at work holds its journal.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
-    JournalHeader h;
-    if (!DecodeHeader(fd, h)) {
-      // Its rewrite ended before the new bytes were synced: the packet was never touched.
+    JournalHeader named;
+    if (!DecodeHeader(fd, named)) {
+      // Its rewrite ended before its plan was synced: the packet was never touched.
       RemoveJudged(path, fd, directory);
       return;
     }
-    if (!Names(h, name, packet)) return;
-    const int64_t count = h.newLength - h.start;
-    if (st.st_size < kJournalDataOffset + count) {
-      RemoveJudged(path, fd, directory);  // cannot be: its header is written after its bytes
+    if (!Names(named, name, packet)) return;
+    Plan plan;
+    if (!DecodePlan(fd, st.st_size, plan)) {
+      RemoveJudged(path, fd, directory);  // cannot be: its header is written after the rest
       return;
     }
+    JournalHeader& h = plan.h;
     struct stat now {};
     if (::fstat(packetFd, &now) != 0) Fail("fstat");
     const int64_t length = now.st_size;
@@ -343,28 +576,37 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
       lines.push_back("Rewrite of " + name + " found finished");
       return;
     }
-    const int64_t appended = length - h.oldLength;
-    if (appended > 0) {
+    RunPass(plan, packetFd, {});
+    int64_t newLength = h.newLength;
+    const int64_t appended = length - h.oldLength, gap = h.oldLength - h.newLength;
+    if (appended > 0 && gap == 0) {
+      newLength = length;  // nothing to cut, and what was appended is in its place
+    } else if (appended > 0) {
       // Bytes another program appended since the rewrite ended belong to the new packet:
-      // they go into the journal first, so that moving them can be ended at any moment.
+      // they are moved down after it by a journal of their own, which replaces this one,
+      // so that moving them can be ended at any moment.
       Journal wider;
       if (!wider.Create(directory)) Fail("journal");
-      CopyRange(fd, kJournalDataOffset, wider.fd(), kJournalDataOffset, count);
-      CopyRange(packetFd, h.oldLength, wider.fd(), kJournalDataOffset + count, appended);
       JournalHeader w = h;
+      w.start = h.newLength;
       w.newLength = h.newLength + appended;
       w.oldLength = length;
+      w.staged = 0;
       w.tailHash = HashRange(packetFd, w.newLength, w.oldLength - w.newLength);
-      wider.Commit(w);
+      JournalPiece piece{h.oldLength, h.newLength, appended, false};
+      if (gap < kMoveFromGap) {
+        CopyRange(packetFd, h.oldLength, wider.fd(), kJournalDataOffset, appended);
+        piece = {0, h.newLength, appended, true};
+        w.staged = appended;
+      }
+      wider.Commit(w, {piece});
       if (::rename(wider.path().c_str(), path.c_str()) != 0) Fail("rename");
       wider.Keep();
       files::SyncDirectoryOf(path);
-      CopyRange(wider.fd(), kJournalDataOffset, packetFd, w.start, w.newLength - w.start);
-      h = w;
-    } else {
-      CopyRange(fd, kJournalDataOffset, packetFd, h.start, count);
+      wider.Pass(packetFd);
+      newLength = w.newLength;
     }
-    if (::ftruncate(packetFd, static_cast<off_t>(h.newLength)) != 0) Fail("ftruncate");
+    if (::ftruncate(packetFd, static_cast<off_t>(newLength)) != 0) Fail("ftruncate");
     SyncFd(packetFd);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("unlink");
     files::SyncDirectoryOf(path);

@@ -1,31 +1,42 @@
 /*
- * The journal of a rewrite: the packet's new bytes, staged and synced beside the packet
- * before the packet itself is written, so that an ending at any moment of the in-place
- * write can be finished by the next load.
+ * The journal of a rewrite: a plan of the packet's new bytes, staged and synced beside
+ * the packet before the packet itself is written, so that an ending at any moment of
+ * the in-place write can be finished by the next load.
  *
  * A journal is "____JRNL-xxxxxx.TRV" in the packet's directory, made unnamed
  * (O_TMPFILE) and linked to its name once its header is synced, or where that cannot be
  * made, created under its name with O_EXCL; either way it is used only through the
- * descriptor that made it.  Its first block is a header naming
- * the packet (device, inode and file name) and the rewrite: the new bytes replace the
- * packet from `start` and end it at `newLength`; when the rewrite began the packet was
- * `oldLength` long, and `tailHash` is the hash of its bytes from newLength to oldLength,
- * the bytes the cut to newLength removes.  The header is written only once the new
- * bytes are synced, and carries its own hash, so a journal whose header does not read
- * is one whose rewrite never touched the packet.
+ * descriptor that made it.  Its first block is a header naming the packet (device,
+ * inode and file name) and the rewrite: the new bytes replace the packet from `start`
+ * and end it at `newLength`; when the rewrite began the packet was `oldLength` long,
+ * and `tailHash` is the hash of its bytes from newLength to oldLength, the bytes the
+ * cut to newLength removes.  The header is written only once everything else is synced,
+ * and carries its own hash, so a journal whose header does not read is one whose
+ * rewrite never touched the packet.
+ *
+ * The new bytes are pieces in the order they take in the packet: bytes staged in the
+ * journal (items whose bytes change, runs where little was dropped before them), or
+ * runs of the packet's own bytes moved down (a kept byte never moves up).  The pass
+ * writes the packet in steps; a step from X ends before the lowest byte of the packet
+ * that any piece from X still reads, so it never writes over what it or a later step
+ * reads, and redoing it is harmless.  Once a step's bytes are synced its end is synced
+ * as the journal's checkpoint (two slots, alternating, so a torn one leaves the one
+ * before it).
  *
  * Every step happens under the packet's whole-file lock, so a journal that names a
  * packet whose lock one holds belongs to a rewrite that ended: FinishRewrites completes
- * it.  The packet's bytes from newLength to oldLength tell how far the rewrite got:
- * still there (the hash matches), the cut was not made, and the new bytes are written
- * again, taking along whatever another program appended since; gone, the packet is the
- * new one (perhaps appended to since), and only the journal is removed.
+ * it.  The pass never writes from newLength on, so those bytes tell how far the rewrite
+ * got: still there (the hash matches), the cut was not made, and the pass is redone
+ * from the checkpoint, and whatever another program appended since is moved down after
+ * it; gone, the packet is the new one (perhaps appended to since), and only the journal
+ * is removed.
  */
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,13 +46,25 @@ namespace torva::packet {
 
 inline constexpr const char* kJournalPrefix = "____JRNL-";
 inline constexpr const char* kJournalSuffix = ".TRV";
-inline constexpr int64_t kJournalDataOffset = 4096;  // the new bytes start a block in
+// The header's block, then the checkpoints' block, then the staged bytes.
+inline constexpr int64_t kJournalDataOffset = 8192;
+// Bytes kept where fewer than this were dropped before them are staged in the journal:
+// moving them in the packet would take a synced step for every gap's worth of bytes.
+inline constexpr int64_t kMoveFromGap = int64_t{1} << 20;
+
+// One piece of the new bytes: `length` bytes at `destination` of the packet, from
+// `source`: an offset of the packet (a run moved down), or of the staged bytes.
+struct JournalPiece {
+  int64_t source = 0, destination = 0, length = 0;
+  bool staged = false;
+};
 
 struct JournalHeader {
   uint64_t device = 0, inode = 0;
   int64_t start = 0, newLength = 0, oldLength = 0;
   uint64_t tailHash = 0;
-  std::string name;  // the packet's file name
+  int64_t staged = 0;  // bytes staged after kJournalDataOffset
+  std::string name;    // the packet's file name
 };
 
 // A hash of count bytes of fd from a 0-based offset; throws common::RunError on a read error.
@@ -60,9 +83,13 @@ class Journal {
   bool Create(const std::string& directory);
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }  // "" until Commit, when made unnamed
-  // Syncs the new bytes, writes the header and syncs it, gives the journal its name and
-  // syncs the directory.
-  void Commit(const JournalHeader& header);
+  // Writes the pieces after the staged bytes and syncs them, writes the header and syncs
+  // it, gives the journal its name and syncs the directory.
+  void Commit(const JournalHeader& header, const std::vector<JournalPiece>& pieces);
+  // The pass: writes the pieces into the packet from `done` (an offset of the packet) in
+  // steps, each synced and then recorded as the checkpoint; beforeStep(offset) comes
+  // before each step.  The packet's bytes are synced at the end, before any cut.
+  void Pass(int packetFd, const std::function<void(int64_t)>& beforeStep = {});
   // From now on an ending leaves the journal for the next load, which completes it.
   void Keep() {
     keep_ = true;
@@ -73,6 +100,8 @@ class Journal {
 
  private:
   int fd_ = -1;
+  JournalHeader header_;
+  std::vector<JournalPiece> pieces_;
   std::string directory_, path_;  // path_ empty while the journal has no name
   bool keep_ = false;
   files::WorkFile guard_;  // unlinked by a crash signal while the packet is untouched
