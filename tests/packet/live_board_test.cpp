@@ -293,6 +293,101 @@ TEST_F(LiveBoardTest, TheNextLoadFinishesAnInterruptedRewriteFromItsJournal) {
   }
 }
 
+// Runs moved down within the packet, the rewrite ended in any of its steps (the step's
+// first bytes written), with the newest checkpoint torn, or after the pass before the
+// cut, and a board program appending in between or not: the next load makes the new
+// packet of it from the last checkpoint that reads.
+TEST_F(LiveBoardTest, ARewriteEndedBetweenItsStepsIsFinishedFromItsCheckpoint) {
+  struct Kill {};
+  struct Stepped : RewriteHooks {
+    std::string packet, journal;
+    int64_t start = 0, newLength = 0;
+    int killAt = 0, steps = 0;  // 0: not in the pass
+    bool tornCheckpoint = false, afterPass = false;
+    int64_t MoveFromGap(int64_t) override { return 1; }
+    void BeforePass(const std::string& path) override { journal = path; }
+    void DuringPass(int64_t done) override {
+      if (++steps != killAt) return;
+      std::fstream f(tornCheckpoint ? journal : packet,
+                     std::ios::in | std::ios::out | std::ios::binary);
+      if (tornCheckpoint) {
+        // Ended while writing the checkpoint before this step: its slot does not read.
+        f.seekp(4096 + 512 * ((steps - 1) % 2));
+        f << std::string(32, '\0');
+      } else {
+        const int64_t at = start + done;
+        f.seekp(at);
+        f << std::string(static_cast<size_t>(std::min<int64_t>(16, newLength - at)), '#');
+      }
+      f.close();
+      throw Kill{};
+    }
+    void AfterPass() override {
+      if (afterPass) throw Kill{};
+    }
+  };
+  const auto dropped = [](int i) { return i == 2 || i == 9 || i == 17 || i == 30; };
+  demo::PacketBuilder b, kept;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string text = "item " + std::to_string(i) + " " +
+                             std::string(i == 2 ? 2000 : 150 + 7 * i, static_cast<char>('a' + i % 26));
+    b.AddItem(Mail(), text);
+    if (!dropped(i)) kept.AddItem(Mail(), text);
+  }
+  const std::string want = kept.bytes();
+  auto run = [&](Stepped& hooks) {
+    Write(b);
+    EXPECT_TRUE(Load());
+    for (const int n : {2, 9, 17, 30}) EXPECT_EQ(DeleteItem(loaded, n, n), 1);
+    hooks.packet = PacketPath();
+    hooks.start = b.positions()[1] - 1;
+    RewriteOptions options;
+    options.hooks = &hooks;
+    return options;
+  };
+  // The uninterrupted rewrite: the new packet and the number of steps.
+  Stepped whole;
+  {
+    const RewriteOptions options = run(whole);
+    ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
+    ASSERT_EQ(FileBytes(), want);
+    loaded.Close();
+  }
+  ASSERT_GE(whole.steps, 3);
+  struct Case {
+    int killAt;
+    bool torn, afterPass;
+  };
+  std::vector<Case> cases;
+  for (int k = 1; k <= whole.steps; ++k) cases.push_back({k, false, false});
+  for (int k = 2; k <= whole.steps; ++k) cases.push_back({k, true, false});
+  cases.push_back({0, false, true});
+  for (const Case& c : cases)
+    for (const bool appended : {false, true}) {
+      SCOPED_TRACE("step " + std::to_string(c.killAt) + (c.torn ? ", checkpoint torn" : "") +
+                   (c.afterPass ? "after the pass" : "") + (appended ? ", appended" : ""));
+      Stepped hooks;
+      hooks.killAt = c.killAt;
+      hooks.tornCheckpoint = c.torn;
+      hooks.afterPass = c.afterPass;
+      hooks.newLength = static_cast<int64_t>(want.size());
+      const RewriteOptions options = run(hooks);
+      EXPECT_THROW(Rewrite(loaded, options), Kill);
+      loaded.Close();
+      ASSERT_EQ(Journals().size(), 1u);
+      if (appended) {
+        WwivWriter writer(PacketPath(), Item("after the crash"));
+        ASSERT_TRUE(writer.Finished(5.0));
+      }
+      ASSERT_TRUE(Load(Batch()));
+      EXPECT_EQ(FileBytes(), want + (appended ? Item("after the crash") : ""));
+      EXPECT_TRUE(Journals().empty());
+      ASSERT_EQ(loaded.repairs().size(), 1u);
+      EXPECT_EQ(loaded.repairs()[0], "Interrupted rewrite of P1.NET completed");
+      loaded.Close();
+    }
+}
+
 // A journal that never got its header belongs to a rewrite that never touched the
 // packet: a dead one is removed, the packet stays as it is.
 TEST_F(LiveBoardTest, AJournalWithoutAHeaderLeavesThePacketAsItIs) {
