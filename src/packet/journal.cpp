@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ constexpr size_t kHashAt = kBlock - 8;  // the header's own hash ends the block
 constexpr int64_t kCheckAt = 4096, kCheckSlot = 512, kCheckSize = 32;
 constexpr size_t kPieceSize = 32;
 constexpr int64_t kStepChunk = int64_t{8} << 20;
+constexpr size_t kMaxGather = 1024;  // IOV_MAX on Linux
 constexpr size_t kMaxName = 255;
 constexpr size_t kChunk = size_t{1} << 20;
 
@@ -277,36 +279,64 @@ void DataSync(int fd) {
   if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
 }
 
-// The packet's bytes for the pass: a mapped view where it can be had (runs are many and
-// short, one call each would cost more than their bytes), read calls otherwise.
-class PacketBytes {
+// The packet's bytes for the pass, seen through a mapped window that slides on (the
+// runs are many and short: written from the mapping, a call takes many of them without a
+// copy).  No window where the packet cannot be mapped: the bytes are read instead.
+class PacketWindow {
  public:
-  explicit PacketBytes(int fd) : fd_(fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return;
-    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) return;
+  explicit PacketWindow(int fd) : fd_(fd) {}
+  ~PacketWindow() { Unmap(); }
+  PacketWindow(const PacketWindow&) = delete;
+  PacketWindow& operator=(const PacketWindow&) = delete;
+  // The count bytes at offset, in the window as it is, or nullptr.
+  const uint8_t* Find(int64_t offset, int64_t count) const {
+    return map_ && offset >= start_ && offset + count <= start_ + size_ ? map_ + (offset - start_)
+                                                                        : nullptr;
+  }
+  // Moves the window to hold them; nullptr where no mapping can be had.
+  const uint8_t* Move(int64_t offset, int64_t count) {
+    Unmap();
+    start_ = offset - offset % kWindowAlign;
+    size_ = std::max(kWindow, offset + count - start_);
+    void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_,
+                       static_cast<off_t>(start_));
+    if (map == MAP_FAILED) return nullptr;
     map_ = static_cast<const uint8_t*>(map);
-    size_ = st.st_size;
     ::madvise(map, static_cast<size_t>(size_), MADV_SEQUENTIAL);
-  }
-  ~PacketBytes() {
-    if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(size_));
-  }
-  PacketBytes(const PacketBytes&) = delete;
-  PacketBytes& operator=(const PacketBytes&) = delete;
-  void Read(uint8_t* out, int64_t count, int64_t offset) const {
-    if (map_ && offset + count <= size_)
-      std::memcpy(out, map_ + offset, static_cast<size_t>(count));
-    else
-      PreadAll(fd_, out, static_cast<size_t>(count), offset);
+    return Find(offset, count);
   }
 
  private:
+  static constexpr int64_t kWindow = int64_t{64} << 20, kWindowAlign = int64_t{2} << 20;
+  void Unmap() {
+    if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(size_));
+    map_ = nullptr;
+  }
   int fd_;
   const uint8_t* map_ = nullptr;
-  int64_t size_ = 0;
+  int64_t start_ = 0, size_ = 0;
 };
+
+// Writes the pieces of iov at a 0-based offset of fd, however many calls it takes.
+void WritevAll(int fd, std::vector<iovec>& iov, int64_t offset) {
+  size_t first = 0;
+  while (first < iov.size()) {
+    const ssize_t n = ::pwritev(fd, &iov[first], static_cast<int>(iov.size() - first),
+                                static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("pwritev");
+    if (n == 0) throw common::RunError(61);
+    offset += n;
+    for (auto left = static_cast<size_t>(n); left > 0 && first < iov.size();) {
+      const size_t take = std::min(left, iov[first].iov_len);
+      iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + take;
+      iov[first].iov_len -= take;
+      left -= take;
+      if (iov[first].iov_len == 0) ++first;
+    }
+  }
+  iov.clear();
+}
 
 // Writes the pieces from plan.done on into the packet (see the journal's header comment).
 void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& beforeStep) {
@@ -317,8 +347,9 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
   for (size_t i = pieces.size(); i-- > 0;) nextRun[i] = pieces[i].staged ? nextRun[i + 1] : i;
   size_t k = 0;
   while (k < pieces.size() && pieces[k].destination + pieces[k].length <= plan.done) ++k;
-  const PacketBytes packet(packetFd);
+  PacketWindow window(packetFd);
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(kStepChunk, end - plan.done)));
+  std::vector<iovec> iov;
   int64_t at = plan.done;
   while (at < end) {
     int64_t stepEnd = end;
@@ -326,28 +357,44 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
       stepEnd = std::min(end, pieces[r].source + std::max<int64_t>(0, at - pieces[r].destination));
     if (stepEnd <= at) throw common::RunError(62, "the rewrite's journal is damaged");
     if (beforeStep) beforeStep(at - plan.h.start);
-    // The step's bytes gathered a buffer at a time: they go to one place of the packet,
-    // below every byte the step reads.
-    while (at < stepEnd) {
-      const int64_t from = at;
-      const int64_t fill = std::min(stepEnd - at, static_cast<int64_t>(buffer.size()));
-      for (int64_t filled = 0; filled < fill;) {
-        const JournalPiece& p = pieces[k];
-        const int64_t offset = at - p.destination;
-        const int64_t n = std::min(p.length - offset, fill - filled);
-        if (p.staged)
-          PreadAll(plan.fd, buffer.data() + filled, static_cast<size_t>(n),
-                   plan.dataOffset + p.source + offset);
-        else
-          packet.Read(buffer.data() + filled, n, p.source + offset);
-        filled += n;
-        at += n;
-        if (at == p.destination + p.length) ++k;
-      }
-      PwriteAll(packetFd, buffer.data(), static_cast<size_t>(fill), from);
+    // The step's bytes go to one place of the packet, below every byte the step reads:
+    // gathered into one call a few MiB at a time.
+    int64_t from = at, pending = 0;
+    size_t used = 0;  // of the buffer
+    const auto flush = [&] {
+      WritevAll(packetFd, iov, from);
       // The packet goes to the disk while the copy goes on, so its sync waits for little.
-      ::sync_file_range(packetFd, from, fill, SYNC_FILE_RANGE_WRITE);
+      ::sync_file_range(packetFd, from, pending, SYNC_FILE_RANGE_WRITE);
+      from += pending;
+      pending = 0;
+      used = 0;
+    };
+    while (at < stepEnd) {
+      const JournalPiece& p = pieces[k];
+      const int64_t offset = at - p.destination;
+      const int64_t n = std::min({p.length - offset, stepEnd - at, kStepChunk});
+      const uint8_t* bytes = nullptr;
+      if (!p.staged) {
+        bytes = window.Find(p.source + offset, n);
+        if (!bytes) {
+          flush();  // what is gathered may lie in the window that moves
+          bytes = window.Move(p.source + offset, n);
+        }
+      }
+      if (!bytes) {
+        if (used + static_cast<size_t>(n) > buffer.size()) flush();
+        PreadAll(p.staged ? plan.fd : packetFd, buffer.data() + used, static_cast<size_t>(n),
+                 p.staged ? plan.dataOffset + p.source + offset : p.source + offset);
+        bytes = buffer.data() + used;
+        used += static_cast<size_t>(n);
+      }
+      iov.push_back({const_cast<uint8_t*>(bytes), static_cast<size_t>(n)});
+      pending += n;
+      at += n;
+      if (at == p.destination + p.length) ++k;
+      if (pending >= kStepChunk || iov.size() >= kMaxGather) flush();
     }
+    flush();
     DataSync(packetFd);
     if (at < end) WriteCheckpoint(plan, at);
   }
