@@ -50,7 +50,7 @@ inline constexpr const char* kJournalSuffix = ".TRV";
 inline constexpr int64_t kJournalDataOffset = 8192;
 // Bytes kept where fewer than this were dropped before them are staged in the journal:
 // moving them in the packet would take a synced step for every gap's worth of bytes.
-inline constexpr int64_t kMoveFromGap = int64_t{1} << 20;
+inline constexpr int64_t kMoveFromGap = int64_t{256} << 10;
 
 // One piece of the new bytes: `length` bytes at `destination` of the packet, from
 // `source`: an offset of the packet (a run moved down), or of the staged bytes.
