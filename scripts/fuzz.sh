@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the packet-scan fuzzer with clang in its own build directory and runs it for a
-# bounded time (TORVA_FUZZ_SECONDS, default 60) on a copy of the corpus in tests/fuzz/.
-# Prints one summary line; the whole build and fuzzer log only when something fails.
+# Builds the fuzz targets with clang in their own build directory and runs them, one after
+# the other, within a bounded total time (TORVA_FUZZ_SECONDS, default 60, shared evenly)
+# on copies of their corpora in tests/fuzz/corpus/.  Prints one summary line per target;
+# the whole build and fuzzer log only when something fails.
 # Skips cleanly when clang or its fuzzer runtime is missing.
 set -eu
 cd "$(dirname "$0")/.."
@@ -29,13 +30,20 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DTORVA_FUZZ=ON -DTORVA_TES
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   >"$log" 2>&1 || failed "configuring failed"
-cmake --build "$build" --target torva_fuzz_scan -j"$(nproc)" >>"$log" 2>&1 ||
-  failed "building the fuzzer failed"
-corpus="$probe/corpus"
-mkdir -p "$corpus"
-cp tests/fuzz/corpus/* "$corpus/"
-start=$(date +%s)
-"$build/tests/fuzz/torva_fuzz_scan" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
-  -print_final_stats=1 "$corpus" >>"$log" 2>&1 || failed "the fuzzer found a fault"
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-echo "fuzz: ${runs:-?} runs in $(($(date +%s) - start)) s, no fault found"
+targets="scan board"
+cmake --build "$build" --target torva_fuzz_scan torva_fuzz_board -j"$(nproc)" >>"$log" 2>&1 ||
+  failed "building the fuzzers failed"
+share=$((seconds / 2 > 0 ? seconds / 2 : 1))
+for target in $targets; do
+  corpus="$probe/corpus-$target"
+  mkdir -p "$corpus"
+  cp tests/fuzz/corpus/"$target"/* "$corpus/"
+  start=$(date +%s)
+  "$build/tests/fuzz/torva_fuzz_$target" -max_total_time="$share" -max_len=4096 -timeout=20 \
+    -artifact_prefix="$build/" -print_final_stats=1 "$corpus" >"$log.$target" 2>&1 || {
+    cat "$log.$target" >>"$log"
+    failed "the $target fuzzer found a fault (the input is in $build/)"
+  }
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.$target" | tail -1)
+  echo "fuzz $target: ${runs:-?} runs in $(($(date +%s) - start)) s, no fault found"
+done

@@ -17,6 +17,7 @@
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "files/safe_replace.h"
 
 namespace torva::board {
 
@@ -166,14 +167,8 @@ std::string Switch(bool on) {
   return on ? " ON" : " OFF";
 }
 
-constexpr std::string_view kIniTemp = "____TEMP.INI";
-
-// A replaced TORVA.INI keeps the permissions the sysop gave it.
-void KeepMode(const std::string& target, int fd) {
-  struct stat old {};
-  if (fd >= 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd, old.st_mode & 07777);
-}
+constexpr std::string_view kIniTempPrefix = "____TEMP-";
+constexpr std::string_view kIniTempSuffix = ".INI";
 
 void PressAnyKey(common::UserIo& io, std::string_view text) {
   io.Message(1, text, true);
@@ -258,22 +253,27 @@ std::string IniText(const common::ProgramSettings& s, int screenLines) {
 
 void WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where) {
   // The new file is written beside the old one and renamed over it once it is on disk,
-  // so a full disk or a crash midway leaves the old settings in place.
+  // so a full disk or a crash midway leaves the old settings in place.  A link named
+  // TORVA.INI stays a link: the file it names is the one replaced.
   auto& files = where.files;
+  const std::string target = files::FollowLinks(files.resolver().Resolve("TORVA.INI"));
+  struct stat old {};
+  const bool exists = !target.empty() && ::lstat(target.c_str(), &old) == 0;
+  files::SafeReplace work;
   const int number = files.NextFree();
-  if (!files.FOpen(number, 'O', kIniTemp, where.bufferSize, false)) {
+  if (target.empty() || (exists && !S_ISREG(old.st_mode)) ||
+      !work.Begin(target, kIniTempPrefix, kIniTempSuffix) ||
+      !files.Adopt(number, work.fd(), work.path())) {
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
     return;
   }
-  const std::string temp = files.HostPath(number);
-  const std::string target = files.resolver().Resolve("TORVA.INI");
+  work.TakePlaceOf(exists ? &old : nullptr);
   try {
-    KeepMode(target, files.Descriptor(number));
     files.WriteText(number, IniText(settings, screenLines));
-    files.Sync(number);  // a full disk shows here, not later in FClose
+    files.Sync(number);  // a full disk shows here, not at the rename
   } catch (const common::RunError& e) {
     files.FClose(number);
-    ::unlink(temp.c_str());
+    work.Discard();  // before the pause, which the user may answer by ending the run
     if (e.number() == 61)
       PressAnyKey(where.io, "Error: Disk is full!  Can't write TORVA.INI!");
     else
@@ -281,12 +281,12 @@ void WriteIni(const common::ProgramSettings& settings, int screenLines, const In
     return;
   }
   files.FClose(number);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  try {
+    work.Commit();
+  } catch (const common::RunError&) {
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
     return;
   }
-  files::SyncDirectoryOf(target);
   where.io.Message(1, "TORVA.INI written.  Press any key...", true);
   where.io.Message(2, "", false);
   where.io.WaitForKey(5);

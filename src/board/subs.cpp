@@ -1,5 +1,7 @@
 #include "board/subs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "common/errors.h"
@@ -113,24 +115,92 @@ std::vector<std::string> ListSubsFiles(const files::FileAccess& files,
   return names;
 }
 
+std::string CutSubsText(const std::string& name) {
+  const std::string mb = std::to_string(kMaxSubsBytes >> 20);
+  return name + " is larger than " + mb + " MB: only its first " + mb + " MB were searched";
+}
+
+namespace {
+
+enum class Reading { Ended, Found, Stopped, Cut };
+
+// Hands each line of an open file to `take` (CR LF or LF removed) until it answers true:
+// pieces of a fixed size, so no line and no file makes memory or time grow past the
+// bounds.  A line longer than kMaxSubLine comes cut, marked so.
+Reading EachLine(files::FileAccess& files, int file, const std::function<bool()>& stop,
+                 const std::function<bool(std::string_view line, bool cut)>& take) {
+  constexpr size_t kPiece = size_t{64} * 1024;
+  // A line keeps at most the limit, its CR and one byte more, which marks it as cut.
+  constexpr size_t kKept = kMaxSubLine + 2;
+  std::string piece(kPiece, '\0'), line;
+  bool dropped = false;
+  int64_t position = 0;
+  const auto end = [&]() {
+    if (!dropped && !line.empty() && line.back() == '\r') line.pop_back();
+    const bool cut = dropped || line.size() > kMaxSubLine;
+    const bool found = take(line, cut);
+    line.clear();
+    dropped = false;
+    return found;
+  };
+  while (position < kMaxSubsBytes) {
+    if (stop()) return Reading::Stopped;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kPiece, kMaxSubsBytes - position));
+    const size_t got = files.Read(file, position + 1, piece.data(), want);
+    if (got == 0) return !line.empty() && end() ? Reading::Found : Reading::Ended;
+    position += static_cast<int64_t>(got);
+    std::string_view rest(piece.data(), got);
+    while (!rest.empty()) {
+      const size_t nl = rest.find('\n');
+      const std::string_view part = rest.substr(0, nl);
+      const size_t room = kKept - std::min(line.size(), kKept);
+      line.append(part.substr(0, room));
+      dropped = dropped || part.size() > room;
+      if (nl == std::string_view::npos) break;
+      if (end()) return Reading::Found;
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  char more = 0;
+  if (files.Read(file, position + 1, &more, 1) == 0)
+    return !line.empty() && end() ? Reading::Found : Reading::Ended;
+  return Reading::Cut;
+}
+
+}  // namespace
+
 std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
                                    std::string_view networkDir,
                                    const std::vector<std::string>& names, const SubQuery& query,
-                                   std::string_view source) {
+                                   std::string_view source, const SubSearchHooks& hooks) {
+  const std::function<bool()> stop = hooks.stop ? hooks.stop : [&io] {
+    io.Tick();
+    return false;
+  };
   for (const std::string& name : names) {
     const int file = files.NextFree();
     // One that cannot be opened (unreadable, gone since the listing) is passed over.
     if (!files.FOpen(file, 'I', std::string(networkDir) + name, 0, true)) continue;
+    // So is what is no list at all: a device would never end, a FIFO never begin.
+    struct stat st {};
+    if (::fstat(files.Descriptor(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+      files.FClose(file);
+      continue;
+    }
     std::optional<SubLine> found;
+    Reading reading = Reading::Ended;
     try {
-      std::string raw;
-      for (int n = 1; !found && files.ReadLine(file, raw); ++n) {
+      int n = 0;
+      reading = EachLine(files, file, stop, [&](std::string_view raw, bool cut) {
+        ++n;
+        if (cut) return false;
         found = MatchSubLine(raw, query);
         if (found) {
           found->file = name;
           found->lineNumber = n;
         }
-      }
+        return found.has_value();
+      });
     } catch (const common::RunError& e) {
       files.FClose(file);
       io.ReportError(e.number(), source);
@@ -138,6 +208,13 @@ std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
     }
     files.FClose(file);
     if (found) return found;
+    if (reading == Reading::Stopped) return std::nullopt;
+    if (reading == Reading::Cut) {
+      if (hooks.cut)
+        hooks.cut(name);
+      else
+        io.Message(2, CutSubsText(name), true);
+    }
   }
   return std::nullopt;
 }

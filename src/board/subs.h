@@ -9,11 +9,15 @@
  * FindSubLine walks the files in name order and each file's lines in order; the first
  * line whose subtype begins with the one asked for and whose host passes the item's
  * test ends the search.  A line too short, blank or with no number for the host simply
- * does not match; a file that cannot be opened is passed over.
+ * does not match; a file that cannot be opened, or is not a regular file (a device, a
+ * FIFO), is passed over.  Reading is bounded whatever a file holds: a line is read in
+ * pieces and one longer than kMaxSubLine is cut and does not match, and a file is read
+ * up to kMaxSubsBytes only.
  */
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +29,8 @@
 namespace torva::board {
 
 inline constexpr std::string_view kSubsPattern = "SUBS.*";
+inline constexpr size_t kMaxSubLine = 4096;
+inline constexpr int64_t kMaxSubsBytes = 16 << 20;
 
 struct SubFlags {
   bool gated = false;    // G
@@ -69,11 +75,23 @@ std::optional<SubLine> MatchSubLine(std::string_view raw, const SubQuery& query)
 // match, files only), in plain character order.
 std::vector<std::string> ListSubsFiles(const files::FileAccess& files, std::string_view networkDir);
 
+struct SubSearchHooks {
+  // Asked between pieces of reading; true gives the search up (it then finds nothing).
+  // Empty: io.Tick(), which applies the program's own abort check.
+  std::function<bool()> stop;
+  // A file larger than kMaxSubsBytes, searched only that far.  Empty: a message line.
+  std::function<void(const std::string& name)> cut;
+};
+
 // The first matching line of the files, in the order given.  A read failure is passed to
 // io.ReportError under `source` and that file's search ends.
 std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
                                    std::string_view networkDir,
                                    const std::vector<std::string>& names, const SubQuery& query,
-                                   std::string_view source = "ShowSub");
+                                   std::string_view source = "ShowSub",
+                                   const SubSearchHooks& hooks = {});
+
+// "SUBS.2 is larger than 16 MB: only its first 16 MB were searched"
+std::string CutSubsText(const std::string& name);
 
 }  // namespace torva::board

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/errors.h"
+#include "files/work_files.h"
 #include "packet/editing.h"
 #include "packet/item_index.h"
 
@@ -114,6 +115,10 @@ void ErrorReporter::Abandon() {
 }
 
 void ErrorReporter::CleanUp() {
+  // First, while nothing is closed yet: each work file of this run that is to go at the
+  // end (an extraction's, the settings', a rewrite's before it touches the packet) is
+  // removed by its registration, which knows the file without its descriptor.
+  files::UnlinkWorkFiles();
   for (int n = 1; n <= kLastFileNumber; ++n)
     if (files_.IsOpen(n)) files_.FClose(n);
   state_.packetFile = state_.indexFile = 0;
@@ -121,8 +126,7 @@ void ErrorReporter::CleanUp() {
     const std::string index = packet::Index(state_.networkDir, state_.packetName);
     if (files_.Exists(index)) files_.FKill(index);
   }
-  // A rewrite's work file is removed by the rewrite itself, whichever way it ends; a
-  // work file of another name in the directory belongs to another run and stays.
+  // A work file of another name in the directory belongs to another run and stays.
 }
 
 void ErrorReporter::ExitProg(bool finalScreen) {

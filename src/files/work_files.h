@@ -7,6 +7,12 @@
  * one piece of process-wide state here, written only from the program's one thread.
  * A slot is filled before it is marked used and unmarked before it is reused, so a
  * handler never sees half a path.
+ *
+ * A file registered with its descriptor is known by its device and inode: it is removed
+ * only while its name still holds that file, so the removal needs no open descriptor
+ * (the exit path may have closed every file by then) and never takes a stranger's file
+ * that was renamed to the name.  Each registration decides whether the end of the run
+ * removes it (a journal whose in-place write has begun must survive for the next run).
  */
 #pragma once
 
@@ -19,6 +25,8 @@ class WorkFile {
  public:
   WorkFile() = default;
   explicit WorkFile(const std::string& hostPath, bool directory = false);
+  // The file open on `fd` under `hostPath` (made by this run).
+  WorkFile(const std::string& hostPath, int fd);
   ~WorkFile() { Forget(); }
   WorkFile(WorkFile&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
   WorkFile& operator=(WorkFile&& other) noexcept;
@@ -28,13 +36,36 @@ class WorkFile {
   // The path no longer needs removing (it was renamed into place or removed already).
   void Forget();
   bool registered() const { return slot_ >= 0; }
+  // Whether an ending (a signal, the exit path) removes the file; true from the start.
+  void RemoveAtEnd(bool remove);
+  // Removes the file now when its name still holds it (or, without a known identity,
+  // whatever the name holds) and forgets it.  Async-signal-unsafe only for the table.
+  void Remove();
 
  private:
   int slot_ = -1;  // -1: nothing registered (no room, or forgotten)
 };
 
-// Async-signal-safe: unlinks every registered file, then removes every registered
-// directory (empty by then).  Registrations stay, so a second call is harmless.
+// A directory of a unique name under the system's temporary directory (TMPDIR), for
+// indexes that must not land beside the packet; removed with its contents when the
+// object goes, and registered so that a crash removes it too.
+class PrivateDirectory {
+ public:
+  // path() is empty when the directory could not be made.
+  explicit PrivateDirectory(const std::string& prefix);
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& path() const { return path_; }  // ends with '/'
+
+ private:
+  std::string path_;
+  WorkFile guard_;
+};
+
+// Async-signal-safe: unlinks every registered file that is to go at the end, then removes
+// every registered directory (empty by then).  Registrations stay, so a second call is
+// harmless.  Called by the crash and ending signals and by the exit path.
 void UnlinkWorkFiles() noexcept;
 
 // For the program entry points: crash signals (SEGV, BUS, FPE, ILL, ABRT), and the

@@ -79,8 +79,10 @@ Subtype ReadSubtype(uint16_t mainType, uint16_t minorType, std::span<const uint8
 
 TextField ReadNulField(std::span<const uint8_t> text, size_t start) {
   start = std::min(start, text.size());
-  const char* from = reinterpret_cast<const char*>(text.data()) + start;
   const size_t left = text.size() - start;
+  // An empty text may have no bytes at all behind it, and memchr must not see a null.
+  if (left == 0) return TextField{std::string(), start};
+  const char* from = reinterpret_cast<const char*>(text.data()) + start;
   const auto* nul = static_cast<const char*>(std::memchr(from, 0, left));
   const size_t length = nul ? static_cast<size_t>(nul - from) : left;
   TextField out{std::string(from, length), start + length};

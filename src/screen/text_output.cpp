@@ -15,6 +15,7 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "screen/keys.h"
 
 namespace torva::screen {
 
@@ -433,7 +434,8 @@ bool TextOutput::ClearTextArea() {
   return true;
 }
 
-// Lets the picture built so far be seen; false when no key came within BLANK_TIME.
+// Lets the picture built so far be seen; false when no key came within BLANK_TIME or
+// the key was ESC.
 bool TextOutput::PagePause() {
   const bool vga = UsingVGA(viewer_);
   screen_.Put(N(), 4, kPauseMark, vga ? Attr(12, 0) : Attr(12 + 16, 1));
@@ -445,6 +447,12 @@ bool TextOutput::PagePause() {
     return false;
   }
   if (hooks_.hiTone) hooks_.hiTone();
+  // ESC ends the text here as at every other pause; a text of form feeds would else
+  // take one key for each.
+  if (key == keys::kEsc) {
+    state_.pauseTimedOut = true;
+    return false;
+  }
   screen_.Put(N(), 4, kPauseMark, vga ? Attr(11, 0) : Attr(11, 1));
   return true;
 }

@@ -48,7 +48,8 @@ struct TextOutputState {
   bool heartColorUsed = false;
   bool suppressOutput = false;
   int32_t linesTotal = 0, linesShown = 0, pageLines = 0;
-  // The page pause of a clear timed out and the rest of the line was left undrawn.
+  // The page pause of a clear ended the text (no key in time, or ESC) and the rest of the
+  // line was left undrawn.
   bool pauseTimedOut = false;
   // The bottom-most text row written since the text area was last cleared.
   int usedRows = 0;

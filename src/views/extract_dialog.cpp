@@ -155,6 +155,10 @@ int32_t RunExtract(ExtractContext& c, int32_t n, bool range) {
     case extract::OpenOutcome::IsPacket:
       c.ui.ErrorPause("Error: File appears to be a net packet.  Can't extract!");
       return 0;
+    case extract::OpenOutcome::NotRegular:
+      c.ui.ErrorPause("Error: " + name + " is " + std::string(out.refusedKind()) +
+                      ", not a file.  Can't extract!");
+      return 0;
     case extract::OpenOutcome::Opened:
       break;
   }

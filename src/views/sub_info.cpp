@@ -72,9 +72,35 @@ class SubScreen {
     if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
     const packet::CurrentItem& c = v_.packet.current();
     const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem};
-    found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query);
+    bool escaped = false;
+    std::string cut;
+    found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query, "ShowSub",
+                                SearchHooks(escaped, cut));
+    if (escaped) {
+      ui_.HiTone();
+      return false;
+    }
+    if (!cut.empty()) ui_.ErrorPause(board::CutSubsText(cut));
     if (!found_) return Pause("No data found for subtype " + sub_ + "!");
     return true;
+  }
+
+  // ESC gives up a search that takes long; CTRL+BREAK (and the ending signals, which
+  // arrive as it) ends the run as everywhere.  Keys are read only once a megabyte has
+  // been searched, so a short search never swallows keys typed ahead.
+  board::SubSearchHooks SearchHooks(bool& escaped, std::string& cut) {
+    board::SubSearchHooks hooks;
+    hooks.stop = [this, &escaped, pieces = 0]() mutable {
+      if (++pieces % 16 != 0) return false;
+      const std::string key = ui_.PollKey(0);
+      if (!key.empty()) ui_.CheckBreak(key);
+      escaped = key == k::kEsc;
+      return escaped;
+    };
+    hooks.cut = [&cut](const std::string& name) {
+      if (cut.empty()) cut = name;
+    };
+    return hooks;
   }
 
   bool Pause(const std::string& text) {

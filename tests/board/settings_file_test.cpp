@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "common/cp437.h"
+#include "packet/file_size_limit.h"
 #include "support/files_temp_dir.h"
 #include "support/recording_io.h"
 
@@ -41,6 +43,7 @@ class SettingsFileTest : public ::testing::Test {
     Strings out;
     for (const auto& e : std::filesystem::directory_iterator(board_.path()))
       out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
     return out;
   }
   static std::string Console(std::string_view text) {
@@ -260,23 +263,40 @@ TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
   WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
   EXPECT_EQ(io_.messages, (Strings{"1c|Error: Unable to open TORVA.INI!", "2c|Press any key..."}));
   EXPECT_EQ(io_.delays, std::vector<double>{15});
-  EXPECT_FALSE(Present("____TEMP.INI"));
+  EXPECT_EQ(Listing(), Strings{"TORVA.INI"});
   ::rmdir((board_ / "TORVA.INI").c_str());
 
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string old = "[TORVA]\r\nSOUND=OFF\r\n";
   board_.Write("TORVA.INI", old);
-  ASSERT_EQ(::symlink("/dev/full", (board_ / "____TEMP.INI").c_str()), 0);
   io_.messages.clear();
   io_.delays.clear();
-  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
+  {
+    const test::FileSizeLimit full(100);
+    WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
+  }
   EXPECT_EQ(io_.messages,
             (Strings{"1c|Error: Disk is full!  Can't write TORVA.INI!", "2c|Press any key..."}));
   EXPECT_EQ(io_.delays, std::vector<double>{15});
   EXPECT_TRUE(io_.errors.empty());
   EXPECT_FALSE(files_.IsOpen(1));
   EXPECT_EQ(board_.Read("TORVA.INI"), old);
-  EXPECT_FALSE(Present("____TEMP.INI"));
+  EXPECT_EQ(Listing(), Strings{"TORVA.INI"});
+}
+
+// Anyone who may write the board directory may make names ready there; the settings go
+// to a file of a new name and the file a link names stays untouched.
+TEST_F(SettingsFileTest, ALinkedWorkNameLeadsNowhereAndALinkedFileIsWrittenThrough) {
+  const std::string victim = board_.Write("private/victim", "secret");
+  ASSERT_EQ(::symlink(victim.c_str(), (board_ / "____TEMP.INI").c_str()), 0);
+  board_.Write("conf/real.ini", "[TORVA]\r\nSOUND=OFF\r\n");
+  ASSERT_EQ(::symlink("conf/real.ini", (board_ / "TORVA.INI").c_str()), 0);
+  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
+  EXPECT_EQ(board_.Read("private/victim"), "secret");
+  EXPECT_EQ(board_.Read("conf/real.ini"), IniText(common::ProgramSettings{}, 25));
+  struct stat st {};
+  ASSERT_EQ(::lstat((board_ / "TORVA.INI").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Listing(), (Strings{"TORVA.INI", "____TEMP.INI", "conf", "private"}));
 }
 
 TEST_F(SettingsFileTest, RewriteKeepsTheNameAndModeOfTheOldFile) {

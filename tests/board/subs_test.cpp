@@ -151,6 +151,74 @@ TEST_F(SubFiles, UnreadableFileIsPassedOver) {
   EXPECT_EQ(found->topic, "readable");
 }
 
+TEST_F(SubFiles, WhatIsNoListIsPassedOver) {
+  std::filesystem::create_symlink("/dev/zero", f.dir / "SUBS.2");
+  ASSERT_EQ(::mkfifo((f.dir / "SUBS.3").c_str(), 0644), 0);  // nobody writes it
+  f.dir.Write("SUBS.4", SubsLine("SUB", 9, "", "after them") + "\r\n");
+  const auto found = Find({"SUB", 3, 0, 0});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->file, "SUBS.4");
+  EXPECT_TRUE(f.io.errors.empty());
+}
+
+// Lines are read in pieces of 64 KiB: where they end in a piece does not matter, only
+// their length does.
+TEST_F(SubFiles, LinesUpToTheLimitMatchAndLongerOnesAreCut) {
+  const std::string line = SubsLine("SUB", 9, "", "t");
+  const auto padded = [&](size_t length) { return line + std::string(length - line.size(), 'x'); };
+  const struct {
+    std::string bytes;
+    bool found;
+  } cases[] = {
+      {padded(kMaxSubLine) + "\r\n", true},
+      {padded(kMaxSubLine) + "\n", true},
+      {padded(kMaxSubLine), true},  // no line end at the end of the file
+      {padded(kMaxSubLine + 1) + "\r\n", false},
+      {std::string(65536 - 10, '.') + "\n" + line + "\r\n", true},  // across two pieces
+      {std::string(200000, '.') + line + "\r\n" + line + "\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    f.dir.Write("SUBS.1", c.bytes);
+    const auto found = Find({"SUB", 3, 0, 0});
+    EXPECT_EQ(found.has_value(), c.found);
+    if (found) {
+      EXPECT_EQ(found->lineNumber, c.bytes.starts_with("SUB") ? 1 : 2);
+    }
+  }
+}
+
+// One line of 40 MB: read no further than the bound, the file named as cut short, the
+// next file searched.
+TEST_F(SubFiles, AHugeLineIsReadOnlyUpToTheBound) {
+  const std::string huge = f.dir.Write("SUBS.1", SubsLine("SUB", 9, "", "huge"));
+  ASSERT_EQ(::truncate(huge.c_str(), 40 << 20), 0);  // sparse: the line goes on in NULs
+  f.dir.Write("SUBS.2", SubsLine("SUB", 8, "", "next") + "\r\n");
+  std::vector<std::string> cut;
+  int stops = 0;
+  SubSearchHooks hooks;
+  hooks.stop = [&] { return ++stops < 0; };
+  hooks.cut = [&](const std::string& name) { cut.push_back(name); };
+  const auto found = FindSubLine(f.files, f.io, Dir(), {"SUBS.1", "SUBS.2"},
+                                 {"SUB", 3, 0, 0}, "ShowSub", hooks);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->topic, "next");
+  EXPECT_EQ(cut, std::vector<std::string>{"SUBS.1"});
+  EXPECT_EQ(stops, kMaxSubsBytes / 65536 + 1);  // asked before every piece
+  EXPECT_EQ(CutSubsText("SUBS.1"),
+            "SUBS.1 is larger than 16 MB: only its first 16 MB were searched");
+
+  // Without a hook the note is a message line; giving up finds nothing, at once.
+  f.io.messages.clear();
+  EXPECT_FALSE(Find({"SUBX", 3, 0, 0}));
+  EXPECT_EQ(f.io.messages, std::vector<std::string>{"2c|" + CutSubsText("SUBS.1")});
+  stops = 0;
+  hooks.stop = [&] { return ++stops == 3; };
+  EXPECT_FALSE(FindSubLine(f.files, f.io, Dir(), {"SUBS.1", "SUBS.2"}, {"SUB", 3, 0, 0},
+                           "ShowSub", hooks));
+  EXPECT_EQ(stops, 3);
+}
+
 TEST_F(SubFiles, NoFiles) {
   EXPECT_TRUE(ListSubsFiles(f.files, Dir()).empty());
   EXPECT_TRUE(ListSubsFiles(f.files, Dir() + "missing/").empty());

@@ -3,6 +3,7 @@
 #include "control/extract_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@ namespace {
 
 namespace k = screen::keys;
 using test::ControlApp;
+using Strings = std::vector<std::string>;
 
 const std::string kHead = std::string("Hello\0", 6) + "SYSOP #1 @1\r\nSat Jan 01 10:00:00 2000\r\n";
 
@@ -212,6 +214,59 @@ TEST(ExtractCommand, CtrlEAsksTheRangeAndConfirmsEachItem) {
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(t.PacketBytes("RANGE.TXT"), Body(4) + Body(2));
   EXPECT_GE(t.tones.Los(), 1);
+}
+
+// CTRL+BREAK (what SIGINT, SIGTERM, SIGHUP and SIGQUIT become in the full screen) at
+// any question after the work file was made ends the run without leaving it.
+TEST(ExtractCommand, AnEndingAtAnyQuestionLeavesNoWorkFileAndTheOldFile) {
+  const std::vector<std::string> stops = {"Include message header?", "Force LF after CR?",
+                                          "Proceed using these settings?",
+                                          "Extract from item [1-4]: ", "Confirm each item?",
+                                          "Extract this item?"};
+  for (const std::string& stop : stops) {
+    SCOPED_TRACE(stop);
+    ControlApp t;
+    t.LoadPacket(Letters(4));
+    t.terminal.Then([&] { t.dir.Write("GFILES/KEEP.TXT", "old\r\n"); });
+    Start(t, k::Ctrl('E'), 'g', "KEEP.TXT", 'o');
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"Include message header?", "n"},
+        {"Include optional lines?", "n"},
+        {"Include WWIVansi / pipe code color?", "n"},
+        {"Force LF after CR?", "n"},
+        {"Proceed using these settings?", "y"},
+        {"Extract from item [1-4]: ", "1"},
+        {"Extract to item [1-4]: ", "4"},
+        {"Confirm each item?", "y"},
+        {"Extract this item?", "y"}};
+    for (const auto& [question, answer] : steps) {
+      t.WaitFor(21, question);
+      if (question == stop) break;
+      if (question.ends_with(": "))
+        Type(t, answer);
+      else
+        t.terminal.Key(answer);
+    }
+    t.terminal.Key(k::kCtrlBreak);
+    EXPECT_EQ(t.Run(), 0);
+    Strings left;
+    for (const auto& e : std::filesystem::directory_iterator(t.dir / "GFILES"))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, Strings{"KEEP.TXT"});
+    EXPECT_EQ(t.dir.Read("GFILES/KEEP.TXT"), "old\r\n");
+  }
+}
+
+TEST(ExtractCommand, ATargetThatIsNotAFileIsRefusedInOneLine) {
+  ControlApp t;
+  t.LoadPacket(Letters(1));
+  t.terminal.Then([&] { ASSERT_EQ(::mkfifo(Gfile(t, "PIPE").c_str(), 0644), 0); });
+  Start(t, k::Alt('E'), 'g', "PIPE", 'o');
+  t.WaitFor(21, "Error: PIPE is a FIFO, not a file.  Can't extract!");
+  t.terminal.Key("x");
+  Done(t, "0 items extracted");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(Gfile(t, "PIPE")));
 }
 
 TEST(ExtractCommand, CtrlEWithASearchFormAsksForOnlyMatchingItems) {

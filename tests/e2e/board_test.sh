@@ -20,6 +20,8 @@ refuse() {  # refuse WHAT TEXT FILE
 "$bin" demo-board "$work/dos" >"$work/demo.out" 2>&1 || fail "demo-board exited $?"
 [ -f "$work/dos/CONFIG.DAT" ] || fail "demo-board wrote no CONFIG.DAT"
 "$bin" board "$work/dos" >"$work/dos.out" 2>"$work/dos.err" || fail "board (dos) exited $?"
+[ -s "$work/dos.err" ] && fail "board dos: a success without a terminal is not quiet: $(cat "$work/dos.err")"
+"$bin" board --verbose "$work/dos" >/dev/null 2>"$work/dos.err" || fail "board --verbose exited $?"
 for text in 'C:\WWIV\DATA\' WWIVnet IceNET GWARnet CHECK.NET P0-40-1.NET S40001.NET; do
   expect "board dos" "$text" "$work/dos.out"
 done
@@ -79,7 +81,7 @@ printf '{"config": {"datadir": "data",' >"$work/real5/config.json"
 expect "broken config.json" "config.json: parse error at line 1" "$work/real5.err"
 
 # 4. Node lists with regions, from the board and from a file.
-"$bin" nodes --board "$work/w5" --network 2 --json >"$work/nodes.json" 2>"$work/nodes.err" ||
+"$bin" nodes --board "$work/w5" --network 2 --json -v >"$work/nodes.json" 2>"$work/nodes.err" ||
   fail "nodes exited $?"
 expect "nodes" '"region": "Ontario, Canada"' "$work/nodes.json"
 expect "nodes sorts the unsorted list" "Sorting node number data" "$work/nodes.err"
@@ -95,6 +97,9 @@ expect "board paths" "C:\\WWIV\\ICENET\\          $work/dos/ICENET/" "$work/dos.
 expect "board paths" "$work/dos/ICENET/P0-40-1.NET" "$work/dos.out"
 expect "board w5 paths" "\"path\": \"$work/w5/wwivnet/p1.net\"" "$work/w5.json"
 "$bin" nodes --board "$work/dos" >/dev/null 2>"$work/chosen.err" || fail "nodes (first network) exited $?"
+[ -s "$work/chosen.err" ] && fail "nodes: a success without a terminal is not quiet: $(cat "$work/chosen.err")"
+"$bin" nodes --board "$work/dos" --verbose >/dev/null 2>"$work/chosen.err" ||
+  fail "nodes --verbose exited $?"
 expect "nodes chosen" "Network 1 (WWIVnet), the first of the board's 3" "$work/chosen.err"
 cp -r "$work/dos" "$work/nolist" && rm "$work/nolist/WWIVNET/BBSDATA.NET"
 "$bin" nodes --board "$work/nolist" >/dev/null 2>"$work/nolist.err" && fail "nodes without a list succeeded"

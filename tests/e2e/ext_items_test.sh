@@ -2,7 +2,8 @@
 # The special-item and sub screens as a sysop meets them, in tmux on the demo board:
 # ENTER on a PACKSCAN, a LINKER and a FLINK item shows its information screen and ESC
 # returns to the item; ALT+U on a post shows its sub, for the own system as [Here] and
-# for another host by its node number, and ALT+H from there shows the host's node data.
+# for another host by its node number, and ALT+H from there shows the host's node data;
+# a SUBS.* link to /dev/zero is passed over.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_programs
@@ -11,6 +12,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 "$pkt" demo-board "$work/board" >/dev/null
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
+# A SUBS.* that is no list: ALT+U passes over it instead of reading without end.
+ln -s /dev/zero "$work/board/ICENET/SUBS.0"
 
 # Goes to item n of the packet.
 go() {

@@ -102,6 +102,19 @@ check "beyond the packet" 2 "beyond the packet's 20 items" "$pkt" extract "$c1" 
 same "the packet" "$p1" "$work/p1.before"
 check "bad criterion" 2 "--main-type 'x': expected" "$pkt" extract "$c1" -o "$work/new.txt" --main-type x
 [ ! -e "$work/new.txt" ] || fail s "a refused extraction made its file"
+# What is not a file is refused, left as it was and never replaced; a link is written through.
+mkfifo "$work/fifo"
+mkdir "$work/dir"
+check "onto a device" 2 "/dev/null: is a device, not a regular file; not written" \
+  "$pkt" extract "$c1" -o /dev/null --force
+check "onto a FIFO" 2 "is a FIFO, not a regular file" "$pkt" extract "$c1" -o "$work/fifo" --force
+check "onto a directory" 2 "is a directory, not a regular file" "$pkt" extract "$c1" -o "$work/dir"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail s "refusal in more than one line: $(cat "$work/err")"
+[ -c /dev/null ] && [ -p "$work/fifo" ] && [ -d "$work/dir" ] || fail s "a refused target changed"
+ln -s linked.txt "$work/link.txt"
+check "through a link" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/link.txt" --force --items 2
+[ -L "$work/link.txt" ] || fail s "the link was replaced"
+[ -s "$work/linked.txt" ] || fail s "the file the link names was not written"
 check "all items" 0 "12 items extracted" "$pkt" extract "$c1" -o "$work/all.txt"
 # The search's criteria narrow it to the matching items: the one post of the packet (item 12).
 check "matching" 0 "1 item extracted" "$pkt" extract "$c1" -o "$work/posts.txt" --main-type 3

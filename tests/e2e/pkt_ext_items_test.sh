@@ -53,6 +53,16 @@ json=$("$bin" sub "$wwiv/LOCAL.NET" 10 --json 2>"$work/err" |
   python3 -c 'import json,sys; d=json.load(sys.stdin); f=d["flags"]; print(d["topic"], all(f.values()))')
 check "sub --json" "$json" "Door Games ~ LORD, TW2002 & Usurper True"
 
+# SUBS.* that are no lists or too big: a device passed over, a file read up to 16 MB
+# (named on standard error once), the line found in the next file.
+mkdir "$work/odd" && cp "$ice" "$work/b/ICENET/"SUBS.* "$work/odd/"
+ln -s /dev/zero "$work/odd/SUBS.0"
+truncate -s 40M "$work/odd/SUBS.00"
+out=$(timeout 20 "$bin" sub "$work/odd/P1.NET" 14 2>"$work/err"); code=$?
+check "odd SUBS.*" "$code:$out" "0:ICEGEN     40 RA    IceNET General"
+check "odd SUBS.* note" "$(cat "$work/err")" \
+  "torva-pkt: SUBS.00 is larger than 16 MB: only its first 16 MB were searched"
+
 [ "$(ls -l "$work/b/ICENET" "$wwiv")" = "$before" ] || fail "the network directories changed"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left behind in TMPDIR: $(ls -A "$TMPDIR")"
 [ "$failures" -eq 0 ] || exit 1

@@ -120,7 +120,7 @@ no_leftovers "scan dry"
 # A question is answered by its flag and told as a statement; nobody is asked for a key.
 cp "$work/junk.NET" "$work/net/P8.NET"
 status "scan first bad" 2 "$bin" scan --dry-run "$work/net/P8.NET"
-expect "scan first bad" "Not loading it (--yes loads it)." "$work/err"
+expect "scan first bad" "P8.NET: first item bad; not loaded (--yes loads it)" "$work/err"
 for text in "Do you want" "Press any key" "?"; do
   grep -qF "$text" "$work/err" && fail "scan first bad: '$text' on standard error"
 done
@@ -157,10 +157,12 @@ status "dump marks" 0 "$bin" dump "$work/net/P7.NET"
 expect "dump marks" "A title␀Sysop #1 @1␍␊" "$work/out"
 expect "dump marks" "Thu Dec 24 2026␍␊" "$work/out"
 grep -qx "Body" "$work/out" || fail "dump marks: the body's line end is marked too"
-# JSON strings: control codes escaped as a JSON library escapes them, CP437 as UTF-8.
-{ mail 'q\x01\x22\x5c\x09\x0d\x0a\xe1\xb0'; } >"$work/net/P9.NET"
+# JSON strings: control codes escaped as a JSON library escapes them, CP437 as UTF-8,
+# DEL as its PC glyph like the text outputs (no raw control byte in any output).
+{ mail 'q\x01\x22\x5c\x09\x0d\x0a\xe1\xb0\x7f'; } >"$work/net/P9.NET"
 status "dump json escapes" 0 "$bin" dump --json "$work/net/P9.NET"
-expect "dump json escapes" '"text":"q\u0001\"\\\t\r\nß░"' "$work/out"
+expect "dump json escapes" '"text":"q\u0001\"\\\t\r\nß░⌂"' "$work/out"
+grep -q $'\x7f' "$work/out" && fail "dump json: a raw DEL byte in the output"
 
 # 4b. A subtype of control bytes reaches the terminal as glyphs in scan's listing.
 { header 2 1 1 1 26 0 0 12; printf '\x1b]0;X\x07\x00hello'; } >"$work/net/P5.NET"
@@ -203,9 +205,12 @@ for _ in $(seq 50); do
   flock -n -s "$work/net/P1.NET" true 2>/dev/null || break
   sleep 0.1
 done
-status "rewrite locked" 2 "$bin" rewrite "$work/net/P1.NET"
+status "rewrite locked" 1 "$bin" rewrite "$work/net/P1.NET"
 expect "rewrite locked" "TIMEOUT - Unable to open" "$work/err"
 one_line_error "rewrite locked"
+# Reading commands take no lock, so a board program holding the packet never delays them.
+status "dump locked" 0 "$bin" dump "$work/net/P1.NET"
+grep -qF "Tries" "$work/err" && fail "dump locked: waited for the lock"
 kill "$lockpid" 2>/dev/null
 wait "$lockpid" 2>/dev/null
 lockpid=

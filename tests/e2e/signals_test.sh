@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ending signals from outside while a packet is loaded: SIGTERM, SIGHUP and SIGQUIT end
 # torva the normal way (final screen, terminal back on the normal screen, exit 0) and
-# leave no index file; a closed terminal window (the pane killed, a real hang-up) does
+# leave no index file, nor, with SIGINT too, the work file of an extraction's dialog; a closed terminal window (the pane killed, a real hang-up) does
 # the same without anyone to see it; a crash signal restores the terminal and unlinks
 # the index before it ends the program.
 set -euo pipefail
@@ -41,6 +41,24 @@ for sig in TERM HUP QUIT; do
   capture "$s" | grep -qF "│ TORVA 2.00ß" || fail "$s" "no final screen"
   [ "$(tm display -p -t "$s" '#{alternate_on}')" = 0 ] || fail "$s" "still on the alternate screen"
   wait_for "$s" "SANE"
+  no_work_files "$s"
+done
+
+# Every polite ending during the extraction dialog, its work file made: none is left.
+for sig in INT TERM HUP QUIT; do
+  s=extr$sig
+  loaded "$s"
+  tm send-keys -t "$s" M-e
+  wait_for "$s" "Extract to: [G]files Dir"
+  tm send-keys -t "$s" g
+  wait_for "$s" "Write To Filename: "
+  tm send-keys -t "$s" OUT.TXT Enter
+  wait_for "$s" "Include message header? [y/n]"
+  [ -n "$(find "$work/$s" -name '____EXTR-*')" ] || fail "$s" "no work file during the dialog"
+  kill -"$sig" "$(torva_pid "$s")"
+  wait_for "$s" "EXIT=0"
+  left=$(find "$work/$s" -name '____EXTR-*' -o -name OUT.TXT)
+  [ -z "$left" ] || fail "$s" "left behind: $left"
   no_work_files "$s"
 done
 

@@ -1,12 +1,16 @@
 // The extraction writer: whole output files compared byte for byte with the bytes a DOS
 // text file must hold, the packet guard, and full disks during overwrite and append.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/cp437.h"
+#include "common/errors.h"
 #include "demo/packet_builder.h"
 #include "extract/extractor.h"
 #include "packet/file_size_limit.h"
@@ -323,10 +327,85 @@ TEST_F(ExtractTest, OnAWwivFiveBoardItsPacketsAreRefusedToo) {
   }
 }
 
-TEST_F(ExtractTest, ADirectoryCannotBeTheOutput) {
-  std::filesystem::create_directory(OutPath());
+TEST_F(ExtractTest, OnlyARegularFileOrANewNameIsAnOutput) {
+  namespace fs = std::filesystem;
+  const std::string fifo = dir.path() + "FIFO", device = dir.path() + "NULL";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // A device of our own where the system lets us make one; the system's otherwise.
+  const std::string chr = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                              ? device
+                              : std::string("/dev/null");
+  const std::string socket = dir.path() + "SOCK";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(dir.path() + "DIR");
+  fs::create_symlink(chr, dir.path() + "LINK");
+  const struct {
+    std::string path, kind;
+  } refused[] = {{fifo, "a FIFO"},       {chr, "a device"},
+                 {socket, "a socket"},   {dir.path() + "DIR", "a directory"},
+                 {dir.path() + "LINK", "a device"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    const auto type = fs::symlink_status(c.path).type();
+    for (const WriteMode mode : {WriteMode::Append, WriteMode::Overwrite}) {
+      OutputFile out(files, io);
+      EXPECT_EQ(out.Open(c.path, mode), OpenOutcome::NotRegular);
+      EXPECT_EQ(out.refusedKind(), c.kind);
+      EXPECT_FALSE(out.isOpen());
+    }
+    EXPECT_EQ(fs::symlink_status(c.path).type(), type);
+  }
+  ::close(listener);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("____EX"), std::string::npos);
+}
+
+TEST_F(ExtractTest, ALinkIsWrittenThroughAndStays) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.path() + "real");
+  Put(dir.path() + "real/R.TXT", "old text\r\n");
+  fs::permissions(dir.path() + "real/R.TXT", fs::perms(0600));
+  fs::create_symlink("real/R.TXT", OutPath());
+  fs::create_symlink("real/NEW.TXT", dir.path() + "DANGLING");
+  One(Mail(), kHead + "new\r\n");
+  EXPECT_EQ(Run({}), 1);
   OutputFile out(files, io);
-  EXPECT_EQ(out.Open(OutPath(), WriteMode::Overwrite), OpenOutcome::CannotOpen);
+  ASSERT_EQ(out.Open(dir.path() + "DANGLING", WriteMode::Overwrite), OpenOutcome::Opened);
+  ASSERT_EQ(ExtractRange(loaded, out, 1, 1, {}, "").written, 1);
+  out.Commit();
+  EXPECT_TRUE(fs::is_symlink(OutPath()));
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "DANGLING"));
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "real/R.TXT"), "new\r\n\r\n");
+  EXPECT_EQ(fs::status(dir.path() + "real/R.TXT").permissions(), fs::perms(0600));
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "real/NEW.TXT"), "new\r\n\r\n");
+}
+
+// The work file is written through the descriptor that made it: a name swapped for a
+// link to someone else's file while the items are written leads nowhere.
+TEST_F(ExtractTest, AWorkFileSwappedWhileWritingLeavesTheVictimAndTheTarget) {
+  namespace fs = std::filesystem;
+  const std::string victim = dir.path() + "VICTIM";
+  Put(victim, "secret");
+  fs::permissions(victim, fs::perms(0600));
+  Put(OutPath(), "old text\r\n");
+  One(Mail(), kHead + "new\r\n");
+  OutputFile out(files, io);
+  ASSERT_EQ(out.Open(OutPath(), WriteMode::Overwrite), OpenOutcome::Opened);
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    if (!e.path().filename().string().starts_with("____EXTR-")) continue;
+    fs::remove(e.path());
+    fs::create_symlink(victim, e.path());
+  }
+  ASSERT_EQ(ExtractRange(loaded, out, 1, 1, {}, "").written, 1);
+  EXPECT_THROW(out.Commit(), common::RunError);
+  out.Abandon();
+  EXPECT_EQ(demo::ReadWholeFile(victim), "secret");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0600));
+  EXPECT_EQ(OutBytes(), "old text\r\n");
 }
 
 // Twenty items of about 2 KB each: a limit of 16 KB fills the disk part-way.

@@ -110,6 +110,32 @@ TEST_F(FileAccessTest, OpenFileIsLockedWholeAgainstOtherProcesses) {
   EXPECT_TRUE(after.locked());
 }
 
+// A file shared per write (a packet) is held by no lock while open, is never made by
+// the open, and is locked whole (flock and record locks alike) only between LockWhole
+// and UnlockWhole.
+TEST_F(FileAccessTest, APerWriteOpenLocksOnlyForTheWrite) {
+  EXPECT_FALSE(files_.FOpen(1, 'B', "GONE.NET", 0, false, Sharing::PerWrite));
+  EXPECT_FALSE(files_.Exists("GONE.NET"));
+  const std::string host = board_.Write("P1.NET", "x");
+  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true, Sharing::PerWrite));
+  for (const Kind kind : {Kind::FlockExclusive, Kind::FcntlPart}) {
+    EXPECT_TRUE(FilesLockHolder(host, kind).locked());
+    ASSERT_TRUE(files_.LockWhole(1));
+    EXPECT_FALSE(FilesLockHolder(host, kind).locked());
+    files_.UnlockWhole(1);
+    EXPECT_TRUE(FilesLockHolder(host, kind).locked());
+  }
+  // Waiting for a holder, it holds neither lock, so the holder's own waiters go first.
+  files_.options().maxRetry = 2;
+  {
+    FilesLockHolder holder(host, Kind::FcntlPart);
+    io_.onDelay = [&] { EXPECT_TRUE(FilesLockHolder(host, Kind::FlockExclusive).locked()); };
+    EXPECT_FALSE(files_.LockWhole(1));
+    EXPECT_TRUE(io_.Saw("TIMEOUT"));
+  }
+  files_.FClose(1);
+}
+
 TEST_F(FileAccessTest, WriteOpenDoesNotEmptyAHeldFile) {
   const std::string host = board_.Write("NET.LOG", "keep me");
   {
@@ -246,6 +272,22 @@ TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
   files_.WriteText(1, "more\r\n");
   files_.FClose(1);
   EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\nmore\r\n");
+}
+
+// The loaded packet's index is made with FCreate: whatever an attacker put at its name
+// (a link to a private file) is refused, never opened.
+TEST_F(FileAccessTest, CreateMakesOnlyANewFile) {
+  const std::string victim = board_.Write("private/victim", "secret");
+  ASSERT_EQ(::symlink(victim.c_str(), (board_ / "P1.TRV").c_str()), 0);
+  EXPECT_FALSE(files_.FCreate(1, "P1.TRV", 18));
+  EXPECT_EQ(board_.Read("private/victim"), "secret");
+  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  ASSERT_EQ(::unlink((board_ / "P1.TRV").c_str()), 0);
+  ASSERT_TRUE(files_.FCreate(1, "P1.TRV", 18));
+  files_.Write(1, 1, "index", 5);
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("P1.TRV"), "index");
+  EXPECT_TRUE(files_.FOpen(1, 'R', "P1.TRV", 18, true));  // other opens are as before
 }
 
 TEST_F(FileAccessTest, SizesAndKill) {

@@ -10,11 +10,13 @@
  *     the first item starts at byte 1.  Leading bytes that the rules pass over are read
  *     again by the next scan together with the headers recovery wrote after them, so
  *     such a packet can look different the second time; that is the rules' behaviour;
- *   - a dry run of the original bytes finds the same entries and the same final size.
+ *   - a dry run of the original bytes finds the same entries and the same final size;
+ *   - every item's text reads as the viewer reads it, without a memory or UB report.
  * Inputs of odd length are scanned by a WWIV 5 board's rules, the others by a DOS board's.
  */
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,62 +26,50 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "common/user_io.h"
 #include "demo/packet_builder.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "items/item_text.h"
 #include "packet/item_index.h"
+#include "packet/packet_format.h"
 #include "packet/scan.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace torva;
-
-class QuietIo : public common::UserIo {
- public:
-  bool ConsoleMode() const override { return false; }
-  void Message(int, std::string_view, bool) override {}
-  void ConsoleWrite(std::string_view) override {}
-  bool YesOrNo() override { return true; }  // load it anyway, so recovery runs
-  void Delay(double, bool) override {}
-  void WaitForKey(double) override {}
-  void Progress(int, int64_t) override {}
-  void ErrLog(std::string_view) override {}
-  void ReportError(int number, std::string_view source) override {
-    std::fprintf(stderr, "unexpected error %d in %.*s\n", number, static_cast<int>(source.size()),
-                 source.data());
-    std::abort();
-  }
-};
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "property broken: %s\n", what);
-  std::abort();
-}
-
-void Require(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
-
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torva-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
-    return pattern + "/";
-  }();
-  return dir;
-}
-
-void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+using fuzz::QuietIo;
+using fuzz::Require;
+using fuzz::WorkDir;
+using fuzz::WriteAll;
 
 struct ScanResult {
   bool loaded = false;
   std::vector<packet::ItemIndex> entries;
   int64_t size = 0;
 };
+
+// Each item's text as the viewer reads it (message head, subtype, lines), so that the
+// readers of item texts meet every item the scan accepts.
+void ReadEveryText(packet::LoadedPacket& loaded) {
+  const items::TextContext context{42, "FUZZNET", loaded.itemCount()};
+  for (int32_t n = 1; n <= loaded.itemCount(); ++n) {
+    if (!loaded.GetItem(n)) continue;
+    // The raw text as torva-pkt's listing hands it over: an empty one has no bytes at all.
+    const packet::CurrentItem& c = loaded.current();
+    std::vector<uint8_t> text(static_cast<size_t>(std::max(c.length, 0)));
+    text.resize(loaded.ReadBytes(c.textPosition, text.data(), text.size()));
+    if (packet::HasMessageHead(c.mainType))
+      Require(packet::ReadMessageHead(c.mainType, c.minorType, text).bodyStart <= text.size(),
+              "a message head lies inside its text");
+    const items::ItemText item = items::ReadItemText(loaded, n, context);
+    if (item.problem != items::TextProblem::None) continue;
+    items::DisplayLines lines(loaded, item, true, 0);
+    items::DisplayLine line;
+    while (lines.Next(line)) {
+    }
+  }
+}
 
 ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& indexDir,
                     common::BoardKind kind) {
@@ -97,6 +87,7 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   r.loaded = loaded.Scan(dir, "P1.NET", options);
   if (!r.loaded) return r;
   r.size = loaded.FileSize();
+  if (!dryRun) ReadEveryText(loaded);
   const std::string raw = demo::ReadWholeFile(loaded.indexName());
   Require(raw.size() == static_cast<size_t>(loaded.itemCount()) * packet::kItemIndexSize,
           "index file holds one record per item");

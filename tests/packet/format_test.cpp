@@ -194,6 +194,14 @@ TEST(PacketFormat, MessageHeads) {
   EXPECT_EQ(head.author, "Auth\ror");
   EXPECT_EQ(head.dateLine, "");
   EXPECT_EQ(head.bodyStart, cut.size());
+
+  // A mail with no text at all: nothing behind the span, not even a pointer (the
+  // sanitizer build checks that no library call is handed a null).
+  for (const uint16_t type : {2, 7, 26}) {
+    head = ReadMessageHead(type, 0, std::span<const uint8_t>());
+    EXPECT_EQ(head.title, "");
+    EXPECT_EQ(head.bodyStart, 0u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
  * The screens of other parts are stand-ins installed in the program's hooks.
  */
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -302,6 +303,44 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
               }),
       0);
   EXPECT_TRUE(t.terminal.Done());
+}
+
+// A long search answers ESC (back to the item, nothing shown) and CTRL+BREAK, which the
+// ending signals arrive as, while it reads; a file past the bound is named in a pause.
+TEST(ShowSub, ALongSearchAnswersEscAndBreakAndNamesAFileCutShort) {
+  const auto board = [](ControlApp& t) {
+    SubsFile(t);
+    t.Net().AddSubs("SUBS.BIG", {});
+    t.LoadPacket(Posts(common::Stamp(t.clock)));
+    t.terminal.Then([&t] {
+      // Sparse: 17 MB of one line of NULs, read only up to the bound.
+      ASSERT_EQ(::truncate(t.NetworkPath("SUBS.BIG").c_str(), 17 << 20), 0);
+    });
+  };
+  ControlApp t;
+  board(t);
+  t.terminal.Keys({k::Alt('U'), k::kEsc});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_FALSE(Saw(t, "Press ALT+H to view host node data"));  // no sub screen
+    EXPECT_FALSE(Saw(t, "No data found"));
+    EXPECT_FALSE(Saw(t, "larger than"));
+  });
+  t.terminal.Keys({k::kDown, k::kDown, k::Alt('U')});  // the numbered sub "7" is not there
+  t.WaitFor(21, "SUBS.BIG is larger than 16 MB: only its first 16 MB were searched");
+  t.terminal.Key("x");
+  t.WaitFor(21, "No data found for subtype 7!");
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(RunWith(t, {}), 0);
+  EXPECT_TRUE(t.terminal.Done());
+
+  ControlApp broken;
+  board(broken);
+  broken.terminal.Keys({k::Alt('U'), k::kCtrlBreak});
+  EXPECT_EQ(RunWith(broken, {}), 0);
+  EXPECT_TRUE(broken.terminal.Done());
+  EXPECT_FALSE(Saw(broken, "No data found"));
 }
 
 TEST(ShowSub, WithoutNodeDataOrSubsFiles) {

@@ -222,6 +222,27 @@ TEST(TextViewerPages, PausesWhenThePageIsFullAndPagesOn) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+// Every form feed and ESC[2J pauses with PAUSE on; ESC there ends the viewer, so a text
+// of 32,000 of them takes one key, not 32,000.
+TEST(TextViewerPages, EscAtAClearPauseEndsTheViewer) {
+  for (const std::string& clear : {std::string("\f"), std::string("\x1b[2J")}) {
+    SCOPED_TRACE(clear.size());
+    ControlApp t;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), "Before\r\n" + Repeat(clear, 32000 / static_cast<int>(clear.size())));
+    t.LoadPacket(p);
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t] { EXPECT_EQ(Row(t, 1), "Before"); });
+    t.terminal.Key("x");  // any other key goes on to the next clear
+    AtPrompt(t);
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_TRUE(t.terminal.Done());
+  }
+}
+
 TEST(TextViewerKeys, SpaceAltPAndAltSWhileTheTextRuns) {
   ControlApp t;
   demo::PacketBuilder p;

@@ -1,40 +1,31 @@
 #include "command_support.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <iostream>
 
 #include "board/settings_file.h"
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
-  path_ = pattern + "/";
-  guard_ = files::WorkFile(path_, true);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  if (dir_.path().empty()) throw Failure(2, "cannot create a temporary directory");
 }
 
 int Guard(const std::function<int()>& body) {
   try {
     return body();
   } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
+    progress::Line(std::string("torva-pkt: ") + f.what());
     return f.status;
   } catch (const common::ProgramExit& e) {
     return e.code() ? e.code() : 2;
   } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
+    progress::Line("torva-pkt: error " + std::to_string(e.number()) + ": " + e.what());
     return 2;
   }
 }

@@ -9,8 +9,8 @@
  * with an item header, an existing file without --append or --force, an item number
  * beyond the packet.  An overwrite replaces the old file only when every item is written.
  *
- * Exit status: 0 done, 1 the writing failed (the old file is kept), 2 refused or
- * unreadable input.
+ * Exit status: 0 done, 1 no item matched (no file is written) or the writing failed (the
+ * old file is kept), 2 refused or unreadable input.
  */
 #include <filesystem>
 #include <iostream>
@@ -25,6 +25,7 @@
 #include "criteria.h"
 #include "extract/extractor.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "search/matching.h"
 
 namespace torva::pkt {
@@ -69,11 +70,19 @@ class ExtractRun {
     extract::OutputFile out(files_, io_, session_.packet.boardKind());
     Open(out);
     int32_t written = 0;
+    for (const packet::ItemRange& r : ranges) total_ += std::abs(r.to - r.from) + 1;
+    progress::Step("Extracting from " + packet_.name());
     for (const packet::ItemRange& r : ranges) {
       const extract::RangeResult result =
           extract::ExtractRange(packet_, out, r.from, r.to, Options(), flags_.network, Hooks());
       written += result.written;
       if (result.error != 0) return Failed(out, result.error);
+    }
+    progress::Done();
+    // Nothing to write is no file: an empty one would read as a result.
+    if (written == 0) {
+      out.Abandon();
+      throw Failure(1, "no item matched; " + flags_.output + " not written");
     }
     try {
       out.Commit();
@@ -119,6 +128,9 @@ class ExtractRun {
         return;
       case extract::OpenOutcome::IsPacket:
         throw Failure(2, flags_.output + ": appears to be a net packet; not written");
+      case extract::OpenOutcome::NotRegular:
+        throw Failure(2, flags_.output + ": is " + std::string(out.refusedKind()) +
+                             ", not a regular file; not written");
       case extract::OpenOutcome::CannotOpen:
         break;
     }
@@ -138,9 +150,12 @@ class ExtractRun {
 
   extract::RangeHooks Hooks() {
     extract::RangeHooks hooks;
+    hooks.showItem = [this](int32_t) {
+      progress::Percent(static_cast<int>(++done_ * 100 / std::max<int64_t>(total_, 1)));
+    };
     hooks.badFormat = [](int32_t item) {
-      std::cerr << "torva-pkt: item " << item
-                << ": message text is not properly formatted; not extracted\n";
+      progress::Line("torva-pkt: item " + std::to_string(item) +
+                     ": message text is not properly formatted; not extracted");
     };
     if (flags_.utf8) hooks.encode = Utf8Lines;
     if (matcher_) {
@@ -169,6 +184,7 @@ class ExtractRun {
   files::FileAccess& files_ = session_.files;
   packet::LoadedPacket& packet_ = session_.packet;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
+  int64_t total_ = 0, done_ = 0;            // items to look at, and looked at
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "command_support.h"
 #include "commands.h"
 #include "files/path_resolver.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -83,11 +84,12 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
   const auto chosen = BoardNetwork(s, *config, req.network);
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
-  networkJson = {{"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
-  if (!req.networkGiven)
-    std::cerr << "Network " << req.network << " (" << Shown(board::FieldText(n.name))
-              << "), the first of the board's " << chosen->networks
-              << " (--network N chooses another)\n";
+  networkJson = {
+      {"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
+  if (!req.networkGiven && progress::Remarks())
+    progress::Line("Network " + std::to_string(req.network) + " (" +
+                   Shown(board::FieldText(n.name)) + "), the first of the board's " +
+                   std::to_string(chosen->networks) + " (--network N chooses another)");
   return n.directory + "BBSDATA.NET";
 }
 

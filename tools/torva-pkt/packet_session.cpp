@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "common/board_kind.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -20,7 +21,8 @@ PacketFile ResolvePacket(const std::string& path) {
   // The engine opens files through the board's DOS path mapping, which would take these
   // for a directory separator or a drive and open some other file.
   if (path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':'))
-    throw Failure(2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
+    throw Failure(
+        2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
   const fs::path p(path);
   std::string dir = p.parent_path().string();
   dir = dir.empty() ? "./" : dir + "/";
@@ -64,12 +66,14 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.ownNode = node;
   options.boardKind = file.kind;
   options.dryRun = mode != LoadMode::Repair;
-  options.lockForWriting = mode == LoadMode::Rewrite;
+  options.forRewrite = mode == LoadMode::Rewrite;
   if (options.dryRun) {
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }
-  if (packet.Scan(file.dir, file.name, options)) return;
+  const bool loaded = packet.Scan(file.dir, file.name, options);
+  progress::Done();  // the scan's line; the command's own work has its own
+  if (loaded) return;
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
   if (why.empty()) why = "cannot open";

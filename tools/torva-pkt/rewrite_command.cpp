@@ -1,12 +1,13 @@
 /*
  * torva-pkt rewrite: deletes items (by number, or those matching search criteria) and
- * writes the packet anew through the same Rewrite as the viewer.  The packet is held from
- * before the scan until the copy replaces it and is never written: the scan's repairs
- * and the deletions take effect in the copy only, so an ending at any moment leaves the
- * old packet byte for byte or the new one.
+ * writes the packet anew through the same Rewrite as the viewer.  The load writes
+ * nothing: the scan's repairs and the deletions take effect in the rewrite only, which
+ * writes the packet in place under its lock through a journal, so an ending at any
+ * moment leaves the old packet byte for byte or the new one (finished by the next load).
  *
  * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite failed and the
- * packet is unchanged, 2 unreadable input or a bad option.
+ * packet is unchanged, 2 unreadable input or a bad option, 3 the packet was changed by
+ * another program since the load and nothing was written.
  */
 #include <algorithm>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "criteria.h"
 #include "packet/editing.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "search/matching.h"
 
 namespace torva::pkt {
@@ -107,7 +109,7 @@ int Rewrite(const RewriteRequest& req) {
     result = packet::Rewrite(s.packet, options);
   } catch (const common::ProgramExit&) {
     // Interrupted, or a failure already reported: the copy never replaced the packet.
-    std::cerr << "torva-pkt: " << file.shown << ": not rewritten, the packet is unchanged\n";
+    progress::Line("torva-pkt: " + file.shown + ": not rewritten, the packet is unchanged");
     throw;
   }
   using packet::RewriteOutcome;
@@ -123,6 +125,8 @@ int Rewrite(const RewriteRequest& req) {
         std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
       return 0;
     }
+    case RewriteOutcome::Changed:
+      throw Failure(3, s.io.lastError());
     default:
       throw Failure(1, file.shown + ": not rewritten, the packet is unchanged" +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));

@@ -4,6 +4,9 @@
  * cleaning, host test and file order.  Read-only: the packet is scanned in a dry run
  * with its index in a private temporary directory.
  *
+ * A SUBS.* file is read up to 16 MB (the rest is named on standard error), devices and
+ * FIFOs are passed over, and an ending signal ends the search at once.
+ *
  * Exit status: 0 found, 1 no line (no SUBS.* files, no matching line, or an item that
  * belongs to no sub), 2 unreadable input.
  */
@@ -58,7 +61,11 @@ int Sub(const SubRequest& req) {
   const std::vector<std::string> names = board::ListSubsFiles(s.files, file.dir);
   if (names.empty()) throw Failure(1, "no SUBS.* files in " + file.dir);
   const board::SubQuery query{c.subtype, c.mainType, c.toSystem, c.fromSystem};
-  const auto found = board::FindSubLine(s.files, s.io, file.dir, names, query);
+  board::SubSearchHooks hooks;  // stop: the tick, which ends the run on an ending signal
+  hooks.cut = [](const std::string& name) {
+    std::cerr << "torva-pkt: " << board::CutSubsText(name) << "\n";
+  };
+  const auto found = board::FindSubLine(s.files, s.io, file.dir, names, query, "sub", hooks);
   const std::string sub = common::Upper(c.subtype);
   if (!found) throw Failure(1, "no data found for subtype " + Utf8(sub));
   if (req.json)

@@ -1,0 +1,159 @@
+#include "files/safe_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+
+#include "common/errors.h"
+#include "files/file_access.h"
+
+namespace torva::files {
+namespace {
+
+std::string DirectoryOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+bool IsWorkFileName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  return name.size() == prefix.size() + 6 + suffix.size() && name.starts_with(prefix) &&
+         name.ends_with(suffix);
+}
+
+std::string RandomName() {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 engine{std::random_device{}()};
+  std::string name(6, ' ');
+  for (char& c : name) c = kChars[engine() % (sizeof kChars - 1)];
+  return name;
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& hostPath) {
+  std::string path = hostPath;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {};
+    link.resize(static_cast<size_t>(n));
+    if (link.front() == '/')
+      path = std::move(link);
+    else
+      path = DirectoryOf(path).append(link);
+  }
+  return {};
+}
+
+bool NamesFileOf(const std::string& path, int fd) {
+  struct stat named {
+  }, open{};
+  return fd >= 0 && ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+ExclusiveFile CreateExclusive(const std::string& directory, std::string_view prefix,
+                              std::string_view suffix, const NameSource& names) {
+  constexpr int kTries = 100;
+  ExclusiveFile made;
+  for (int i = 0; i < kTries; ++i) {
+    made.path = directory;
+    made.path.append(prefix).append(names ? names() : RandomName()).append(suffix);
+    // O_EXCL with O_CREAT fails on any name that exists, a symbolic link included.
+    made.fd = ::open(made.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made.fd >= 0) return made;
+    if (errno != EEXIST) break;
+  }
+  made.path.clear();
+  return made;
+}
+
+// A live run holds its work file locked (and keeps writing it), so only a work file that
+// no one holds and that has not changed for a while is taken for a dead one's.
+void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
+                         std::string_view suffix) {
+  constexpr time_t kQuietSeconds = 600;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsWorkFileName(e->d_name, prefix, suffix)) continue;
+    const std::string path = directory + e->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime + kQuietSeconds < now && NamesFileOf(path, fd))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+bool SafeReplace::Begin(const std::string& targetHost, std::string_view prefix,
+                        std::string_view suffix, const NameSource& names) {
+  Discard();
+  const std::string directory = DirectoryOf(targetHost);
+  RemoveDeadWorkFiles(directory, prefix, suffix);
+  ExclusiveFile made = CreateExclusive(directory, prefix, suffix, names);
+  if (made.fd < 0) return false;
+  fd_ = made.fd;
+  path_ = std::move(made.path);
+  target_ = targetHost;
+  guard_ = WorkFile(path_, fd_);
+  // Without flock (some network file systems) the quiet time alone guards a live one.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
+  return true;
+}
+
+void SafeReplace::TakePlaceOf(const struct stat* old) {
+  if (fd_ < 0) return;
+  if (old == nullptr) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0644 & ~mask);
+    return;
+  }
+  if (::fchown(fd_, old->st_uid, old->st_gid) != 0 &&
+      ::fchown(fd_, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // Not ours to give; the file keeps this user's owner and group.
+  }
+  ::fchmod(fd_, old->st_mode & 07777);
+}
+
+void SafeReplace::Commit() {
+  if (fd_ < 0) throw common::RunError(52);
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    throw common::RunError(common::ErrnoToError(errno), "fsync");
+  // Another program may have put its own file under our work file's name; renaming that
+  // would put a stranger's file in the target's place.
+  if (!NamesFileOf(path_, fd_)) throw common::RunError(55, "work file taken by another program");
+  if (::rename(path_.c_str(), target_.c_str()) != 0)
+    throw common::RunError(common::ErrnoToError(errno), "rename");
+  guard_.Forget();
+  SyncDirectoryOf(target_);
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+void SafeReplace::Discard() {
+  if (fd_ < 0) return;
+  if (guard_.registered())
+    guard_.Remove();
+  else if (NamesFileOf(path_, fd_))
+    ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+}  // namespace torva::files

@@ -1,0 +1,82 @@
+/*
+ * Replacing a file without a window for a symlink swap.  The new content goes to a work
+ * file made new with O_EXCL in the target's directory (a name that exists, a symbolic
+ * link included, is never opened), and the program then uses only the descriptor that
+ * created it: nothing opens the work file again by name, checks are fstat on that
+ * descriptor against lstat of the name, owner and mode are set with fchown and fchmod.
+ * Once written the work file is synced and renamed over the target, and the directory
+ * is synced.  While it exists the work file is locked (flock), so a later run can tell
+ * it from the leftover of a run that was killed, and registered as a WorkFile, so every
+ * ending removes it.
+ */
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "files/work_files.h"
+
+namespace torva::files {
+
+// Where a path leads through symbolic links: the file the last link names, or, when
+// that does not exist, the name a new file would take.  "" for a loop (or 40 links).
+std::string FollowLinks(const std::string& hostPath);
+
+// Whether `path` itself (not what a link there names) is the file open on `fd`.
+bool NamesFileOf(const std::string& path, int fd);
+
+struct ExclusiveFile {
+  int fd = -1;  // < 0 when nothing was made (errno tells why)
+  std::string path;
+};
+
+// The six characters of the next name to try; empty: random ones.
+using NameSource = std::function<std::string()>;
+
+// A new, empty file `directory + prefix + six characters + suffix`, mode 0600, opened
+// read-write and close-on-exec; a name that exists (whatever it is) is passed over for
+// another.  `directory` is "" or ends in '/'.
+ExclusiveFile CreateExclusive(const std::string& directory, std::string_view prefix,
+                              std::string_view suffix, const NameSource& names = {});
+
+// Work files of this kind in `directory` that a killed run left behind: files of the
+// name pattern that nobody holds locked and that have not changed for ten minutes.
+void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
+                         std::string_view suffix);
+
+// The work file of one replacement; removed unless Commit put it in place.
+class SafeReplace {
+ public:
+  SafeReplace() = default;
+  ~SafeReplace() { Discard(); }
+  SafeReplace(const SafeReplace&) = delete;
+  SafeReplace& operator=(const SafeReplace&) = delete;
+
+  // Makes the work file beside `targetHost` (first removing dead ones of its kind);
+  // false (errno set) when it cannot be made.
+  bool Begin(const std::string& targetHost, std::string_view prefix, std::string_view suffix,
+             const NameSource& names = {});
+  bool active() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // The new file takes the old one's place: its permissions and, as far as this user may
+  // give them, its owner and group.  Without an old file (nullptr) it gets a new file's
+  // permissions (0644 less the umask).
+  void TakePlaceOf(const struct stat* old);
+  // Syncs the work file and renames it over the target; throws common::RunError, and the
+  // target then stays as it was.
+  void Commit();
+  // Removes the work file (when its name still holds it) and closes it.
+  void Discard();
+
+ private:
+  int fd_ = -1;
+  std::string path_, target_;
+  WorkFile guard_;
+};
+
+}  // namespace torva::files

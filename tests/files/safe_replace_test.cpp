@@ -1,0 +1,168 @@
+// The safe work-file maker against an attacker who can write the directory: names made
+// ready as links before the work file is made, and a name swapped while it is written.
+#include "files/safe_replace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/errors.h"
+#include "support/files_temp_dir.h"
+
+namespace torva::files {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FilesTempDir;
+
+constexpr std::string_view kPrefix = "____WORK-";
+constexpr std::string_view kSuffix = ".TRV";
+
+// A file that is not the tool's to touch: another owner, private, known bytes.
+struct Victim {
+  explicit Victim(const FilesTempDir& dir) : path(dir.Write("private/victim", "secret")) {
+    ::chmod(path.c_str(), 0600);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+    }
+    ::stat(path.c_str(), &before);
+  }
+  void ExpectUntouched() const {
+    struct stat now {};
+    ASSERT_EQ(::stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode, before.st_mode);
+    EXPECT_EQ(now.st_uid, before.st_uid);
+    EXPECT_EQ(now.st_gid, before.st_gid);
+    EXPECT_EQ(now.st_nlink, before.st_nlink + extraLinks);
+    char bytes[16] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 6);
+    ::close(fd);
+    EXPECT_STREQ(bytes, "secret");
+  }
+  std::string path;
+  struct stat before {};
+  nlink_t extraLinks = 0;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+NameSource Names(std::vector<std::string> names) {
+  return [names, i = size_t{0}]() mutable { return names[std::min(i++, names.size() - 1)]; };
+}
+
+TEST(SafeReplaceTest, NamesAnAttackerMadeReadyAreNeverOpened) {
+  FilesTempDir dir;
+  Victim victim(dir);
+  const std::string target = dir.Write("T.TXT", "old");
+  ::chmod(target.c_str(), 0640);
+  const std::string work = dir.path() + "/" + std::string(kPrefix);
+  ASSERT_EQ(::symlink(victim.path.c_str(), (work + "AAAAAA.TRV").c_str()), 0);
+  ASSERT_EQ(::link(victim.path.c_str(), (work + "BBBBBB.TRV").c_str()), 0);
+  victim.extraLinks = 1;
+
+  SafeReplace replace;
+  ASSERT_TRUE(replace.Begin(target, kPrefix, kSuffix, Names({"AAAAAA", "BBBBBB", "CCCCCC"})));
+  EXPECT_EQ(replace.path(), work + "CCCCCC.TRV");
+  struct stat old {};
+  ASSERT_EQ(::stat(target.c_str(), &old), 0);
+  replace.TakePlaceOf(&old);
+  WriteAll(replace.fd(), "new");
+  replace.Commit();
+
+  victim.ExpectUntouched();
+  EXPECT_EQ(dir.Read("T.TXT"), "new");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+  EXPECT_TRUE(fs::is_symlink(work + "AAAAAA.TRV"));
+}
+
+TEST(SafeReplaceTest, AWorkFileSwappedForALinkIsNotPutInPlace) {
+  FilesTempDir dir;
+  Victim victim(dir);
+  const std::string target = dir.Write("T.TXT", "old");
+  SafeReplace replace;
+  ASSERT_TRUE(replace.Begin(target, kPrefix, kSuffix));
+  const std::string work = replace.path();
+  ASSERT_EQ(::unlink(work.c_str()), 0);
+  ASSERT_EQ(::symlink(victim.path.c_str(), work.c_str()), 0);
+  replace.TakePlaceOf(nullptr);
+  WriteAll(replace.fd(), "new");
+  try {
+    replace.Commit();
+    ADD_FAILURE() << "a swapped work file was renamed over the target";
+  } catch (const common::RunError& e) {
+    EXPECT_EQ(e.number(), 55);
+  }
+  replace.Discard();
+  victim.ExpectUntouched();
+  EXPECT_EQ(dir.Read("T.TXT"), "old");
+  EXPECT_TRUE(fs::is_symlink(work));  // not ours, so not removed either
+}
+
+TEST(SafeReplaceTest, EndingsRemoveOnlyTheRunsOwnWorkFiles) {
+  FilesTempDir dir;
+  const std::string target = dir.path() + "/T.TXT";
+  SafeReplace gone, replaced;
+  ASSERT_TRUE(gone.Begin(target, kPrefix, kSuffix));
+  ASSERT_TRUE(replaced.Begin(target, kPrefix, kSuffix));
+  const ExclusiveFile made = CreateExclusive(dir.path() + "/", kPrefix, kSuffix);
+  ASSERT_GE(made.fd, 0);
+  WorkFile journal(made.path, made.fd);  // a registration that chose to survive the end
+  journal.RemoveAtEnd(false);
+  // A stranger's file renamed to the name after it was made.
+  const std::string stranger = dir.Write("stranger", "theirs");
+  ASSERT_EQ(::rename(stranger.c_str(), replaced.path().c_str()), 0);
+
+  // What a signal or the exit path does, with the descriptors open or closed.
+  ::close(made.fd);
+  UnlinkWorkFiles();
+  EXPECT_FALSE(fs::exists(gone.path()));
+  EXPECT_TRUE(fs::exists(made.path));
+  EXPECT_EQ(dir.Read(fs::path(replaced.path()).filename().string()), "theirs");
+}
+
+TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
+  FilesTempDir dir;
+  const auto old = [&](const std::string& name) {
+    const std::string path = dir.Write(name, "left over");
+    const struct timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimes(path.c_str(), long_ago);
+    return path;
+  };
+  const std::string dead = old("____WORK-a1b2c3.TRV");
+  const std::string held = old("____WORK-d4e5f6.TRV");
+  const std::string otherKind = old("____TEMP-a1b2c3.TRV");
+  const std::string recent = dir.Write("____WORK-g7h8i9.TRV", "being written");
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  SafeReplace replace;
+  ASSERT_TRUE(replace.Begin(dir.path() + "/T.TXT", kPrefix, kSuffix));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(otherKind));
+  EXPECT_TRUE(fs::exists(recent));
+  ::close(holder);
+}
+
+TEST(SafeReplaceTest, FollowLinksEndsAtTheFileOrTheNewName) {
+  FilesTempDir dir;
+  const std::string real = dir.Write("real/R.TXT", "x");
+  fs::create_symlink("real/R.TXT", dir / "one");
+  fs::create_symlink(dir / "one", dir / "two");
+  fs::create_symlink("real/NEW.TXT", dir / "dangling");
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(FollowLinks(dir / "two"), dir / "real/R.TXT");
+  EXPECT_EQ(FollowLinks(dir / "dangling"), dir / "real/NEW.TXT");
+  EXPECT_EQ(FollowLinks(real), real);
+  EXPECT_EQ(FollowLinks(dir / "loop"), "");
+}
+
+}  // namespace
+}  // namespace torva::files
