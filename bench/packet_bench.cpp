@@ -139,9 +139,10 @@ void BM_Rewrite10PercentDeleted(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
-// The batch rewrite as torva-pkt runs it: the load that holds the packet and writes
-// nothing, then the copy with one item in ten deleted in it and the sync.  The packet is
-// a hard link to the source, which the rewrite's rename leaves untouched.
+// The batch rewrite as torva-pkt runs it: the load that writes nothing, then the journal
+// with one item in ten deleted in it, its sync, the pass over the packet and its sync.
+// The packet is a fresh copy of the source each time (copied outside the timing), since
+// the rewrite writes the packet's own file.
 void BM_BatchRewrite10PercentDeleted(benchmark::State& state) {
   const std::string source = PacketFile(kItems);
   const std::string dir = BenchDir() + "batch/";
@@ -149,11 +150,12 @@ void BM_BatchRewrite10PercentDeleted(benchmark::State& state) {
   packet::RewriteOptions options;
   for (int32_t i = 1; i <= kItems; i += 10) options.deletions.push_back({i, i});
   for (auto _ : state) {
-    fs::remove(dir + "P1.NET");
-    fs::create_hard_link(source, dir + "P1.NET");
+    state.PauseTiming();
+    CopyFile(source, dir + "P1.NET", false);
+    state.ResumeTiming();
     Engine e;
     packet::ScanOptions load;
-    load.dryRun = load.lockForWriting = true;
+    load.dryRun = load.forRewrite = true;
     load.indexDirectory = dir + "index/";
     fs::create_directories(load.indexDirectory);
     if (!e.loaded.Scan(dir, "P1.NET", load)) std::abort();

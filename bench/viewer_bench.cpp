@@ -63,7 +63,9 @@ std::string Board(int items, int deletedEvery = 0) {
   return dir.string();
 }
 
-void BM_StepToRandomItem(benchmark::State& st) {
+// With `follow`, each step is preceded by the key loop's check of the packet file (a
+// clock read; the fstat and stat at most once a second).
+void StepToRandomItem(benchmark::State& st, bool follow) {
   const int count = static_cast<int>(st.range(0));
   QueueTerminal terminal;
   bench::RunViewer(Board(count), terminal, [&](control::App& app) {
@@ -74,13 +76,35 @@ void BM_StepToRandomItem(benchmark::State& st) {
       std::uniform_int_distribution<int32_t> pick(1, count);
       for (auto _ : st) {
         app.state.itemNumber = pick(random);
+        if (follow) loop.FollowPacket();
         loop.Dispatch(screen::keys::kUp);
       }
     };
   });
   st.counters["items"] = count;
 }
+
+void BM_StepToRandomItem(benchmark::State& st) {
+  StepToRandomItem(st, false);
+}
 BENCHMARK(BM_StepToRandomItem)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_StepFollowingThePacket(benchmark::State& st) {
+  StepToRandomItem(st, true);
+}
+BENCHMARK(BM_StepFollowingThePacket)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The file check itself, unthrottled: what one check in a second costs.
+void BM_CheckFile(benchmark::State& st) {
+  QueueTerminal terminal;
+  bench::RunViewer(Board(10), terminal, [&](control::App& app) {
+    terminal.keys = {"x", "\r"};
+    terminal.whenIdle = [&] {
+      for (auto _ : st) benchmark::DoNotOptimize(app.packet.CheckFile());
+    };
+  });
+}
+BENCHMARK(BM_CheckFile)->Unit(benchmark::kMicrosecond);
 
 // ENTER in the packet picker until the key loop takes keys, on a packet of 1,000,000
 // items with one in ten deleted: the scan, the node list, the recount of deleted items

@@ -22,6 +22,8 @@ struct ViewerState {
   bool lowMemory = false;   // /LOMEM
   bool noHighRes = false;   // /NOHI
   bool noIni = false;       // /NOINI
+  bool readOnly = false;    // /READONLY or TORVA_READONLY=1: no packet is ever written
+  std::string indexDir;     // read-only: the private directory that holds the index
 
   bool consoleMode = true;
   bool mainScreenShown = false;
@@ -51,6 +53,9 @@ struct ViewerState {
   int32_t itemCount = 0;
   int32_t deletedPending = 0;
   int32_t deletedFound = 0;
+  // The user deleted, restored or truncated since the packet was loaded: only then does
+  // leaving it ask to rewrite it.
+  bool packetEdited = false;
 
   int32_t TotalDeleted() const { return deletedFound + deletedPending; }
 };

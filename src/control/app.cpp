@@ -1,5 +1,8 @@
 #include "control/app.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "common/dates.h"
 #include "common/errors.h"
 #include "control/browse_loop.h"
@@ -59,6 +62,9 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
   state.lowMemory = commandLine.lowMemory;
   state.noHighRes = commandLine.noHighRes;
   state.noIni = commandLine.noIni;
+  const char* readOnly = std::getenv("TORVA_READONLY");
+  state.readOnly =
+      commandLine.readOnly || (readOnly && *readOnly && std::strcmp(readOnly, "0") != 0);
   resolver.LoadDriveMapFromEnvironment();
   WireHooks();
 }

@@ -25,6 +25,7 @@
 #include "control/viewer_io.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
+#include "files/work_files.h"
 #include "packet/scan.h"
 #include "screen/music.h"
 #include "screen/screen.h"
@@ -92,6 +93,8 @@ class App {
   board::NodeTable nodes;
   board::RegionTable regions;
   search::SearchForm searchForm;  // F10's criteria, kept for the run
+  // Read-only: where the index of the loaded packet lives (made at start-up).
+  std::unique_ptr<files::PrivateDirectory> privateIndexDir;
   packet::LoadedPacket packet;
   views::ItemScreen itemScreen;
   views::PickerHooks itemPickerHooks;

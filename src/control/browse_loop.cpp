@@ -1,9 +1,11 @@
 #include "control/browse_loop.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "common/cp437.h"
+#include "common/errors.h"
 #include "control/app.h"
 #include "control/command_menu.h"
 #include "control/commands.h"
@@ -21,15 +23,20 @@ namespace k = screen::keys;
 
 using Action = std::function<Flow(App&, BrowseLoop&)>;
 
+constexpr int kFollowSeconds = 1;  // between checks of the packet file, and key waits
+
 struct KeyRow {
   std::vector<std::string> keys;
   Action action;
 };
 
-// Runs a command and then the refresh step.
+// Runs a command and then the refresh step.  A packet that a write found removed by
+// another program is gone: back to the packet list.
 Action Refreshed(std::function<void(App&)> command) {
-  return [command](App& app, BrowseLoop& loop) {
+  return [command = std::move(command)](App& app, BrowseLoop& loop) {
     command(app);
+    if (!app.packet.loaded()) return Flow::Load;
+    if (app.state.itemNumber > app.state.itemCount) app.state.itemNumber = 1;  // loaded again
     loop.Refresh();
     return Flow::Keys;
   };
@@ -81,6 +88,10 @@ const std::vector<KeyRow>& KeyTable() {
 
 }  // namespace
 
+std::string NewItemsText(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " new item arrived" : " new items arrived");
+}
+
 std::optional<int32_t> StepTo(Step step, int32_t n, int32_t count) {
   switch (step) {
     case Step::Up:
@@ -131,9 +142,11 @@ void BrowseLoop::Run() {
 
 Flow BrowseLoop::CycleStart() {
   App& a = app_;
-  if (a.packet.loaded() && a.packet.deletedFound() + a.packet.deletedPending() > 0)
+  if (a.packet.loaded() && a.state.packetEdited &&
+      a.packet.deletedFound() + a.packet.deletedPending() > 0)
     RewriteLoaded(a);
   a.state.deletedPending = a.state.deletedFound = 0;
+  a.state.packetEdited = false;
   return Flow::Load;
 }
 
@@ -229,20 +242,88 @@ void BrowseLoop::Refresh() {
 
 Flow BrowseLoop::KeyLoop() {
   App& a = app_;
+  // Keys are awaited a second at a time, so the packet is followed while the user reads.
+  double idleSince = a.clock.UnixSeconds();
   for (;;) {
-    const std::string key = a.ui.GetKey(a.settings.BLANK_TIME, true);
+    const Flow followed = FollowPacket();
+    if (followed != Flow::Keys) return followed;
+    const std::string key = a.ui.GetKey(kFollowSeconds, true);
+    const double now = a.clock.UnixSeconds();
     if (key.empty()) {
-      if (a.settings.BLANK_TIME > 0) {
+      const int blank = a.settings.BLANK_TIME;
+      if (blank > 0 && now - idleSince >= blank) {
         a.parts.Blanker();
         a.parts.DrawMainScreen();
         a.parts.DrawPanel(Panel::ItemPanel);
         Refresh();
+        idleSince = a.clock.UnixSeconds();
       }
       continue;
     }
     const Flow flow = Dispatch(key);
     if (flow != Flow::Keys) return flow;
+    idleSince = a.clock.UnixSeconds();
   }
+}
+
+Flow BrowseLoop::FollowPacket() {
+  App& a = app_;
+  if (!a.packet.loaded()) return Flow::Keys;
+  const double now = a.clock.UnixSeconds();
+  if (std::abs(now - lastFollow_) < kFollowSeconds) return Flow::Keys;
+  lastFollow_ = now;
+  using Change = packet::LoadedPacket::FileChange;
+  try {
+    switch (a.packet.CheckFile()) {
+      case Change::Same:
+        break;
+      case Change::Grew:
+        NewItems();
+        break;
+      case Change::Removed:
+        return PacketGone("removed");
+      case Change::Replaced:
+        return PacketGone("replaced");
+      case Change::Shortened:
+        return PacketGone("shortened");
+    }
+  } catch (const common::RunError& e) {
+    a.reporter.ReportError(e.number(), "FollowPacket");
+  }
+  return Flow::Keys;
+}
+
+void BrowseLoop::NewItems() {
+  App& a = app_;
+  const packet::LoadedPacket::Growth growth = a.packet.IndexGrowth();
+  if (growth.added > 0) {
+    a.SyncCounts();
+    const int k = a.state.packetIndex;
+    const auto size = static_cast<uint32_t>(a.packet.scannedSize());
+    if (k >= 1 && k <= static_cast<int>(a.board.packets.size())) a.board.packets[k - 1].size = size;
+    views::WritePacketSize(a.screen, size);
+    views::ShowItem(a.itemScreen, a.state.itemNumber, true);
+    a.ui.Message(1, NewItemsText(growth.added), true);
+  }
+  if (growth.damaged)
+    a.ui.Message(2,
+                 "Bytes added to " + a.state.packetName + " after item #" +
+                     std::to_string(a.state.itemCount) + " are not a valid item",
+                 true);
+}
+
+Flow BrowseLoop::PacketGone(const std::string& how) {
+  App& a = app_;
+  // Nothing is written: a rewrite or a mark now would bring back or damage what the
+  // other program made of the packet.
+  a.packet.Close();
+  a.SyncCounts();
+  a.state.deletedPending = a.state.deletedFound = 0;
+  a.state.packetEdited = false;
+  // Short enough for the message line with WWIV 5's long packet names.
+  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program");
+  FindPacksAgain();
+  return Flow::Load;
 }
 
 Flow BrowseLoop::Dispatch(const std::string& key) {

@@ -26,6 +26,9 @@ using Step = screen::keys::Cursor;
 // The new item number, or nothing when the key refuses (the low tone).
 std::optional<int32_t> StepTo(Step step, int32_t itemNumber, int32_t itemCount);
 
+// "1 new item arrived", "3 new items arrived".
+std::string NewItemsText(int32_t count);
+
 // The line count after Ctrl+V: the next non-zero entry after screenLines, wrapping.
 int NextLineCount(const std::array<uint8_t, 5>& lineModes, int screenLines);
 
@@ -41,6 +44,10 @@ class BrowseLoop {
   // One key through the table.
   Flow Dispatch(const std::string& key);
   void Refresh();
+  // Follows the loaded packet as other programs write it, at most once a second: new
+  // items are indexed and counted; a packet removed, replaced or shortened is given up
+  // without writing anything (Load), since its index no longer describes it.
+  Flow FollowPacket();
 
  private:
   Flow KeyLoop();
@@ -51,8 +58,11 @@ class BrowseLoop {
   void RecountDeleted();
   void LeadingJunk();
   void StepKey(Step step);
+  void NewItems();
+  Flow PacketGone(const std::string& how);
 
   App& app_;
+  double lastFollow_ = 0;  // clock time of the last FollowPacket check
 };
 
 }  // namespace torva::control

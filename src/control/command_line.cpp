@@ -13,9 +13,10 @@ namespace torva::control {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kOptions = {"/LOG", "/LOMEM", "/NOHI", "/NOINI"};
+constexpr std::array<std::string_view, 5> kOptions = {"/LOG", "/LOMEM", "/NOHI", "/NOINI",
+                                                      "/READONLY"};
 
-constexpr std::array<std::string_view, 12> kHelpLines = {
+constexpr std::array<std::string_view, 14> kHelpLines = {
     "The following command line options are recognized by TORVA:",
     "",
     "    /LOG   - Enables logging of internal errors to ERRLOG.TRV",
@@ -24,6 +25,8 @@ constexpr std::array<std::string_view, 12> kHelpLines = {
     "             [Forces 25-line mode for ALL displays]",
     "    /NOINI - Forces TORVA.INI options to be ignored, causing the program's",
     "             default values to be used.",
+    "    /READONLY - Views packets without ever writing to them: damage is not",
+    "                repaired, and every key that would change a packet is refused",
     "",
     "Unrecognized options will be ignored.  See your user manual TORVA200.DOC for",
     "configuration and operating instructions",
@@ -54,6 +57,7 @@ CommandLine ParseCommandLine(std::string_view raw) {
   line.lowMemory = Has(t, "/LOMEM");
   line.noHighRes = Has(t, "/NOHI");
   line.noIni = Has(t, "/NOINI");
+  line.readOnly = Has(t, "/READONLY");
   line.helpWanted = Has(t, "?") || Has(t, "HELP");
   if (!line.helpWanted && !t.empty()) {
     bool any = false;

@@ -17,6 +17,7 @@ struct CommandLine {
   bool lowMemory = false;
   bool noHighRes = false;
   bool noIni = false;
+  bool readOnly = false;
   bool helpWanted = false;
 };
 

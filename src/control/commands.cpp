@@ -78,13 +78,33 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 }
 
 bool Rescan(App& app) {
-  packet::ScanOptions options;
-  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
-  options.boardKind = app.state.boardKind;
-  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
+  const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
+                                  views::ViewerScanOptions(app.state));
   app.SyncCounts();
   app.state.itemNumber = 1;
+  app.state.packetEdited = false;
   return ok;
+}
+
+// Every command that would write the packet asks this first, whichever key or menu
+// runs it.
+bool RefusedReadOnly(App& app) {
+  if (!app.state.readOnly) return false;
+  app.ui.ErrorPause(kReadOnlyText);
+  return true;
+}
+
+// Any deletion, restoration or truncation marks the packet edited, also a deletion that
+// a restoration undid: the user changed its headers since the load.
+void Edited(App& app, int32_t changed) {
+  if (changed > 0) app.state.packetEdited = true;
+  app.SyncCounts();
+}
+
+// Leaving rewrites only what the user changed: items deleted before the load (by WWIV's
+// own programs, say) are left to the software that deleted them.
+bool LeaveRewrites(const App& app) {
+  return app.state.packetEdited && app.state.TotalDeleted() > 0;
 }
 
 }  // namespace
@@ -106,7 +126,8 @@ std::string NumberInput(App& app, int width) {
   return screen::Build(app.ui, s.cursorRow(), s.cursorCol(), width, "0123456789", "");
 }
 
-bool RewriteLoaded(App& app) {
+bool RewriteLoaded(App& app, bool* reloaded) {
+  if (app.state.readOnly) return false;
   const packet::RewriteOptions options = RewriteOptionsOf(app);
   const int k = app.state.packetIndex;
   const packet::RewriteResult result = packet::Rewrite(app.packet, options);
@@ -117,12 +138,20 @@ bool RewriteLoaded(App& app) {
     app.board.packets.erase(app.board.packets.begin() + (k - 1));
     app.state.packetIndex = 0;
   }
+  // Changed by another program since it was loaded: nothing was written, and the packet
+  // is loaded again as it is now.
+  if (result.outcome == packet::RewriteOutcome::Changed) {
+    app.packet.Reload();
+    app.state.itemNumber = 1;
+    if (reloaded) *reloaded = app.packet.loaded();
+  }
   app.SyncCounts();
   return result.outcome == packet::RewriteOutcome::Rewritten ||
          result.outcome == packet::RewriteOutcome::Removed;
 }
 
 void MassDelete(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == app.state.itemCount)
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Perform mass-delete?")) return;
@@ -136,41 +165,40 @@ void MassDelete(App& app) {
   packet::ItemFilter filter;
   if (onlyMatching)
     filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };
-  packet::DeleteItem(app.packet, from, to, filter);
-  app.SyncCounts();
+  Edited(app, packet::DeleteItem(app.packet, from, to, filter));
 }
 
 void MassRestore(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == 0)
     return app.ui.ErrorPause("Error: There are no deleted items to recover!");
   if (!Ask(app, "Perform mass-restore?")) return;
   const int32_t from = ItemInput(app, "Restore from item");
   const int32_t to = ItemInput(app, "Restore to item");
   if (from == 0 || to == 0) return app.ui.LoTone();
-  packet::RestoreItem(app.packet, from, to);
-  app.SyncCounts();
+  Edited(app, packet::RestoreItem(app.packet, from, to));
 }
 
 void Truncate(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (app.state.deletedPending == app.state.itemCount)
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
-  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemCount);
-  app.SyncCounts();
+  Edited(app, packet::TruncateAt(app.packet, app.state.itemNumber));
 }
 
 void DeleteCurrent(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (CurrentDeleted(app)) return app.ui.LoTone();
   app.ui.HiTone();
-  packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemNumber);
-  app.SyncCounts();
+  Edited(app, packet::DeleteItem(app.packet, app.state.itemNumber, app.state.itemNumber));
 }
 
 void RestoreCurrent(App& app) {
+  if (RefusedReadOnly(app)) return;
   if (!CurrentDeleted(app) || !CurrentRestorable(app)) return app.ui.LoTone();
   app.ui.HiTone();
-  packet::RestoreItem(app.packet, app.state.itemNumber, app.state.itemNumber);
-  app.SyncCounts();
+  Edited(app, packet::RestoreItem(app.packet, app.state.itemNumber, app.state.itemNumber));
 }
 
 void OptionalLineLevel(App& app) {
@@ -262,6 +290,7 @@ Flow GoToItem(App& app, BrowseLoop& loop) {
 }
 
 Flow RewriteCommand(App& app, BrowseLoop& loop) {
+  if (RefusedReadOnly(app)) return loop.Refresh(), Flow::Keys;
   const int32_t total = app.state.TotalDeleted();
   // With nothing deleted, the question is the only warning: it names what the node list drops.
   const int32_t unknown = total == 0 ? UnknownOnly(app) : 0;
@@ -272,22 +301,25 @@ Flow RewriteCommand(App& app, BrowseLoop& loop) {
   } else if (!Ask(app, "Rewrite the current packet?")) {
     return loop.Refresh(), Flow::Keys;
   }
+  bool reloaded = false;
   if (total == 0) {
-    RewriteLoaded(app);
+    RewriteLoaded(app, &reloaded);
+    if (reloaded) return loop.Refresh(), Flow::Keys;
     app.state.deletedPending = app.state.deletedFound = 0;
     return Flow::Load;
   }
   if (!ConfirmPermanent(app, "Are you sure you want to rewrite this packet?"))
     return loop.Refresh(), Flow::Keys;
   const bool nothingLeft = total == app.state.itemCount;
-  if (!RewriteLoaded(app) || nothingLeft) return Flow::Load;
+  if (!RewriteLoaded(app, &reloaded) || nothingLeft)
+    return reloaded ? (loop.Refresh(), Flow::Keys) : Flow::Load;
   if (!Rescan(app)) return Flow::Load;
   loop.Refresh();
   return Flow::Keys;
 }
 
 Flow LeavePacket(App& app, BrowseLoop& loop) {
-  if (app.state.TotalDeleted() == 0) {
+  if (!LeaveRewrites(app)) {
     app.ui.HiTone();
     app.packet.Close();
     app.SyncCounts();
@@ -297,17 +329,21 @@ Flow LeavePacket(App& app, BrowseLoop& loop) {
   if (!ConfirmPermanent(app, last ? "Are you sure you want to exit to DOS?"
                                   : "Are you sure you want to change packets?"))
     return loop.Refresh(), Flow::Keys;
-  RewriteLoaded(app);
+  bool reloaded = false;
+  RewriteLoaded(app, &reloaded);
+  if (reloaded) return loop.Refresh(), Flow::Keys;  // the user sees the packet as it is now
   app.packet.Close();
   app.state.deletedPending = app.state.deletedFound = 0;
   return Flow::CycleStart;
 }
 
 Flow LeaveProgram(App& app, BrowseLoop& loop) {
-  if (app.state.TotalDeleted() > 0) {
+  if (LeaveRewrites(app)) {
     if (!ConfirmPermanent(app, "Are you sure you want to exit TORVA?"))
       return loop.Refresh(), Flow::Keys;
-    RewriteLoaded(app);
+    bool reloaded = false;
+    RewriteLoaded(app, &reloaded);
+    if (reloaded) return loop.Refresh(), Flow::Keys;
     return Flow::Leave;
   }
   if (!Ask(app, "Are you sure you want to exit TORVA?")) return loop.Refresh(), Flow::Keys;

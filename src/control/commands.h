@@ -15,6 +15,9 @@ namespace torva::control {
 
 class App;
 
+// The answer of every command that would write the packet in a read-only run.
+inline constexpr const char* kReadOnlyText = "Read-only: nothing is changed";
+
 void MassDelete(App& app);
 void MassRestore(App& app);
 void Truncate(App& app);
@@ -39,8 +42,9 @@ Flow LeaveProgram(App& app, BrowseLoop& loop);
 Flow GoToItem(App& app, BrowseLoop& loop);
 
 // Rewrites the loaded packet without its deleted items; the packet table follows.
-// True when the packet was rewritten or removed.
-bool RewriteLoaded(App& app);
+// True when the packet was rewritten or removed.  A packet that another program changed
+// since it was loaded is loaded again (reloaded: true when that load succeeded).
+bool RewriteLoaded(App& app, bool* reloaded = nullptr);
 
 // "1 item will be PERMANENTLY deleted!", "3 items ...".
 // With unknownOnly > 0 it also names the items that DROP_BAD_NODE leaves out because

@@ -52,6 +52,19 @@ void ReadBoard(App& app) {
   app.state.systemNode = app.config.systemNode;
 }
 
+// Read-only: indexes go to a private directory, so not even they land beside a packet.
+void PrepareReadOnly(App& app) {
+  if (!app.state.readOnly) return;
+  app.privateIndexDir = std::make_unique<files::PrivateDirectory>("torva");
+  if (app.privateIndexDir->path().empty()) {
+    app.console.Write("\r\nError: Unable to create a private directory for the index!\r\n");
+    app.console.Close();
+    throw common::ProgramExit(1);
+  }
+  app.state.indexDir = app.privateIndexDir->path();
+  ConsoleLine(app, "Read-only: no packet will be written");
+}
+
 bool FindWork(App& app) {
   app.files.options().maxRetry = app.settings.MAX_RETRY;
   const auto found = board::FindPacks(app.files, app.io, app.config, false, app.board);
@@ -109,6 +122,7 @@ bool RunStartup(App& app) {
   s.consoleMode = true;
   app.parts.ReadColors();
   ReadBoard(app);
+  PrepareReadOnly(app);
   if (!FindWork(app)) return false;
   s.consoleMode = false;
   app.console.Close();

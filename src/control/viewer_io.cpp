@@ -30,7 +30,15 @@ void ViewerIo::Message(int line, std::string_view text, bool centre) {
     if (!out.empty()) console_.Write(out);
     return;
   }
-  ui_.Message(line, text, centre);
+  // A line-1 text too long for the message line goes on over line 2, cut at a word.
+  constexpr size_t kWidth = 69;
+  const size_t cut = text.size() > kWidth ? text.rfind(' ', kWidth) : std::string_view::npos;
+  if (line == 1 && cut != std::string_view::npos) {
+    ui_.Message(1, text.substr(0, cut), centre);
+    ui_.Message(2, text.substr(cut + 1), centre);
+  } else {
+    ui_.Message(line, text, centre);
+  }
   // Shown at once: these report work in progress (a scan's recovery, a rewrite), which
   // may never reach a key wait before the next message replaces them.
   ui_.terminal().Present(ui_.screen());

@@ -30,6 +30,7 @@ struct FileAccess::OpenFile {
   char mode = 'B';
   std::string name, host;
   size_t bufferSize = 8192;
+  Sharing sharing = Sharing::Held;
   bool flocked = false;
   bool ofdLocked = false;
   std::string in;  // read-ahead of ReadLine
@@ -42,7 +43,10 @@ namespace {
 
 constexpr const char* kBadPathText = "Error: Unable to open file!  [Bad path/filename?]";
 
-int OpenFlags(char mode) {
+int OpenFlags(char mode, Sharing sharing) {
+  // A file shared per write is another program's (a packet): an open must not bring
+  // back one that was removed.
+  if (sharing == Sharing::PerWrite) return mode == 'I' ? O_RDONLY : O_RDWR;
   switch (mode) {
     case 'I':
       return O_RDONLY;
@@ -169,7 +173,8 @@ FileAccess::~FileAccess() {
 }
 
 // One open attempt: 0 when the file is open, else the program's error number.
-int FileAccess::TryOpen(int number, char mode, const std::string& host, int recordLength) {
+int FileAccess::TryOpen(int number, char mode, const std::string& host, int recordLength,
+                        Sharing sharing) {
   if (number <= 0) return 52;
   if (files_.count(number) != 0) return 55;
   if (host.empty()) return 64;
@@ -177,7 +182,7 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   // good; it is cleared again at once, so reads and writes block as usual.
   int fd;
   const int fresh = createNew_ ? O_EXCL | O_NOFOLLOW : 0;
-  do fd = ::open(host.c_str(), OpenFlags(mode) | fresh | O_CLOEXEC | O_NONBLOCK, 0644);
+  do fd = ::open(host.c_str(), OpenFlags(mode, sharing) | fresh | O_CLOEXEC | O_NONBLOCK, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenError(errno, host);
   struct stat st {};
@@ -191,7 +196,8 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
   file->mode = mode;
   file->host = host;
   file->bufferSize = static_cast<size_t>(recordLength);
-  if (options_.shareLoaded) {
+  file->sharing = sharing;
+  if (options_.shareLoaded && sharing == Sharing::Held) {
     if (::flock(fd, (mode == 'I' ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       file->flocked = true;
       if (!NamesOpenFile(host, fd)) {
@@ -210,13 +216,14 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
     ::close(fd);
     return error;
   }
-  if (options_.shareLoaded) file->ofdLocked = SetOfdLock(fd, mode == 'I' ? F_RDLCK : F_WRLCK);
+  if (options_.shareLoaded && sharing == Sharing::Held)
+    file->ofdLocked = SetOfdLock(fd, mode == 'I' ? F_RDLCK : F_WRLCK);
   files_[number] = std::move(file);
   return 0;
 }
 
 bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordLength,
-                       bool mustExist) {
+                       bool mustExist, Sharing sharing) {
   const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   if (m == '\0' || std::strchr("IOABR", m) == nullptr) return false;
   if (recordLength <= 0) recordLength = 8192;
@@ -227,7 +234,7 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
   int reported = 0;
   int replaced = 0;
   for (;;) {
-    const int error = TryOpen(number, m, host, recordLength);
+    const int error = TryOpen(number, m, host, recordLength, sharing);
     switch (OutcomeOf(error)) {
       case Outcome::Open:
         files_[number]->name = std::string(name);
@@ -325,15 +332,22 @@ bool FileAccess::Adopt(int number, int fd, const std::string& host) {
 
 bool FileAccess::LockWhole(int number) {
   OpenFile& file = File(number);
-  if (!options_.shareLoaded || (file.ofdLocked && file.mode != 'I')) return true;
+  if (!options_.shareLoaded) return true;
   if (file.mode == 'I') return false;  // a read-only open cannot take a write lock
   for (int tries = 1;; ++tries) {
-    if (SetOfdLock(file.fd, F_WRLCK)) {
+    // The board's programs use flock; others use record locks, which the OFD lock meets.
+    if (!file.flocked && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0) file.flocked = true;
+    const bool flockConflict = !file.flocked && errno == EWOULDBLOCK;
+    if (!file.ofdLocked && SetOfdLock(file.fd, F_WRLCK)) file.ofdLocked = true;
+    const bool ofdConflict = !file.ofdLocked && (errno == EAGAIN || errno == EACCES);
+    // Only a conflict is waited for; a file system without these locks has no holders.
+    if (!flockConflict && !ofdConflict) {
+      file.flocked = true;
       file.ofdLocked = true;
       return true;
     }
-    // Only a conflict is waited for; a file system without these locks has no holders.
-    if (errno != EAGAIN && errno != EACCES) return true;
+    // Holding one lock while waiting for the other would keep a waiting board program out.
+    if (file.sharing == Sharing::PerWrite) UnlockWhole(number);
     ShowHeld(file.name, tries);
     if (tries >= options_.maxRetry) {
       ShowTimeout(file.name);
@@ -341,6 +355,15 @@ bool FileAccess::LockWhole(int number) {
     }
     io_.Delay(1.0, false);
   }
+}
+
+void FileAccess::UnlockWhole(int number) {
+  const auto it = files_.find(number);
+  if (it == files_.end() || it->second->sharing != Sharing::PerWrite) return;
+  OpenFile& file = *it->second;
+  if (file.ofdLocked) SetOfdLock(file.fd, F_UNLCK);
+  if (file.flocked) ::flock(file.fd, LOCK_UN);
+  file.ofdLocked = file.flocked = false;
 }
 
 void FileAccess::FKill(std::string_view name) {
@@ -370,9 +393,10 @@ uint32_t FileAccess::FSize(std::string_view name) {
     if (::fstat(held->fd, &st) != 0) return 0;
     return static_cast<uint32_t>(std::min<int64_t>(st.st_size, kMax));
   }
-  // Measuring needs no write access, so a file that may only be read still has a size.
+  // Measuring needs no write access and no lock, so a file that may only be read, or
+  // that a board program holds, still has a size.
   const int number = NextFree();
-  if (!FOpen(number, 'I', name, 0, true)) return 0;
+  if (!FOpen(number, 'I', name, 0, true, Sharing::PerWrite)) return 0;
   int64_t length = 0;
   try {
     length = Length(number);

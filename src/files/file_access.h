@@ -9,9 +9,12 @@
  *   - the whole-file lock held while the file is open is an fcntl open-file-description
  *     lock (F_OFD_SETLK); when it cannot be had the file stays open unlocked, so a file
  *     that another program has locked in part (fcntl, lockf or OFD record locks, which
- *     all meet this one) still opens for reading.  Nothing may write, truncate or
- *     replace such a file: LockWhole waits for the whole-file lock with the retries and
- *     messages of a held file, and the writers of packets ask for it first.
+ *     all meet this one) still opens for reading.
+ * Packets are shared with a running board, whose programs wait without limit for an
+ * exclusive flock on every open: they are opened with Sharing::PerWrite, which takes no
+ * lock at all while the file is open (and never creates the file).  LockWhole takes the
+ * exclusive flock and the OFD write lock for the moment of a write, with the retries and
+ * messages of a held file, and UnlockWhole lets go of both at once.
  * Names may be DOS paths or POSIX paths; PathResolver maps them to host paths.
  * Binary positions are 1-based, as everywhere in the program.  I/O failures throw
  * common::RunError with the program's error number.
@@ -40,6 +43,12 @@ struct FsFigures {
 // Asks for the figures of the file system holding a host path; false when it cannot.
 using FsQuery = std::function<bool(const std::string& hostPath, FsFigures& figures)>;
 
+// How an open shares the file with other programs.
+enum class Sharing {
+  Held,      // locked from the open until FClose, as the open mode asks
+  PerWrite,  // no lock while open; LockWhole/UnlockWhole around each write; never created
+};
+
 struct FileAccessOptions {
   bool shareLoaded = true;  // ViewerState.shareLoaded
   int maxRetry = 5;         // MAX_RETRY
@@ -65,7 +74,8 @@ class FileAccess {
   const PathResolver& resolver() const { return resolver_; }
 
   // Mode letters I, O, A, B, R (either case).  Never throws; see the retry rules.
-  bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist);
+  bool FOpen(int number, char mode, std::string_view name, int recordLength, bool mustExist,
+             Sharing sharing = Sharing::Held);
   void FClose(int number);
   // FOpen in mode R of a file that must be new: O_EXCL, so whatever lies at the name (a
   // link an attacker put there, say) is never opened; it fails as a bad path instead.
@@ -74,10 +84,14 @@ class FileAccess {
   // duplicate of `fd`; the caller keeps `fd` and its locks.  False when the number is
   // taken or the descriptor cannot be duplicated.
   bool Adopt(int number, int fd, const std::string& host);
-  // True when this program holds the whole-file write lock on an open file (or locks
-  // are not in use); otherwise tries for it like FOpen tries a held file, showing the
-  // same "Opening" tries and time-out message, and answers false when it timed out.
+  // True when this program holds the whole-file write lock (exclusive flock and OFD write
+  // lock) on an open file, or locks are not in use; otherwise tries for it like FOpen
+  // tries a held file, showing the same "Opening" tries and time-out message, and
+  // answers false when it timed out.  A read-only open cannot take it.
   bool LockWhole(int number);
+  // Lets go of the whole-file lock of a Sharing::PerWrite open; a Held open keeps its
+  // locks until FClose.
+  void UnlockWhole(int number);
   void FKill(std::string_view name);
   uint32_t FSize(std::string_view name);
   bool Exists(std::string_view name) const;
@@ -121,7 +135,7 @@ class FileAccess {
 
  private:
   struct OpenFile;
-  int TryOpen(int number, char mode, const std::string& host, int recordLength);
+  int TryOpen(int number, char mode, const std::string& host, int recordLength, Sharing sharing);
   void ShowHeld(std::string_view name, int tries);
   void ShowTimeout(std::string_view name);
   void ShowBadPath(int number, char mode, std::string_view name);

@@ -1,17 +1,21 @@
 /*
  * The sliding window: a window starts at a page boundary at or before the byte asked
- * for and spans kWindowBytes (less at the end of the file).  Reads that do not fit one
+ * for and spans kWindowBytes (less at the end of the file), read with positioned reads
+ * into a buffer of the reader's own.  A packet is shared with programs that may cut it
+ * short at any moment, which would end a process reading it through a mapping with
+ * SIGBUS; bytes the file no longer has read as 0 instead.  Reads that do not fit one
  * window (rare: only texts longer than the window) use positioned reads.
  */
 #include "files/mapped_reader.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "common/bytes.h"
+#include "common/errors.h"
 
 namespace torva::files {
 namespace {
@@ -25,9 +29,7 @@ MappedReader::MappedReader(FileAccess& files, int file, int64_t size)
   page_ = std::max<int64_t>(sysconf(_SC_PAGESIZE), 4096);
 }
 
-MappedReader::~MappedReader() {
-  Unmap();
-}
+MappedReader::~MappedReader() = default;
 
 size_t MappedReader::Bytes(int64_t position, uint8_t* out, size_t count) {
   const int64_t offset = position - 1;
@@ -51,22 +53,41 @@ uint16_t MappedReader::Word(int64_t position) {
   return common::GetLe16(raw.data());
 }
 
+void MappedReader::Patch(int64_t position, const uint8_t* data, size_t count) {
+  const int64_t offset = position - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t at = offset + static_cast<int64_t>(i);
+    if (at >= start_ && at < start_ + length_) window_[static_cast<size_t>(at - start_)] = data[i];
+  }
+}
+
 const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
   if (fd_ < 0 || count > kWindowBytes - page_) return nullptr;
-  if (base_ && offset >= start_ && offset + count <= start_ + length_)
-    return base_ + (offset - start_);
-  Unmap();
-  start_ = offset / page_ * page_;
-  length_ = std::min(kWindowBytes, size_ - start_);
-  void* p = mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_,
-                 start_);
-  if (p == MAP_FAILED) {
-    fd_ = -1;  // positioned reads from here on
-    return nullptr;
+  if (length_ > 0 && offset >= start_ && offset + count <= start_ + length_)
+    return window_.get() + (offset - start_);
+  if (!window_) {
+    // No larger than the file: a small packet's walk allocates little, and nothing is
+    // cleared that a read fills anyway.
+    capacity_ = std::min(kWindowBytes, (size_ / page_ + 2) * page_);
+    window_.reset(new uint8_t[static_cast<size_t>(capacity_)]);
   }
-  base_ = static_cast<const uint8_t*>(p);
-  madvise(p, static_cast<size_t>(length_), MADV_SEQUENTIAL);
-  return base_ + (offset - start_);
+  start_ = offset / page_ * page_;
+  length_ = std::min(capacity_, size_ - start_);
+  int64_t got = 0;
+  while (got < length_) {
+    const ssize_t n = ::pread(fd_, window_.get() + got, static_cast<size_t>(length_ - got),
+                              static_cast<off_t>(start_ + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      length_ = 0;
+      throw common::RunError(common::ErrnoToError(errno), "read");
+    }
+    if (n == 0) break;  // cut short since
+    got += n;
+  }
+  std::memset(window_.get() + got, 0, static_cast<size_t>(length_ - got));
+  fetched_ = 0;
+  return window_.get() + (offset - start_);
 }
 
 // The next header's place depends on this one's length, so the processor cannot fetch
@@ -75,13 +96,8 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
 void MappedReader::Ahead(int64_t offset) {
   const int64_t end = std::min(offset + kAheadBytes, start_ + length_);
   int64_t line = std::max(fetched_, offset) & ~int64_t{63};
-  for (; line < end; line += 64) __builtin_prefetch(base_ + (line - start_));
+  for (; line < end; line += 64) __builtin_prefetch(window_.get() + (line - start_));
   fetched_ = std::max(fetched_, line);
-}
-
-void MappedReader::Unmap() {
-  if (base_) munmap(const_cast<uint8_t*>(base_), static_cast<size_t>(length_));
-  base_ = nullptr;
 }
 
 }  // namespace torva::files

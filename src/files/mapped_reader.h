@@ -1,14 +1,15 @@
 /*
- * MappedReader: reads a file opened through FileAccess through a sliding read-only
- * mapping of a few MiB, so walking a packet of any size keeps resident memory flat.
- * Positions are 1-based; bytes past the end of the file read as 0.  MAP_SHARED keeps it
- * coherent with positioned writes to the same file.  When mapping is not possible it
- * falls back to positioned reads.
+ * MappedReader: reads a file opened through FileAccess through a sliding window of a few
+ * MiB (read into a buffer, not mapped, so another program cutting the file short cannot
+ * end this one), so walking a packet of any size keeps resident memory flat.  Positions
+ * are 1-based; bytes past the end of the file read as 0.  Writes of this program to the
+ * file go through Patch, which keeps the window current.
  */
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "files/file_access.h"
 
@@ -25,11 +26,12 @@ class MappedReader {
   // rest of out is zeroed).
   size_t Bytes(int64_t position, uint8_t* out, size_t count);
   uint16_t Word(int64_t position);
+  // The bytes this program wrote at a position, into the window where it holds them.
+  void Patch(int64_t position, const uint8_t* data, size_t count);
   int64_t size() const { return size_; }
 
  private:
   const uint8_t* Map(int64_t offset, int64_t count);
-  void Unmap();
   void Ahead(int64_t offset);
 
   FileAccess& files_;
@@ -37,7 +39,8 @@ class MappedReader {
   int64_t size_;
   int fd_ = -1;
   int64_t page_ = 4096;
-  const uint8_t* base_ = nullptr;
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t capacity_ = 0;
   int64_t start_ = 0, length_ = 0;
   int64_t fetched_ = 0;  // file offset up to which bytes have been asked for ahead
 };

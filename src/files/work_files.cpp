@@ -1,10 +1,12 @@
 #include "files/work_files.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 namespace torva::files {
 namespace {
@@ -115,6 +117,22 @@ void InstallCleanupSignals(bool closedPipe) {
     Install(sig);
   if (closedPipe) Install(SIGPIPE);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+PrivateDirectory::PrivateDirectory(const std::string& prefix) {
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  std::string pattern =
+      ((ec ? std::filesystem::path("/tmp") : temp) / (prefix + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return;
+  path_ = pattern + "/";
+  guard_ = WorkFile(path_, true);
+}
+
+PrivateDirectory::~PrivateDirectory() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace torva::files

@@ -46,6 +46,23 @@ class WorkFile {
   int slot_ = -1;  // -1: nothing registered (no room, or forgotten)
 };
 
+// A directory of a unique name under the system's temporary directory (TMPDIR), for
+// indexes that must not land beside the packet; removed with its contents when the
+// object goes, and registered so that a crash removes it too.
+class PrivateDirectory {
+ public:
+  // path() is empty when the directory could not be made.
+  explicit PrivateDirectory(const std::string& prefix);
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& path() const { return path_; }  // ends with '/'
+
+ private:
+  std::string path_;
+  WorkFile guard_;
+};
+
 // Async-signal-safe: unlinks every registered file that is to go at the end, then removes
 // every registered directory (empty by then).  Registrations stay, so a second call is
 // harmless.  Called by the crash and ending signals and by the exit path.

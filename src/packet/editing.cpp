@@ -1,9 +1,9 @@
 /*
  * Delete, restore and rewrite.  The rewrite streams the kept items from a mapped view
- * of the packet into a 1 MiB output buffer and writes the work file in large blocks
+ * of the packet into a 1 MiB output buffer and writes its journal in large blocks
  * (runs of unchanged items by copy_file_range where the file system clones); index
- * entries are read a block at a time.  The old packet is only ever replaced by rename(2)
- * of a synced work file, followed by a sync of the directory.
+ * entries are read a block at a time.  The journal holds the new bytes from the first
+ * byte that changes; once it is synced they are written into the packet in one pass.
  */
 #include "packet/editing.h"
 
@@ -37,7 +37,11 @@ int Step(int32_t from, int32_t to) {
   return from > to ? -1 : 1;
 }
 
-// Runs body(i) for i = from .. to in that direction; failures go to ReportError.
+enum class Mark { Skipped, Done, Stale };
+
+// Runs body(i) for i = from .. to in that direction under the packet's lock; failures go
+// to ReportError.  An item that is not as it was loaded stops the run, and the packet is
+// loaded again.
 template <typename Body>
 int32_t ForRange(LoadedPacket& packet, int32_t from, int32_t to, const char* operation, Body body) {
   common::UserIo& io = packet.io();
@@ -45,30 +49,45 @@ int32_t ForRange(LoadedPacket& packet, int32_t from, int32_t to, const char* ope
   int32_t changed = 0;
   const int step = Step(from, to);
   // Another program's lock on the packet: nothing is marked, not even the first item.
-  if (!packet.LockForWriting()) return 0;
-  try {
-    for (int32_t i = from;; i += step) {
-      io.Tick();
-      if (i >= 1 && i <= packet.itemCount() && body(i)) ++changed;
-      if (i == to) break;
-    }
-  } catch (const common::RunError& e) {
-    io.ReportError(e.number(), operation);
+  switch (packet.BeginWrite()) {
+    case LoadedPacket::Access::Held:
+      return 0;
+    case LoadedPacket::Access::Changed:
+      packet.Reload();
+      return 0;
+    case LoadedPacket::Access::Granted:
+      break;
   }
+  bool stale = false;
+  int error = 0;
+  {
+    WriteScope scope(packet);
+    try {
+      for (int32_t i = from;; i += step) {
+        io.Tick();
+        if (i >= 1 && i <= packet.itemCount()) {
+          const Mark mark = body(i);
+          if (mark == Mark::Done) ++changed;
+          if (mark == Mark::Stale) {
+            stale = true;
+            break;
+          }
+        }
+        if (i == to) break;
+      }
+    } catch (const common::RunError& e) {
+      error = e.number();
+    }
+  }
+  if (error != 0) io.ReportError(error, operation);
+  if (stale) packet.Reload();
   return changed;
 }
 
-// The new packet takes the old one's place, so it takes its permissions and, as far as
-// this user may give them, its owner and group: the board's software must still be able
-// to write it when a sysop rewrote it as another user.
-void TakeOwnership(int fromFd, int toFd) {
-  struct stat st {};
-  if (fromFd < 0 || toFd < 0 || ::fstat(fromFd, &st) != 0) return;
-  if (::fchown(toFd, st.st_uid, st.st_gid) != 0 &&
-      ::fchown(toFd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-    // Not ours to give; the work file keeps this user's owner and group.
-  }
-  ::fchmod(toFd, st.st_mode & 07777);
+// Whether a live item's header is the one the load indexed at its place.
+bool AsIndexed(const ItemIndex& entry, const ItemHeader& h) {
+  return h.mainType == entry.mainType && h.minorType == entry.minorType &&
+         h.length == entry.length && h.fromSystem == entry.fromSystem;
 }
 
 // Item numbers in the deletion ranges, asked in ascending order.
@@ -110,13 +129,13 @@ bool ClonesOnCopy(int fd) {
   }
 }
 
-// The work file, written in large blocks, or by the kernel for runs of unchanged bytes.
+// The journal's new bytes, written in large blocks, or by the kernel for runs of
+// unchanged bytes.  Offsets are those of the new bytes, from the first one that changes.
 class WorkWriter {
  public:
-  WorkWriter(files::FileAccess& files, int file, RewriteHooks* hooks)
-      : files_(files), file_(file), hooks_(hooks) {
+  WorkWriter(int fd, RewriteHooks* hooks) : fd_(fd), hooks_(hooks) {
     buffer_.reserve(kOutBytes);
-    const bool clones = ClonesOnCopy(files_.Descriptor(file_));
+    const bool clones = ClonesOnCopy(fd_);
     direct_ = hooks_ ? hooks_->DirectCopy(clones) : clones;
   }
   void Append(const uint8_t* data, size_t count) {
@@ -132,9 +151,17 @@ class WorkWriter {
   void Flush() {
     if (buffer_.empty()) return;
     if (hooks_) hooks_->BeforeWrite(written_, buffer_.size());
-    files_.Write(file_, written_ + 1, buffer_.data(), buffer_.size());
+    WriteAt(fd_, buffer_.data(), buffer_.size(), kJournalDataOffset + written_);
     written_ += static_cast<int64_t>(buffer_.size());
     buffer_.clear();
+    StartWriteback();
+  }
+  // The journal goes to the disk while the copy goes on, so its sync waits for little.
+  void StartWriteback() {
+    if (written_ - flushed_ < kWritebackEvery) return;
+    ::sync_file_range(fd_, kJournalDataOffset + flushed_, written_ - flushed_,
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
   }
   // Copies count bytes of the open file `from` at a 0-based offset with
   // copy_file_range.  False, with nothing written, when the file systems cannot; from
@@ -142,12 +169,11 @@ class WorkWriter {
   bool CopyDirect(int fromFd, int64_t offset, int64_t count) {
     if (!direct_) return false;
     Flush();
-    const int toFd = files_.Descriptor(file_);
     while (count > 0) {
       const auto chunk = static_cast<size_t>(std::min<int64_t>(count, kDirectChunk));
       if (hooks_) hooks_->BeforeWrite(written_, chunk);
-      loff_t in = offset, out = written_;
-      const ssize_t n = ::copy_file_range(fromFd, &in, toFd, &out, chunk, 0);
+      loff_t in = offset, out = kJournalDataOffset + written_;
+      const ssize_t n = ::copy_file_range(fromFd, &in, fd_, &out, chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && !copied_ &&
           (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
@@ -162,18 +188,19 @@ class WorkWriter {
       count -= n;
       written_ += n;
     }
+    StartWriteback();
     return true;
   }
   int64_t written() const { return written_; }
 
  private:
   static constexpr int64_t kDirectChunk = kOutBytes;  // a failure can strike between chunks
+  static constexpr int64_t kWritebackEvery = int64_t{8} << 20;
 
-  files::FileAccess& files_;
-  int file_;
+  int fd_;
   RewriteHooks* hooks_;
   std::vector<uint8_t> buffer_;
-  int64_t written_ = 0;
+  int64_t written_ = 0, flushed_ = 0;
   bool direct_ = false, copied_ = false;
 };
 
@@ -202,6 +229,9 @@ bool Deleted(const ItemIndex& entry, const ItemHeader& h) {
   return entry.mainType == kDeletedType || h.mainType == kDeletedType;
 }
 
+// The packet is not the one the index describes (found under the lock).
+struct Stale {};
+
 struct Copier {
   LoadedPacket& packet;
   const RewriteOptions& options;
@@ -212,22 +242,51 @@ struct Copier {
   DeletionSet deletions{options.deletions};
   Destinations destinations{};
   int64_t runStart = 0, runEnd = 0;  // unchanged bytes not yet copied, 1-based, half-open
+  // Until the first change the new packet is the old one: those bytes are not copied.
+  bool diverged = false;
+  int64_t same = 1;      // 1-based end (exclusive) of the bytes both share
+  int64_t expected = 0;  // where the next indexed item must start, 0 before the first
+
+  // The header at an indexed place, checked against the index: live as loaded, or
+  // marked deleted since (by anyone), and following its neighbour without a gap.
+  ItemHeader Checked(const ItemIndex& entry) {
+    const int64_t position = entry.position;
+    const ItemHeader* overlay = packet.OverlayAt(position);
+    const ItemHeader h = overlay ? *overlay : HeaderAt(reader, position);
+    if (expected != 0 && position != expected) throw Stale{};
+    const bool liveAtLoad = entry.mainType != kDeletedType;
+    if (h.mainType == kDeletedType ? h.fromSystem != entry.fromSystem && liveAtLoad
+                                   : !liveAtLoad || !AsIndexed(entry, h))
+      throw Stale{};
+    expected = position + h.ItemSize();
+    return h;
+  }
+
+  void Diverge() {
+    if (diverged) return;
+    diverged = true;
+    result.start = same - 1;
+  }
 
   void CopyItem(int32_t number, const ItemIndex& entry) {
     const int64_t position = entry.position;
-    ItemHeader h = HeaderAt(reader, position);
-    if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position))
+    ItemHeader h = Checked(entry);
+    if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position)) {
+      Diverge();
       return result.dropped.push_back(number);
+    }
     destinations.Read(reader, h, position, options);
     const auto& kept = destinations.kept;
     const auto listCount = static_cast<uint16_t>(h.listLength);
     result.destinationsDropped += static_cast<int32_t>(destinations.all.size() - kept.size());
     if (kept.empty()) {
       ++result.unknownOnly;
+      Diverge();
       return result.dropped.push_back(number);
     }
     ++result.kept;
     if (kept.size() == destinations.all.size() && listCount != 1) return Unchanged(h, position);
+    Diverge();
     FlushRun();
     h.toSystem = kept.size() == 1 ? kept[0] : 0;
     h.listLength = kept.size() == 1 ? 0 : static_cast<int16_t>(kept.size());
@@ -241,12 +300,20 @@ struct Copier {
   }
 
   // An item that leaves the rewrite as it is joins the run of such items before it.
-  void Unchanged(const ItemHeader& h, int64_t position) {
+  void Unchanged(const ItemHeader& h, int64_t position) { Keep(position, h.ItemSize()); }
+
+  // Bytes kept as they are: at their old place while nothing before them changed.
+  void Keep(int64_t position, int64_t count) {
+    if (!diverged && position == same) {
+      same += count;
+      return;
+    }
+    Diverge();
     if (position != runEnd) {
       FlushRun();
       runStart = position;
     }
-    runEnd = position + h.ItemSize();
+    runEnd = position + count;
   }
 
   void FlushRun() {
@@ -266,13 +333,16 @@ struct Copier {
     }
   }
 
-  static constexpr int64_t kDirectMin = 64 * 1024;  // shorter runs cost more in calls than copies
+  // Shorter runs cost more in calls than copies.
+  static constexpr int64_t kDirectMin = int64_t{64} * 1024;
 };
 
+// Copies the kept items, then what was appended since the load, as it is.  `length` is
+// the packet's length now, under the lock.
 void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& out,
-             RewriteResult& result) {
+             RewriteResult& result, int64_t length) {
   files::FileAccess& files = packet.files();
-  files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
+  files::MappedReader reader(files, packet.packetFile(), length);
   Copier copier{packet, options, reader, out, result, files.Descriptor(packet.packetFile())};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
@@ -283,25 +353,17 @@ void CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter& ou
       copier.CopyItem(first + k, entries[static_cast<size_t>(k)]);
     }
   }
+  if (copier.expected != 0 && copier.expected != packet.indexedEnd() + 1) throw Stale{};
+  if (length > packet.scannedSize())
+    copier.Keep(packet.scannedSize() + 1, length - packet.scannedSize());
   copier.FlushRun();
   out.Flush();
+  if (!copier.diverged) result.start = -1;  // the packet stays as it is
 }
 
 std::string DirectoryOf(const std::string& host) {
   const size_t slash = host.rfind('/');
   return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
-}
-
-// A new work file of a unique name in the directory of a host path; "" when it cannot be made.
-std::string MakeWorkFile(const std::string& packetHost) {
-  // A rewrite that was killed left its work file; nothing else would ever remove it.
-  files::RemoveDeadWorkFiles(DirectoryOf(packetHost), kWorkFilePrefix, kWorkFileSuffix);
-  std::string path = DirectoryOf(packetHost) + kWorkFilePrefix + "XXXXXX" + kWorkFileSuffix;
-  const int fd =
-      ::mkostemps(path.data(), static_cast<int>(std::strlen(kWorkFileSuffix)), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
-  return path;
 }
 
 void ShowDiskFull(common::UserIo& io) {
@@ -315,14 +377,18 @@ void ShowDiskFull(common::UserIo& io) {
 
 int32_t DeleteItem(LoadedPacket& packet, int32_t from, int32_t to, const ItemFilter& onlyMatching) {
   return ForRange(packet, from, to, "DeleteItem", [&](int32_t i) {
-    const int64_t position = packet.Entry(i).position;
-    const ItemHeader h = packet.ReadHeader(position);
-    if (h.mainType == kDeletedType) return false;
-    if (onlyMatching && !onlyMatching(i)) return false;
+    const ItemIndex entry = packet.Entry(i);
+    const ItemHeader h = packet.ReadHeader(entry.position);
+    if (h.mainType == kDeletedType) return Mark::Skipped;  // by anyone, since or before
+    if (!AsIndexed(entry, h)) return Mark::Stale;
+    if (onlyMatching && !onlyMatching(i)) return Mark::Skipped;
     ++packet.deletedPending();
     packet.io().Message(2, "Deleting item #" + std::to_string(i), true);
-    packet.WriteHeader(position, MarkDeleted(h));
-    return true;
+    packet.WriteHeader(entry.position, MarkDeleted(h));
+    auto& own = packet.ownDeletions();
+    if (own.size() <= static_cast<size_t>(i)) own.resize(static_cast<size_t>(i) + 1);
+    own[static_cast<size_t>(i)] = true;
+    return Mark::Done;
   });
 }
 
@@ -330,7 +396,12 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
   return ForRange(packet, from, to, "RestoreItem", [&](int32_t i) {
     const ItemIndex entry = packet.Entry(i);
     ItemHeader h = packet.ReadHeader(entry.position);
-    if (h.mainType != kDeletedType || entry.mainType < 1 || entry.mainType > 64) return false;
+    if (h.mainType != kDeletedType || entry.mainType < 1 || entry.mainType > 64)
+      return Mark::Skipped;
+    // Only this load's own deletions come back: an item that another program marked
+    // since (network2 after delivering it) stays deleted.
+    auto& own = packet.ownDeletions();
+    if (static_cast<size_t>(i) >= own.size() || !own[static_cast<size_t>(i)]) return Mark::Skipped;
     --packet.deletedPending();
     packet.io().Message(2, "Restoring item #" + std::to_string(i), true);
     h.mainType = entry.mainType;
@@ -340,7 +411,8 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
       h.length = entry.length;
     }
     packet.WriteHeader(entry.position, h);
-    return true;
+    own[static_cast<size_t>(i)] = false;
+    return Mark::Done;
   });
 }
 
@@ -356,72 +428,70 @@ void ShowCannotRewrite(common::UserIo& io, const std::string& text) {
   io.WaitForKey(15);
 }
 
-// The rewrite's own work file: made with a unique name, removed unless it was renamed
-// into place, and never another rewrite's (a name that now holds another file stays).
-class OwnWorkFile {
- public:
-  OwnWorkFile(files::FileAccess& files, std::string host) : files_(files), host_(std::move(host)) {
-    guard_ = files::WorkFile(host_);
-  }
-  ~OwnWorkFile() { Discard(); }
-  OwnWorkFile(const OwnWorkFile&) = delete;
-  OwnWorkFile& operator=(const OwnWorkFile&) = delete;
+void Sync(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    throw common::RunError(common::ErrnoToError(errno), "fsync");
+}
 
-  bool Open() {
-    number_ = files_.NextFree();
-    if (files_.FOpen(number_, 'B', host_, 0, true)) return true;
-    number_ = 0;
-    return false;
+// Writes the journal's new bytes into the packet: the one pass over the packet itself.
+void WriteInPlace(int journal, int packetFd, int64_t start, int64_t count, RewriteHooks* hooks) {
+  constexpr int64_t kPassChunk = int64_t{8} << 20;
+  for (int64_t done = 0; done < count;) {
+    const int64_t n = std::min(count - done, kPassChunk);
+    if (hooks) hooks->DuringPass(done);
+    CopyRange(journal, kJournalDataOffset + done, packetFd, start + done, n);
+    ::sync_file_range(packetFd, start + done, n, SYNC_FILE_RANGE_WRITE);
+    done += n;
   }
-  int number() const { return number_; }
-  bool StillOurs() const { return files::NamesOpenFile(host_, files_.Descriptor(number_)); }
-  // After the rename: the name is the packet's now.
-  void Placed() {
-    guard_.Forget();
-    files_.FClose(number_);
-    number_ = 0;
-    host_.clear();
-  }
-  void Discard() {
-    if (host_.empty()) return;
-    const bool ours = number_ == 0 || StillOurs();
-    if (number_ != 0) files_.FClose(number_);
-    if (ours) ::unlink(host_.c_str());
-    guard_.Forget();
-    number_ = 0;
-    host_.clear();
-  }
+}
 
- private:
-  files::FileAccess& files_;
-  std::string host_;
-  files::WorkFile guard_;
-  int number_ = 0;
-};
-
-// The synced copy takes the packet's place while the packet is still held, so nothing
-// another program writes meanwhile is lost: renamed over it, or, when nothing was
-// kept, the packet removed.
-void PutInPlace(LoadedPacket& packet, OwnWorkFile& work, const std::string& workHost,
-                const std::string& packetHost, RewriteResult& result) {
-  if (result.size < kItemHeaderSize) {
-    work.Discard();
+// The rewrite proper, with the packet's lock held and checked: the journal is made
+// and synced, then the packet is written and cut in place.
+void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result,
+                 Journal& journal, bool& passStarted) {
+  files::FileAccess& files = packet.files();
+  const int packetFd = files.Descriptor(packet.packetFile());
+  const std::string packetHost = files.HostPath(packet.packetFile());
+  const int64_t length = files.Length(packet.packetFile());
+  {
+    WorkWriter out(journal.fd(), options.hooks);
+    CopyAll(packet, options, out, result, length);
+    result.size = result.start < 0 ? length : result.start + out.written();
+  }
+  if (result.start < 0) {
+    result.outcome = RewriteOutcome::Rewritten;
+    return;
+  }
+  if (result.size == 0) {
+    // Nothing kept and nothing appended: the packet goes, as the board's own programs
+    // remove a packet they are done with, under its lock.
+    journal.Remove();
     if (::unlink(packetHost.c_str()) != 0 && errno != ENOENT)
       throw common::RunError(common::ErrnoToError(errno), "unlink");
     files::SyncDirectoryOf(packetHost);
-    packet.Close();
-    result.size = 0;
     result.outcome = RewriteOutcome::Removed;
     return;
   }
-  // Something renamed another file to our work file's name: renaming that over the
-  // packet would put a stranger's file there.
-  if (!work.StillOurs()) throw common::RunError(55, "work file taken by another program");
-  if (::rename(workHost.c_str(), packetHost.c_str()) != 0)
-    throw common::RunError(common::ErrnoToError(errno), "rename");
-  work.Placed();
-  files::SyncDirectoryOf(packetHost);
-  packet.Close();
+  struct stat st {};
+  if (::fstat(packetFd, &st) != 0) throw common::RunError(common::ErrnoToError(errno), "fstat");
+  JournalHeader header;
+  header.device = st.st_dev;
+  header.inode = st.st_ino;
+  header.start = result.start;
+  header.newLength = result.size;
+  header.oldLength = length;
+  header.tailHash = HashRange(packetFd, result.size, length - result.size);
+  header.name = packetHost.substr(packetHost.rfind('/') + 1);
+  journal.Commit(header);
+  if (options.hooks) options.hooks->BeforePass(journal.path());
+  // From here on the journal is what finishes the rewrite should it be ended.
+  journal.Keep();
+  passStarted = true;
+  WriteInPlace(journal.fd(), packetFd, result.start, result.size - result.start, options.hooks);
+  if (::ftruncate(packetFd, static_cast<off_t>(result.size)) != 0)
+    throw common::RunError(common::ErrnoToError(errno), "ftruncate");
+  Sync(packetFd);
+  journal.Remove();
   result.outcome = RewriteOutcome::Rewritten;
 }
 
@@ -434,48 +504,65 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return result;
   const std::string name = packet.name();
   const std::string cannot = "Error: Unable to rewrite " + name + "!";
-  if (!packet.LockForWriting()) {
-    ShowCannotRewrite(io, cannot);
+  auto changed = [&] {
+    io.Message(2, "", false);
+    io.Message(1, packet.ChangedLine(), true);
+    packet.Close();
+    result = {};
+    result.outcome = RewriteOutcome::Changed;
     return result;
+  };
+  switch (packet.BeginWrite()) {
+    case LoadedPacket::Access::Held:
+      return result;  // the time-out message told why
+    case LoadedPacket::Access::Changed:
+      return changed();
+    case LoadedPacket::Access::Granted:
+      break;
   }
-  // Bytes another program added while it held the packet belong to no indexed item and
-  // would be lost; the packet must be loaded again first.
-  if (files.Length(packet.packetFile()) != packet.scannedSize()) {
-    ShowCannotRewrite(io, "Error: " + name + " was changed by another program.  Can't rewrite!");
-    return result;
+  WriteScope scope(packet);
+  // An end that looked damaged may have been an item still being appended.
+  if (packet.endRecovered() && files.Length(packet.packetFile()) > packet.scannedSize()) {
+    scope.End();
+    return changed();
   }
   const std::string packetHost = files.HostPath(packet.packetFile());
-  std::string workHost;
+  // Earlier versions rewrote through a work file renamed over the packet; one that a killed
+  // rewrite left would never be removed otherwise.
+  files::RemoveDeadWorkFiles(DirectoryOf(packetHost), kWorkFilePrefix, kWorkFileSuffix);
+  Journal journal;
+  bool made = false;
   try {
     if (options.hooks) options.hooks->BeforeWorkFile();
-    workHost = MakeWorkFile(packetHost);
+    made = journal.Create(DirectoryOf(packetHost));
   } catch (const common::RunError&) {
-    workHost.clear();
+    made = false;
   }
-  if (workHost.empty()) {
-    ShowCannotRewrite(io, cannot);
-    return result;
-  }
-  OwnWorkFile work(files, workHost);
-  if (!work.Open()) {
+  if (!made) {
+    scope.End();
     ShowCannotRewrite(io, cannot);
     return result;
   }
   io.Message(1, "Rewriting packet " + name, true);
   io.Message(2, "", false);
-  TakeOwnership(files.Descriptor(packet.packetFile()), files.Descriptor(work.number()));
+  bool passStarted = false;
   try {
-    WorkWriter out(files, work.number(), options.hooks);
-    CopyAll(packet, options, out, result);
-    result.size = out.written();
-    files.Sync(work.number());
-    if (options.hooks) options.hooks->BeforeRename(workHost);
-    PutInPlace(packet, work, workHost, packetHost, result);
+    RewriteHeld(packet, options, result, journal, passStarted);
+    scope.End();
+    packet.Close();
+  } catch (const Stale&) {
+    journal.Remove();
+    scope.End();
+    return changed();
   } catch (const std::exception& e) {
-    work.Discard();
+    // Before the pass the packet is untouched and the journal goes; after it began, the
+    // journal stays for the next load, which finishes the rewrite.
+    if (!passStarted) journal.Remove();
+    scope.End();
     const int number = common::ErrorNumberOf(e);
+    result = {};
+    if (passStarted || number == 61) packet.Close();
     if (number == 61) {
-      packet.Close();
       ShowDiskFull(io);
       result.outcome = RewriteOutcome::DiskFull;
     } else {
@@ -483,7 +570,8 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
       io.ReportError(number, "Rewrite");
     }
   }
-  // Anything else (the program ending) unwinds through `work`, which removes the file.
+  // Anything else (the program ending) unwinds through `journal`, which stays once the
+  // pass began and goes before.
   return result;
 }
 

@@ -1,21 +1,21 @@
 /*
  * Editing a loaded packet.  DeleteItem and RestoreItem rewrite single headers in place
- * (one positioned write each), so nothing moves and every deletion since the load can
- * be taken back from the index.  Rewrite builds a new packet of the kept items packed
- * from position 1 in a work file of its own, syncs it and renames it over the packet in
- * one step, so that at every moment the packet on disk is either the old one byte for
- * byte or the new one.  Afterwards the packet is no longer loaded.
+ * (one positioned write each, under the packet's lock, each header first checked to be
+ * as loaded), so nothing moves and every deletion since the load can be taken back from
+ * the index.  Rewrite packs the kept items from position 1 into the packet's own file,
+ * so that a board program that opened the packet before (waiting for its lock or not)
+ * writes into the rewritten packet: under the lock, it checks that the packet is the one
+ * loaded, stages the new bytes (from the first byte that changes, the items appended
+ * since the load included) in a journal beside the packet (packet/journal.h), syncs
+ * it, writes them into the packet in one pass, cuts the packet to its new length,
+ * syncs it and removes the journal.  An ending at any moment leaves the packet as it
+ * was or a journal from which the next load finishes the rewrite.  Afterwards the
+ * packet is no longer loaded.
  *
- * The work file is "____TEMP-xxxxxx.TRV" in the packet's directory, a name made unique
- * when it is created (so two rewrites in one directory never share one, and the rename
- * stays within one file system); a rewrite removes its own work file, and otherwise only
- * one that a killed rewrite left: held by no one and unchanged for ten minutes.
- *
- * Deletions given in RewriteOptions are applied in the copy only: a batch rewrite
- * never writes into the packet it replaces.  Runs of items that leave the rewrite
- * unchanged are copied by the kernel (copy_file_range) on file systems that clone or
- * copy on the server; elsewhere through a mapped read and 1 MiB writes, which measured
- * faster there.
+ * Deletions given in RewriteOptions are applied in the copy only.  Runs of items that
+ * leave the rewrite unchanged are copied by the kernel (copy_file_range) on file systems
+ * that clone or copy on the server; elsewhere through the read window and 1 MiB writes,
+ * which measured faster there.
  */
 #pragma once
 
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "packet/journal.h"
 #include "packet/scan.h"
 
 namespace torva::packet {
@@ -44,15 +45,17 @@ int32_t TruncateAt(LoadedPacket& packet, int32_t item);
 class RewriteHooks {
  public:
   virtual ~RewriteHooks() = default;
-  // Before the work file is made; may throw common::RunError (it cannot be made).
+  // Before the journal is made; may throw common::RunError (it cannot be made).
   virtual void BeforeWorkFile() {}
-  // Before each write to the work file (offset 0-based); may throw common::RunError.
+  // Before each write of new bytes to the journal (offset 0-based); may throw common::RunError.
   virtual void BeforeWrite(int64_t /*offset*/, size_t /*count*/) {}
   // Whether runs of unchanged items go by copy_file_range; given whether the file system
   // is one where that is the faster copy.
   virtual bool DirectCopy(bool fileSystemClones) { return fileSystemClones; }
-  // After the work file is synced, before it replaces the packet; may throw anything.
-  virtual void BeforeRename(const std::string& /*workFile*/) {}
+  // After the journal is synced, before the packet is written; may throw anything.
+  virtual void BeforePass(const std::string& /*journal*/) {}
+  // Before each piece of the pass over the packet (offset into the new bytes); may throw.
+  virtual void DuringPass(int64_t /*done*/) {}
 };
 
 // Items from..to, in either direction.
@@ -70,23 +73,27 @@ struct RewriteOptions {
 };
 
 enum class RewriteOutcome {
-  Rewritten,   // the packet holds the kept items
-  Removed,     // nothing was kept; the packet file is gone
-  NotStarted,  // the work file could not be made; still loaded, unchanged
+  Rewritten,   // the packet holds the kept items (and what was appended since the load)
+  Removed,     // nothing was kept nor appended; the packet file is gone
+  NotStarted,  // the lock or the journal could not be had; still loaded, unchanged
+  Changed,     // the packet is not the one loaded: nothing written, no longer loaded
   DiskFull,    // unchanged, no longer loaded
-  Failed,      // another error, reported; unchanged and still loaded
+  Failed,      // another error, reported; unchanged and still loaded, unless the packet
+               // was being written: then no longer loaded, and finished by the next load
 };
 
 struct RewriteResult {
   RewriteOutcome outcome = RewriteOutcome::NotStarted;
-  int64_t size = 0;  // of the new packet
+  int64_t size = 0;   // of the new packet
+  int64_t start = 0;  // its first byte that changed (0-based); -1 when none did
   int32_t kept = 0;
   std::vector<int32_t> dropped;     // item numbers left out
   int32_t destinationsDropped = 0;  // unknown nodes removed from kept items
   int32_t unknownOnly = 0;          // items left out only for their unknown destinations
 };
 
-// The work files of rewrites: prefix, six unique characters, suffix.
+// The work files that rewrites renamed over packets before they had journals: prefix, six
+// unique characters, suffix.  Dead ones are still removed.
 inline constexpr const char* kWorkFilePrefix = "____TEMP-";
 inline constexpr const char* kWorkFileSuffix = ".TRV";
 

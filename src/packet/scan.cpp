@@ -1,12 +1,11 @@
 /*
  * The pre-scan and recovery of a packet, the index it writes, and GetItem.
  *
- * Headers are read through a sliding read-only mapping of the packet (a window of a few
- * MiB, so resident memory stays flat whatever the packet's size); texts are never read.
- * Changed headers go back with one positioned write each through files::FileAccess.  The walk
- * never reads a header that it wrote before: every write is at or before the start of
- * the item just handled, and the next read lies at least 24 bytes beyond it, so the
- * mapping needs no patching.  Index entries are collected and written in 64 KiB blocks.
+ * Headers are read through a sliding window over the packet (a few MiB, so resident
+ * memory stays flat whatever the packet's size); texts are never read.  Changed headers
+ * go back with one positioned write each through files::FileAccess, and into the window
+ * (a listener may read them there).  Index entries are collected and written in 64 KiB
+ * blocks.
  */
 #include "packet/scan.h"
 
@@ -23,6 +22,7 @@
 #include "common/dates.h"
 #include "common/errors.h"
 #include "files/mapped_reader.h"
+#include "packet/journal.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
@@ -117,6 +117,13 @@ std::string Plural(int64_t n, std::string_view word) {
 struct ListenerFailure {
   std::exception_ptr thrown;
 };
+
+// A file's length and modification time (ns): any write by anyone changes the pair.
+std::pair<int64_t, int64_t> Stamp(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {-1, -1};
+  return {st.st_size, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 }  // namespace
 
@@ -220,10 +227,14 @@ void LoadedPacket::Close() {
   walker_.reset();
   entryFirst_ = entryCount_ = 0;
   packetFile_ = indexFile_ = 0;
-  scannedSize_ = 0;
+  scannedSize_ = writtenEnd_ = 0;
+  endRecovered_ = deferring_ = false;
+  writing_ = 0;
   indexName_.clear();
   overlay_.clear();
   overlayEnd_ = 0;
+  growthDamagedAt_ = 0;
+  ownDeletions_.clear();
 }
 
 bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
@@ -237,6 +248,7 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   scanWrites_.clear();
   recoveryLine_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
+  firstBadAnswer_ = -1;
   current_ = {};
   try {
     scanning_ = true;
@@ -262,31 +274,115 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   return false;
 }
 
-// A dry run never writes the packet, so it opens it read-only with a shared lock: it
-// works on a packet it may not write, and cannot change one by mistake.
+// A dry run never writes the packet, so it opens it read-only: it works on a packet it
+// may not write, and cannot change one by mistake.
 char LoadedPacket::PacketMode() const {
-  return options_.dryRun && !options_.lockForWriting ? 'I' : 'B';
+  return options_.dryRun && !options_.forRewrite ? 'I' : 'B';
 }
 
-bool LoadedPacket::LockForWriting() {
-  if (!loaded()) return false;
-  if (options_.dryRun && !options_.lockForWriting) return true;
-  return files_.LockWhole(packetFile_);
+LoadedPacket::Access LoadedPacket::BeginWrite() {
+  if (!loaded()) return Access::Changed;
+  if (options_.dryRun && !options_.forRewrite) return Access::Granted;
+  if (writing_ > 0) {
+    ++writing_;
+    return Access::Granted;
+  }
+  if (!files_.LockWhole(packetFile_)) return Access::Held;
+  // Removed, replaced by another file, or cut short: what was read no longer holds.
+  if (!files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_)) ||
+      files_.Length(packetFile_) < scannedSize_) {
+    files_.UnlockWhole(packetFile_);
+    return Access::Changed;
+  }
+  writing_ = 1;
+  return Access::Granted;
+}
+
+void LoadedPacket::EndWrite() {
+  if (writing_ == 0 || --writing_ > 0 || !loaded()) return;
+  files_.UnlockWhole(packetFile_);
+}
+
+std::string LoadedPacket::ChangedLine() const {
+  return name_ + " was changed by another program: reloading it, nothing was written";
+}
+
+bool LoadedPacket::Reload() {
+  io_.Message(2, "", false);
+  io_.Message(1, ChangedLine(), true);
+  const std::string directory = directory_, name = name_;
+  const ScanOptions options = options_;
+  if (Scan(directory, name, options)) return true;
+  if (!files_.Exists(directory + name)) {
+    // Removed: the line stays until it is read.
+    io_.Message(1, ChangedLine(), true);
+    io_.WaitForKey(15);
+  }
+  return false;
 }
 
 bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
   const int packet = files_.NextFree();
-  if (!files_.FOpen(packet, PacketMode(), std::string(directory) + std::string(name), 0, true))
+  if (!files_.FOpen(packet, PacketMode(), std::string(directory) + std::string(name), 0, true,
+                    files::Sharing::PerWrite))
     return false;
   packetFile_ = packet;
+  struct stat st {};
+  ::fstat(files_.Descriptor(packet), &st);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   return true;
+}
+
+// A rewrite that was ended while it wrote the packet left its journal: the packet is
+// finished from it before anything reads it.  Looking needs no lock; finishing takes it.
+bool LoadedPacket::FinishInterruptedRewrite() {
+  const std::string host = files_.HostPath(packetFile_);
+  const size_t slash = host.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+  const std::string file = host.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!HasJournalFor(dir, file, files_.Descriptor(packetFile_))) return true;
+  int number = packetFile_;
+  if (PacketMode() == 'I') {
+    number = files_.NextFree();
+    if (!files_.FOpen(number, 'B', directory_ + name_, 0, true, files::Sharing::PerWrite))
+      return false;
+    struct stat st {};
+    if (::fstat(files_.Descriptor(number), &st) != 0 || st.st_dev != device_ ||
+        st.st_ino != inode_) {
+      files_.FClose(number);
+      return false;  // replaced between the two opens
+    }
+  }
+  const auto release = [&] {
+    if (number != packetFile_)
+      files_.FClose(number);
+    else
+      files_.UnlockWhole(number);
+  };
+  bool done = false;
+  if (files_.LockWhole(number) &&
+      files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_))) {
+    try {
+      for (const std::string& line : FinishRewrites(dir, file, files_.Descriptor(number))) {
+        repairs_.push_back(line);
+        io_.ErrLog("[" + name_ + "] " + line);
+      }
+      done = true;
+    } catch (...) {
+      release();
+      throw;
+    }
+  }
+  release();
+  return done;
 }
 
 bool LoadedPacket::Refuse(std::string_view text) {
   io_.Message(1, text, true);
   io_.Message(2, kPressAnyKey, true);
+  Close();  // before the wait: a load found again under the lock lets go of it first
   io_.WaitForKey(15);
-  Close();
   return false;
 }
 
@@ -300,7 +396,7 @@ void LoadedPacket::FailDiskFull() {
 
 bool LoadedPacket::RunScan() {
   if (!OpenFiles(directory_, name_)) return false;
-  if (options_.lockForWriting && !LockForWriting()) {
+  if (!FinishInterruptedRewrite()) {
     Close();
     return false;
   }
@@ -329,9 +425,56 @@ bool LoadedPacket::RunScan() {
   indexGuard_ = files::WorkFile(files_.HostPath(index));
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
-  overlayEnd_ = size;
+  const auto [sizeBefore, mtimeBefore] = Stamp(files_.Descriptor(packetFile_));
+  deferring_ = !options_.dryRun;
+  const bool scanned = ScanItems();
+  deferring_ = false;
+  if (!scanned) return false;
+  return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
+}
 
-  // The scan's reads and those of an onIndexed listener share one mapping (walker_,
+// The repairs an unlocked scan found go into the packet under the lock; when the packet
+// changed meanwhile they are found again under it, from the bytes as they are now.
+bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
+  switch (BeginWrite()) {
+    case Access::Held:
+      return true;  // the overlay keeps them, unwritten, as a dry run's would be
+    case Access::Changed:
+      return Reload();
+    case Access::Granted:
+      break;
+  }
+  WriteScope scope(*this);
+  if (Stamp(files_.Descriptor(packetFile_)) == std::pair{sizeBefore, mtimeBefore}) {
+    const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
+    overlay_.clear();
+    overlayEnd_ = 0;
+    scanning_ = false;  // the scan has noted these writes already
+    for (const auto& [position, header] : repairs) WriteHeader(position, header);
+    scanning_ = true;
+    for (const auto& [position, line] : pendingRepairs_) Repaired(position, line);
+    pendingRepairs_.clear();
+    scannedSize_ = std::max(scannedSize_, writtenEnd_);
+    return true;
+  }
+  overlay_.clear();
+  overlayEnd_ = 0;
+  pendingRepairs_.clear();
+  scanWrites_.clear();
+  // No question is asked while the board waits for the lock: a packet whose start went
+  // bad since is not loaded.
+  if (firstBadAnswer_ < 0) firstBadAnswer_ = 0;
+  itemCount_ = deletedFound_ = 0;
+  files_.Truncate(indexFile_, 0);
+  entryFirst_ = entryCount_ = 0;
+  return ScanItems();
+}
+
+bool LoadedPacket::ScanItems() {
+  int64_t size = files_.Length(packetFile_);
+  overlayEnd_ = size;
+  endRecovered_ = false;
+  // The scan's reads and those of an onIndexed listener share one window (walker_,
   // replaced should a placeholder grow the file).
   ItemWalk walk(*this);
   if (!walker_) walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
@@ -419,11 +562,24 @@ bool LoadedPacket::RunScan() {
       continue;
     }
 
+    // Another program may be appending this item right now: once the file has grown,
+    // the item is read again before it is called damaged.
+    if (const int64_t grown = files_.Length(packetFile_);
+        grown > size && grown <= std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize) {
+      size = grown;
+      overlayEnd_ = std::max(overlayEnd_, size);
+      walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
+      continue;
+    }
     // Recovery of the invalid item at start.
-    if (itemCount_ == 0) {
-      io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!", false);
-      io_.Message(2, "Do you want to load it anyway?", false);
-      if (!io_.YesOrNo()) {
+    if (itemCount_ == 0 && firstBadAnswer_ != 1) {
+      if (firstBadAnswer_ < 0) {
+        io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!",
+                    false);
+        io_.Message(2, "Do you want to load it anyway?", false);
+        firstBadAnswer_ = io_.YesOrNo() ? 1 : 0;
+      }
+      if (firstBadAnswer_ == 0) {
         Close();
         return false;
       }
@@ -457,6 +613,7 @@ bool LoadedPacket::RunScan() {
       ++itemCount_;
       ++deletedFound_;
       put(placeholder(start, length));
+      endRecovered_ = true;
       progress(size);
       break;
     }
@@ -484,7 +641,7 @@ bool LoadedPacket::RunScan() {
   }
   index_out.Flush();
   progress(size);
-  scannedSize_ = files_.Length(packetFile_);
+  scannedSize_ = std::max(size, writtenEnd_);
   itemNumber_ = 1;
   return true;
 }
@@ -542,7 +699,7 @@ size_t LoadedPacket::ReadBytes(int64_t position, void* buffer, size_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   size_t got = walker_ ? walker_->Bytes(position, out, count)
                        : files_.Read(packetFile_, position, out, count);
-  if (!options_.dryRun || overlay_.empty()) return got;
+  if (overlay_.empty()) return got;
   // A dry run's placeholder may reach past the real end of the file.
   const int64_t end = std::min<int64_t>(position + static_cast<int64_t>(count), overlayEnd_ + 1);
   if (end - position > static_cast<int64_t>(got)) {
@@ -562,7 +719,7 @@ size_t LoadedPacket::ReadBytes(int64_t position, void* buffer, size_t count) {
 
 int64_t LoadedPacket::FileSize() {
   const int64_t real = files_.Length(packetFile_);
-  return options_.dryRun ? std::max(real, overlayEnd_) : real;
+  return options_.dryRun || !overlay_.empty() ? std::max(real, overlayEnd_) : real;
 }
 
 ItemHeader LoadedPacket::ReadHeader(int64_t position) {
@@ -573,16 +730,30 @@ ItemHeader LoadedPacket::ReadHeader(int64_t position) {
 
 void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
   if (scanning_) scanWrites_.push_back({position, ReadHeader(position), header});
-  if (options_.dryRun) {
-    overlayLog_.push_back({position, ReadHeader(position), header});
+  if (options_.dryRun || deferring_) {
+    if (options_.dryRun) overlayLog_.push_back({position, ReadHeader(position), header});
     overlay_[position] = header;
     overlayEnd_ = std::max(overlayEnd_, position + kItemHeaderSize - 1);
     return;
   }
-  if (!LockForWriting()) throw common::RunError(70, "held by another program");
   const auto raw = header.Bytes();
-  files_.Write(packetFile_, position, raw.data(), raw.size());
-  // A walk's mapping ends where the file ended when it began.
+  if (writing_ > 0) {
+    files_.Write(packetFile_, position, raw.data(), raw.size());
+  } else {
+    switch (BeginWrite()) {
+      case Access::Held:
+        throw common::RunError(70, "held by another program");
+      case Access::Changed:
+        throw common::RunError(70, ChangedLine());
+      case Access::Granted:
+        break;
+    }
+    WriteScope scope(*this);
+    files_.Write(packetFile_, position, raw.data(), raw.size());
+  }
+  writtenEnd_ = std::max(writtenEnd_, position + kItemHeaderSize - 1);
+  if (walker_) walker_->Patch(position, raw.data(), raw.size());
+  // A walk's window ends where the file ended when it began.
   if (walker_ && position + kItemHeaderSize - 1 > walker_->size())
     walker_ =
         std::make_unique<files::MappedReader>(files_, packetFile_, files_.Length(packetFile_));
@@ -590,6 +761,10 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
 
 void LoadedPacket::Repaired(int64_t position, const std::string& what) {
   if (options_.dryRun) return;
+  if (deferring_) {
+    pendingRepairs_.emplace_back(position, what);
+    return;
+  }
   repairs_.push_back(what);
   io_.ErrLog("[" + name_ + "] Byte " + std::to_string(position) + " - " + what);
 }
@@ -599,7 +774,14 @@ bool LoadedPacket::ReopenPacket() {
   const int packet = packetFile_;
   packetFile_ = 0;
   walker_.reset();
-  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true)) return false;
+  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true, files::Sharing::PerWrite))
+    return false;
+  // Another file under the name (the packet was replaced) is not the one indexed.
+  struct stat st {};
+  if (::fstat(files_.Descriptor(packet), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
+    files_.FClose(packet);
+    return false;
+  }
   packetFile_ = packet;
   if (walks_ > 0)
     walker_ =
@@ -675,6 +857,72 @@ bool LoadedPacket::GetItem(int32_t n) {
     io_.ReportError(e.number(), "GetItem");
     return false;
   }
+}
+
+LoadedPacket::FileChange LoadedPacket::CheckFile() {
+  if (!loaded()) return FileChange::Same;
+  struct stat open {
+  }, named{};
+  if (::fstat(files_.Descriptor(packetFile_), &open) != 0) return FileChange::Removed;
+  if (::stat(files_.HostPath(packetFile_).c_str(), &named) != 0) return FileChange::Removed;
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
+  // A dry run's placeholder may reach past the real end: growth starts beyond it.
+  if (open.st_size < scannedSize_) return FileChange::Shortened;
+  if (open.st_size > std::max(scannedSize_, overlayEnd_)) return FileChange::Grew;
+  return FileChange::Same;
+}
+
+LoadedPacket::Growth LoadedPacket::IndexGrowth() {
+  Growth growth;
+  if (!loaded() || scanning_) return growth;
+  const int64_t size = files_.Length(packetFile_);
+  int64_t pos = std::max(scannedSize_, overlayEnd_) + 1;
+  if (size < pos) return growth;
+  const uint32_t now = common::Stamp(clock_);
+  std::vector<uint8_t> raw;
+  int32_t deleted = 0;
+  ItemWalk walk(*this);
+  // Validated as though the file had no end, so that an item still being appended is
+  // told apart from bytes that are no item.
+  constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max() / 4;
+  constexpr int64_t kLastPosition = std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize;
+  while (pos + kItemHeaderSize - 1 <= size && pos <= kLastPosition) {
+    ItemHeader h = ReadHeader(pos);
+    if (!Validate(h, pos, kNoEnd, name_, nullptr).valid || (h.Deleted() && h.listLength != 0)) {
+      if (growthDamagedAt_ != pos) {
+        growthDamagedAt_ = pos;
+        growth.damaged = true;
+        ItemHeader logged = ReadHeader(pos);
+        Validate(logged, pos, kNoEnd, name_, &io_);
+      }
+      break;
+    }
+    const int64_t end = pos + h.ItemSize() - 1;
+    if (end > size) break;
+    ItemIndex e;
+    e.position = static_cast<int32_t>(pos);
+    e.length = h.length;
+    e.mainType = h.mainType;
+    e.minorType = h.minorType;
+    e.fromSystem = h.fromSystem;
+    uint8_t first[2] = {};
+    if (h.listLength == 1) ReadBytes(pos + kItemHeaderSize, first, sizeof first);
+    e.destination = h.listLength == 0   ? h.toSystem
+                    : h.listLength == 1 ? common::GetLe16(first)
+                                        : static_cast<uint16_t>(h.listLength);
+    e.age = IndexAge(h.date, now);
+    const auto bytes = e.Bytes();
+    raw.insert(raw.end(), bytes.begin(), bytes.end());
+    if (h.Deleted()) ++deleted;
+    ++growth.added;
+    pos = end + 1;
+  }
+  if (raw.empty()) return growth;
+  files_.Write(indexFile_, int64_t{itemCount_} * kItemIndexSize + 1, raw.data(), raw.size());
+  itemCount_ += growth.added;
+  deletedFound_ += deleted;
+  scannedSize_ = pos - 1;
+  return growth;
 }
 
 }  // namespace torva::packet

@@ -8,29 +8,34 @@
  *
  * Index entries are read a block at a time and kept, so a walk in item order reads
  * the index once; WriteEntry keeps the kept block current.  An ItemWalk routes the
- * packet's reads through a sliding mapping for as long as it lives: walks over every
- * item (listings, dumps) read no byte with a system call of its own, while random
- * access (the viewer's steps) keeps positioned reads, which cost less than a window.
- * The scan itself reads through that mapping too, so a listener that reads each item as
- * the scan indexes it (ScanOptions::onIndexed) finds its bytes already mapped.
+ * packet's reads through a sliding window for as long as it lives: walks over every
+ * item (listings, dumps) read the packet in large blocks, while random access (the
+ * viewer's steps) keeps positioned reads, which cost less than a window.  The scan
+ * itself reads through that window too, so a listener that reads each item as the scan
+ * indexes it (ScanOptions::onIndexed) finds its bytes already read.
  *
  * Invariants while loaded: the packet file and the index file are open through
- * files::FileAccess (so they carry the viewer's locks); entry n describes item n; the entries
- * cover the packet in file order.  Close() closes both and deletes the index file.
+ * files::FileAccess; entry n describes item n; the entries cover the packet in file
+ * order.  Close() closes both and deletes the index file.
+ *
+ * A packet is shared with the board's running programs, which append to it and mark its
+ * items at any moment: it is held by no lock while loaded, and every write takes the
+ * whole-file lock for its own moment only (BeginWrite/EndWrite) after checking under it
+ * that the path still names the loaded file and that the file was not shortened; growth
+ * at the end is expected.  A load first finishes a rewrite that was interrupted
+ * (packet/journal.h).  Its repairs are found without a lock and written under one: when
+ * the file changed meanwhile, they are found again under the lock from the bytes as
+ * they are then.  An item that seems to run past the end is read again once the file
+ * grew, since another program may still be appending it.
  *
  * With dryRun the packet is never written: header changes go to an in-memory overlay
  * that every later read of this object sees, and the index may live elsewhere.  A dry
- * run with lockForWriting is the load of a batch rewrite, which writes only its copy:
- * the packet is opened for writing and held whole (waiting for other programs' locks)
- * from before the scan until the copy has replaced it, so nothing another program
- * writes to it can be lost.
- *
- * Nothing writes the packet without the whole-file lock: WriteHeader (and the editing
- * operations, first of all) ask for it through LockForWriting, so a packet that opened
- * while another program held a part of it is not written until that program lets go.
+ * run with forRewrite is the load of a batch rewrite, which writes only by Rewrite: the
+ * packet is opened for writing, and nothing is written by the load.
  */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,14 +88,14 @@ struct CurrentItem {
 };
 
 struct ScanOptions {
-  uint16_t ownNode = 0;         // this system in the packet's network
-  bool dryRun = false;          // never write the packet
-  std::string indexDirectory;   // empty: the packet's directory
-  bool lockForWriting = false;  // see above: a rewrite's load
+  uint16_t ownNode = 0;        // this system in the packet's network
+  bool dryRun = false;         // never write the packet
+  std::string indexDirectory;  // empty: the packet's directory
+  bool forRewrite = false;     // see above: a rewrite's load
   // Told each item number as its entry is written, and again should a later repair
   // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
-  // mapping, so a listing made here costs no second pass over the file.
+  // window, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
   common::BoardKind boardKind = common::BoardKind::Dos;  // the unit of item dates, and more
 };
@@ -115,20 +120,56 @@ class LoadedPacket {
   // Closes both files and deletes the index file; harmless when nothing is loaded.
   void Close();
   bool loaded() const { return packetFile_ != 0; }
-  // Whether the packet may be written (or replaced) now: the whole-file lock is held,
-  // after waiting for it with the held-file tries when another program has a lock.  A
-  // plain dry run writes only its overlay, so for it this is always true.
-  bool LockForWriting();
-  // A rewrite's load (ScanOptions::lockForWriting).
-  bool rewriteLoad() const { return options_.lockForWriting; }
+  // Takes the packet for a write: the whole-file lock, waited for with the held-file tries
+  // when another program has it, and the checks that the packet is still the one loaded.
+  // A plain dry run writes only its overlay, so for it this is always Granted.  Every
+  // Granted is ended by EndWrite, which lets go of the lock at once.
+  enum class Access { Granted, Held, Changed };
+  Access BeginWrite();
+  void EndWrite();
+  // The one line that tells a write was refused because the packet changed.
+  std::string ChangedLine() const;
+  // Shows ChangedLine and loads the packet again as it is now (false: it is gone).
+  bool Reload();
+  // A rewrite's load (ScanOptions::forRewrite).
+  bool rewriteLoad() const { return options_.forRewrite; }
   // Whether a dry run's overlay holds a deleted header at a position (a placeholder, or
   // DeleteItem on a rewrite's load), which the file itself does not show.
   bool OverlayDeleted(int64_t position) const {
     const auto it = overlay_.find(position);
     return it != overlay_.end() && it->second.mainType == kDeletedType;
   }
-  // The packet's length on disk when the scan ended (placeholders a scan wrote included).
+  // The overlay's header at a position, or null.
+  const ItemHeader* OverlayAt(int64_t position) const {
+    const auto it = overlay_.find(position);
+    return it == overlay_.end() ? nullptr : &it->second;
+  }
+  // The bytes of the packet the index covers: the packet's length on disk when the scan
+  // ended (placeholders a scan wrote included), or where the items IndexGrowth added end;
+  // what lies beyond was appended since.
   int64_t scannedSize() const { return scannedSize_; }
+  // Where the indexed items end, a dry run's placeholders included (1-based, inclusive).
+  int64_t indexedEnd() const { return std::max(scannedSize_, overlayEnd_); }
+  // Whether the scan's last item is a placeholder over an end it could not read, which
+  // may have been an item another program was still appending.
+  bool endRecovered() const { return endRecovered_; }
+  // Items deleted by DeleteItem since the load, which only RestoreItem may take back.
+  std::vector<bool>& ownDeletions() { return ownDeletions_; }
+
+  // The file at the packet's path beside the loaded one, by one fstat of the open file
+  // and one stat of the path, without a lock: longer or shorter than what is indexed,
+  // gone, or another file now.
+  enum class FileChange { Same, Grew, Shortened, Removed, Replaced };
+  FileChange CheckFile();
+  // Indexes the items other programs appended after the indexed end, validating them as
+  // the scan does but never writing the packet.  An item still being appended (reaching
+  // past the end of the file) is left for a later call; bytes that are no item stop the
+  // indexing, and `damaged` tells so once (logged with /LOG), for a reload to repair.
+  struct Growth {
+    int32_t added = 0;
+    bool damaged = false;
+  };
+  Growth IndexGrowth();
 
   bool GetItem(int32_t n);
   // Closes the packet file and opens it again for reading by position (the viewer's
@@ -186,7 +227,10 @@ class LoadedPacket {
  private:
   char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
+  bool FinishInterruptedRewrite();
   bool RunScan();
+  bool ScanItems();
+  bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
@@ -206,6 +250,14 @@ class LoadedPacket {
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;
   int64_t scannedSize_ = 0;
+  int64_t writtenEnd_ = 0;           // where this load's own writes reached
+  uint64_t device_ = 0, inode_ = 0;  // of the loaded file
+  bool endRecovered_ = false;
+  bool deferring_ = false;   // repairs of an unlocked scan wait in the overlay
+  int writing_ = 0;          // inside BeginWrite .. EndWrite
+  int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
+  std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
+  std::vector<bool> ownDeletions_;
   files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;
@@ -213,7 +265,7 @@ class LoadedPacket {
   int32_t entryFirst_ = 0, entryCount_ = 0;
   std::unique_ptr<files::MappedReader> walker_;
   int walks_ = 0;
-  IndexWriter* pendingIndex_ = nullptr;  // during the scan: entries not yet in the file
+  IndexWriter* pendingIndex_ = nullptr;    // during the scan: entries not yet in the file
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   std::vector<OverlayWrite> scanWrites_;
@@ -221,9 +273,27 @@ class LoadedPacket {
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
+  // Where IndexGrowth last found bytes that are no item, so that it tells them once.
+  int64_t growthDamagedAt_ = 0;
 };
 
-// While alive, the packet's reads go through a sliding mapping (see above).
+// Ends a write that BeginWrite granted, however the scope is left (or at End).
+class WriteScope {
+ public:
+  explicit WriteScope(LoadedPacket& packet) : packet_(&packet) {}
+  ~WriteScope() { End(); }
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+  void End() {
+    if (packet_) packet_->EndWrite();
+    packet_ = nullptr;
+  }
+
+ private:
+  LoadedPacket* packet_;
+};
+
+// While alive, the packet's reads go through a sliding window (see above).
 class ItemWalk {
  public:
   explicit ItemWalk(LoadedPacket& packet) : packet_(packet) { packet_.StartWalk(); }

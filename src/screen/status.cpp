@@ -84,6 +84,7 @@ void MainScreen::ShowStat() {
     screen.SetColor(0, 7);
     screen.Put(1, 4, static_cast<uint8_t>(drive), screen.attr());
     screen.PutText(1, 14, FreeSpaceText(free), screen.attr());
+    if (viewer_.readOnly) ReadOnlyField(screen);
 
     const common::ProgramSettings& s = ui_.settings();
     screen.SetColor(11, 1);
@@ -96,6 +97,16 @@ void MainScreen::ShowStat() {
     screen.Put(25, 55, mark(s.OPT_LINES), a);
     screen.PutText(25, 68, Number(s.OPT_VAL), a);
   });
+}
+
+// A field of its own in the top frame, between the free space and the clock, boxed as
+// they are, so that a read-only run is seen on every screen that shows the frame.
+void MainScreen::ReadOnlyField(Screen& screen) {
+  constexpr int kCol = 34;  // centred in the frame's run of columns 25 to 56
+  const uint8_t frame = screen.At(1, kCol).attr;
+  screen.Put(1, kCol, 0xB5, frame);  // ╡
+  screen.PutText(1, kCol + 1, " READ-ONLY ", screen.attr());
+  screen.Put(1, kCol + 12, 0xC6, frame);  // ╞
 }
 
 void MainScreen::ShowPct(int row, int col, int percentage, bool graphicsAware) {

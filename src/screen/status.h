@@ -1,8 +1,9 @@
 /*
  * MainScreen: the main screen picture and its live areas.  DrawMainScreen repaints the
  * picture only while ViewerState::mainScreenShown is false (every covering display
- * clears it); ShowStat fills the drive and free-space field of row 1 and the option
- * marks of the status line (row 25); ShowPct draws the 25-cell percentage bar;
+ * clears it); ShowStat fills the drive and free-space field of row 1 (and, in a
+ * read-only run, a READ-ONLY field beside it) and the option marks of the status line
+ * (row 25); ShowPct draws the 25-cell percentage bar;
  * ShowClock keeps the date and time of row 1 current and sounds the hourly chime;
  * ShowLogo shows the title screen at start-up.
  *
@@ -53,6 +54,7 @@ class MainScreen {
 
  private:
   void Chime(const common::LocalTime& now);
+  void ReadOnlyField(Screen& screen);
 
   Ui& ui_;
   common::ViewerState& viewer_;

@@ -237,6 +237,15 @@ int SelectPacket(PacketPickerView& view) {
   return Picker(view).Run();
 }
 
+packet::ScanOptions ViewerScanOptions(const common::ViewerState& state) {
+  packet::ScanOptions options;
+  options.ownNode = static_cast<uint16_t>(state.ownNode);
+  options.boardKind = state.boardKind;
+  options.dryRun = state.readOnly;
+  if (state.readOnly) options.indexDirectory = state.indexDir;
+  return options;
+}
+
 int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet) {
   const int k = SelectPacket(view);
   if (k == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
@@ -253,12 +262,10 @@ int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedP
   s.ownNode = network.node;
   if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
   WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  packet::ScanOptions options;
-  options.ownNode = network.node;
-  options.boardKind = s.boardKind;
-  if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
+  if (!packet.Scan(s.networkDir, s.packetName, ViewerScanOptions(s))) return 0;
   if (packet.changedFile()) ShowRepairs(view.ui, packet);
   s.deletedPending = 0;
+  s.packetEdited = false;
   s.itemNumber = 1;
   if (view.hooks.showFirstItem) view.hooks.showFirstItem();
   return k;

@@ -64,6 +64,9 @@ std::string PacketLine(const board::Board& board, int k, const common::ViewerSta
 // Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
 // picker ends the program through hooks.exitProgram.
 int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet);
+// How the viewer scans the packet named by the state: read-only, as a dry run whose
+// index lives in the private directory.
+packet::ScanOptions ViewerScanOptions(const common::ViewerState& state);
 
 // "#,###,###,###": 13 columns, right-aligned, thousands separated.
 std::string GroupedNumber(uint64_t value);

@@ -10,7 +10,7 @@ namespace {
 
 struct LineCase {
   const char* text;
-  bool help, log, lomem, nohi, noini;
+  bool help, log, lomem, nohi, noini, readOnly = false;
 };
 
 TEST(CommandLine, OptionTestsAreSubstringTestsOnUpperCasedText) {
@@ -27,6 +27,8 @@ TEST(CommandLine, OptionTestsAreSubstringTestsOnUpperCasedText) {
       {"/logfile", false, true, false, false, false},
       {"/NOHI /NOINI", false, false, false, true, true},
       {"C:\\A?B.NET /LOG", true, true, false, false, false},
+      {"/readonly", false, false, false, false, false, true},
+      {"/X /READONLY /LOG", false, true, false, false, false, true},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -36,6 +38,7 @@ TEST(CommandLine, OptionTestsAreSubstringTestsOnUpperCasedText) {
     EXPECT_EQ(line.lowMemory, c.lomem);
     EXPECT_EQ(line.noHighRes, c.nohi);
     EXPECT_EQ(line.noIni, c.noini);
+    EXPECT_EQ(line.readOnly, c.readOnly);
   }
 }
 
@@ -54,7 +57,10 @@ TEST(CommandLine, BannerAndHelpShowInTheLocaleCharacters) {
   EXPECT_NE(t.find("\nThe following command line options are recognized by TORVA:\n\n"
                    "    /LOG   - Enables logging of internal errors to ERRLOG.TRV\n"),
             std::string::npos);
-  EXPECT_NE(t.find("             default values to be used.\n\nUnrecognized options will be "
+  EXPECT_NE(t.find("             default values to be used.\n"
+                   "    /READONLY - Views packets without ever writing to them: damage is not\n"
+                   "                repaired, and every key that would change a packet is refused\n"
+                   "\nUnrecognized options will be "
                    "ignored.  See your user manual TORVA200.DOC for\n"
                    "configuration and operating instructions\n\n"),
             std::string::npos);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
+#include <fstream>
 
 #include "control/browse_loop.h"
 #include "items/item_names.h"
@@ -323,6 +325,49 @@ TEST(Commands, AltXWithDeletionsAsksOnLineTwoAndRewrites) {
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, 2}));
   EXPECT_NE(t.Row(2).find("TORVA 2.00ß"), std::string::npos);
+}
+
+// The board's programs work on the packet while it is shown: what they append is kept by
+// the rewrite; a packet they removed is never written nor brought back, and the viewer
+// goes back to the packet list.
+TEST(Commands, TheViewerKeepsWhatABoardProgramDidToTheShownPacket) {
+  const auto append = [](const std::string& path) {
+    std::ofstream(path, std::ios::app | std::ios::binary) << MailPacket(1).bytes();
+  };
+  {
+    ControlApp t;
+    t.LoadPacket(MailPacket(3));
+    t.terminal.Key(k::Alt('D'));
+    t.terminal.Then([&] { append(t.NetworkPath("P1.NET")); });
+    t.terminal.Keys({k::Alt('C'), "y"});
+    t.WaitFor(22, "Are you sure");
+    t.terminal.Key("y");
+    t.WaitFor(21, "Use cursor keys");
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, 2, 2}));
+  }
+  for (const bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "ALT+C" : "ALT+D");
+    ControlApp t;
+    t.AddPacket("P2.NET", MailPacket(1));
+    t.LoadPacket(MailPacket(3));
+    if (rewrite) t.terminal.Key(k::Alt('D'));
+    t.terminal.Then([&] { std::filesystem::remove(t.NetworkPath("P1.NET")); });
+    if (rewrite) {
+      t.terminal.Keys({k::Alt('C'), "y"});
+      t.WaitFor(22, "Are you sure");
+      t.terminal.Key("y");
+    } else {
+      t.terminal.Key(k::Alt('D'));
+    }
+    t.WaitFor(21, "P1.NET was changed by another program: reloading it, nothing");
+    t.terminal.Then([&] { EXPECT_NE(t.Line2().find("written"), std::string::npos); });
+    t.terminal.Key(" ");
+    t.WaitFor(21, "Use cursor pad keys to select packet");
+    t.terminal.Then([&] { EXPECT_FALSE(t.FileExists("P1.NET")); });
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_FALSE(t.FileExists("P1.NET"));
+  }
 }
 
 TEST(Commands, GoToItemAcceptsOnlyTheItemRange) {

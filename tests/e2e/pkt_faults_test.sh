@@ -89,7 +89,7 @@ if command -v perl >/dev/null; then
   status=$?
   kill "$holder" 2>/dev/null
   wait "$holder" 2>/dev/null
-  [ "$status" = 2 ] || fail "record lock: rewrite exit status $status"
+  [ "$status" = 1 ] || fail "record lock: rewrite exit status $status"
   grep -qF "TIMEOUT - Unable to open" "$work/err" || fail "record lock: no time-out message"
   grep -qF "not rewritten, the packet is unchanged" "$work/err" || fail "record lock: no 'unchanged'"
   cmp -s "$work/net/HELD.NET" "$work/held" || fail "record lock: the packet changed"

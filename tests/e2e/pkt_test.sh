@@ -205,9 +205,12 @@ for _ in $(seq 50); do
   flock -n -s "$work/net/P1.NET" true 2>/dev/null || break
   sleep 0.1
 done
-status "rewrite locked" 2 "$bin" rewrite "$work/net/P1.NET"
+status "rewrite locked" 1 "$bin" rewrite "$work/net/P1.NET"
 expect "rewrite locked" "TIMEOUT - Unable to open" "$work/err"
 one_line_error "rewrite locked"
+# Reading commands take no lock, so a board program holding the packet never delays them.
+status "dump locked" 0 "$bin" dump "$work/net/P1.NET"
+grep -qF "Tries" "$work/err" && fail "dump locked: waited for the lock"
 kill "$lockpid" 2>/dev/null
 wait "$lockpid" 2>/dev/null
 lockpid=

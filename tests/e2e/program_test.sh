@@ -61,6 +61,8 @@ The following command line options are recognized by TORVA:
              [Forces 25-line mode for ALL displays]
     /NOINI - Forces TORVA.INI options to be ignored, causing the program's
              default values to be used.
+    /READONLY - Views packets without ever writing to them: damage is not
+                repaired, and every key that would change a packet is refused
 
 Unrecognized options will be ignored.  See your user manual TORVA200.DOC for
 configuration and operating instructions

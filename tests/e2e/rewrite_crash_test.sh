@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # torva-pkt rewrite --delete under faults, on a packet of a few MB with every kind of
 # item (lists, single-entry lists, deleted items, damage that recovery repairs): killed
-# with SIGKILL at random moments, interrupted with SIGINT, stopped by a file-size limit
-# and by a full file system (a small tmpfs, where one can be mounted).  After each run
-# the packet must be the old file byte for byte or the expected new one, and what the
-# command said must match which of the two it is.  Two rewrites of two packets of one
-# directory, run at once many times, must both succeed.
-#   REWRITE_CRASH_SECONDS (default 12) bounds the SIGKILL loop.
+# with SIGKILL at random moments (then, in half the runs, a board program appends an
+# item, and a reading command loads the packet, which finishes an interrupted rewrite),
+# interrupted with SIGINT, stopped by a file-size limit and by a full file system (a
+# small tmpfs, where one can be mounted).  After each run the packet must be the old
+# file byte for byte or the expected new one (with the appended item after it), and what
+# the command said must match which of the two it is.  Two rewrites of two packets of
+# one directory, run at once many times, must both succeed; two rewrites of one packet
+# at once: one of them refuses.
+#   REWRITE_CRASH_SECONDS (default 8) bounds the SIGKILL loop; REWRITE_CRASH_SEED
+#   repeats a run's random moments.
 set -u
 bin=${TORVA_BIN_DIR:?}/torva-pkt
 work=$(mktemp -d)
@@ -40,6 +44,9 @@ if [ "${1:-}" = --full-fs ]; then
   full_fs "$2"
   exit $?
 fi
+seed=${REWRITE_CRASH_SEED:-$$}
+RANDOM=$seed
+echo "seed $seed (REWRITE_CRASH_SEED=$seed repeats it)"
 
 
 le() {
@@ -63,6 +70,7 @@ text=$(head -c 1500 /dev/zero | tr '\0' 'm')
   header 0 0 1 1 65535 0 2 1500; printf '%b' "$(le 2 4)$(le 2 5)"; printf '%s' "$text"
   header 9 1 1 1 2 0 0 300; printf '%s' "${text:0:300}"
 } >"$work/block"
+header 2 1 1 1 2 0 0 8 >"$work/item"; printf 'appended' >>"$work/item"
 : >"$work/old"
 for ((i = 0; i < 400; i++)); do
   cat "$work/block" >>"$work/old"
@@ -76,26 +84,35 @@ cp "$work/old" "$packet"
 "$bin" rewrite "$packet" "${deletes[@]}" >/dev/null 2>&1 || fail "the rewrite itself failed"
 cp "$packet" "$work/new"
 cmp -s "$work/old" "$work/new" && fail "the rewrite changed nothing"
+cat "$work/old" "$work/item" >"$work/old+item"
+cat "$work/new" "$work/item" >"$work/new+item"
 
 # Classifies the packet after one run; $1 names the run, $2 its exit status, $3 its
 # standard error.  SIGKILL gives no message, the others must tell which it is.
 judge() {
-  local what=$1 status=$2 err=$3 outcome
+  local what=$1 status=$2 err=$3 appended=${4:-} outcome
   if [ ! -e "$packet" ]; then
     fail "$what: the packet is gone"
     return
-  elif cmp -s "$packet" "$work/old"; then
+  elif cmp -s "$packet" "$work/old$appended"; then
     outcome=old
-  elif cmp -s "$packet" "$work/new"; then
+  elif cmp -s "$packet" "$work/new$appended"; then
     outcome=new
   else
-    fail "$what: the packet is neither the old nor the new file"
+    fail "$what: the packet is neither the old nor the new file${appended:+ (with the appended item)}"
+    cp "$packet" "$work/neither"
     return
   fi
   counts[$outcome]=$((${counts[$outcome]:-0} + 1))
-  [ "$status" = 137 ] && return
-  # SIGINT before the command took it over ends the process at once, without a word.
-  [ "$status" = 130 ] && [ ! -s "$err" ] && [ "$outcome" = old ] && return
+  if [ "$status" = 137 ]; then
+    # The load finished or undid the rewrite: no journal is left.
+    local left
+    left=$(find "$work/net" -mindepth 1 -name '____JRNL-*')
+    [ -z "$left" ] || fail "$what: a journal stayed after the next load: $left"
+    return
+  fi
+  # A signal before the command took it over ends the process at once, without a word.
+  [ "$status" -gt 128 ] && [ ! -s "$err" ] && [ "$outcome" = old ] && return
   if [ "$outcome" = old ]; then
     grep -qF "not rewritten, the packet is unchanged" "$err" ||
       fail "$what: old packet, but the command said: $(tr '\n' ' ' <"$err" | head -c 300)"
@@ -117,9 +134,19 @@ kill_run() {
   local pid=$!
   sleep "0.$(printf '%03d' $((RANDOM % span)))"
   kill -"$sig" "$pid" 2>/dev/null
-  local status=0
+  local status=0 appended=
   { wait "$pid"; } 2>/dev/null || status=$?
-  judge "$what" "$status" "$work/err"
+  if [ "$status" = 137 ]; then
+    # A board program appends while the packet may be half rewritten, then any reading
+    # command loads it, which finishes the rewrite from its journal.
+    [ -n "$(find "$work/net" -name '____JRNL-*')" ] && journals=$((journals + 1))
+    if [ $((RANDOM % 2)) = 1 ]; then
+      flock -x "$packet" sh -c 'cat "$1" >>"$2"' sh "$work/item" "$packet"
+      appended=+item
+    fi
+    "$bin" check "$packet" >/dev/null 2>&1
+  fi
+  judge "$what" "$status" "$work/err" "$appended"
 }
 
 cp "$work/old" "$work/sizing"
@@ -129,16 +156,23 @@ span=$(( ($(date +%s%N) - start) / 1000000 * 5 / 4 + 5 ))
 [ "$span" -gt 999 ] && span=999
 
 declare -A counts=()
-end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-12}))
+journals=0
+end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-8}))
 runs=0
 while [ "$(date +%s)" -lt "$end" ]; do
   kill_run KILL "SIGKILL run $((++runs))"
 done
-echo "SIGKILL: $runs runs, old ${counts[old]:-0}, new ${counts[new]:-0}"
+echo "SIGKILL: $runs runs, old ${counts[old]:-0}, new ${counts[new]:-0}, $journals finished from the journal by the next load"
 
 counts=()
 for ((r = 1; r <= 40; r++)); do kill_run INT "SIGINT run $r"; done
 echo "SIGINT: 40 runs, old ${counts[old]:-0}, new ${counts[new]:-0}"
+# The other polite endings: never half a packet, never a journal left.
+for sig in TERM HUP QUIT; do
+  counts=()
+  for ((r = 1; r <= 12; r++)); do kill_run "$sig" "SIG$sig run $r"; done
+  echo "SIG$sig: 12 runs, old ${counts[old]:-0}, new ${counts[new]:-0}"
+done
 
 # A file-size limit below the new packet's size: the write fails, "Disk is full".
 counts=()
@@ -180,6 +214,28 @@ for ((r = 1; r <= 30; r++)); do
   wait $b || fail "concurrent run $r: B failed: $(head -c 200 "$work/errB")"
   [ "$(ls "$work/net" | tr '\n' ' ')" = "A.NET B.NET " ] ||
     fail "concurrent run $r: the directory holds $(ls "$work/net" | tr '\n' ' ')"
+done
+
+# Two rewrites of one packet at once: the second finds the packet changed under it (or
+# waits and loads the rewritten one); the items it meant are never deleted twice.
+for ((r = 1; r <= 10; r++)); do
+  rm -rf "$work/net" && mkdir -p "$work/net"
+  head -c 400000 "$work/old" >"$packet"
+  "$bin" rewrite "$packet" --delete 5-20 >/dev/null 2>"$work/errA" &
+  a=$!
+  "$bin" rewrite "$packet" --delete 5-20 >/dev/null 2>"$work/errB" &
+  b=$!
+  sa=0 sb=0
+  wait $a || sa=$?
+  wait $b || sb=$?
+  ok=$(( (sa == 0) + (sb == 0) ))
+  [ "$ok" -ge 1 ] || fail "same packet run $r: both failed: $(head -c 200 "$work/errA") / $(head -c 200 "$work/errB")"
+  for e in A B; do
+    s=$([ $e = A ] && echo $sa || echo $sb)
+    [ "$s" = 0 ] || [ "$s" = 3 ] || fail "same packet run $r: $e ended with $s: $(head -c 200 "$work/err$e")"
+    [ "$s" = 3 ] && { grep -qF "was changed by another program" "$work/err$e" || fail "same packet run $r: $e: no 'changed'"; }
+  done
+  [ "$(ls "$work/net")" = P1.NET ] || fail "same packet run $r: the directory holds $(ls "$work/net" | tr '\n' ' ')"
 done
 
 [ "$failures" -eq 0 ] && echo "rewrite crash e2e: all passed"

@@ -110,6 +110,32 @@ TEST_F(FileAccessTest, OpenFileIsLockedWholeAgainstOtherProcesses) {
   EXPECT_TRUE(after.locked());
 }
 
+// A file shared per write (a packet) is held by no lock while open, is never made by
+// the open, and is locked whole (flock and record locks alike) only between LockWhole
+// and UnlockWhole.
+TEST_F(FileAccessTest, APerWriteOpenLocksOnlyForTheWrite) {
+  EXPECT_FALSE(files_.FOpen(1, 'B', "GONE.NET", 0, false, Sharing::PerWrite));
+  EXPECT_FALSE(files_.Exists("GONE.NET"));
+  const std::string host = board_.Write("P1.NET", "x");
+  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true, Sharing::PerWrite));
+  for (const Kind kind : {Kind::FlockExclusive, Kind::FcntlPart}) {
+    EXPECT_TRUE(FilesLockHolder(host, kind).locked());
+    ASSERT_TRUE(files_.LockWhole(1));
+    EXPECT_FALSE(FilesLockHolder(host, kind).locked());
+    files_.UnlockWhole(1);
+    EXPECT_TRUE(FilesLockHolder(host, kind).locked());
+  }
+  // Waiting for a holder, it holds neither lock, so the holder's own waiters go first.
+  files_.options().maxRetry = 2;
+  {
+    FilesLockHolder holder(host, Kind::FcntlPart);
+    io_.onDelay = [&] { EXPECT_TRUE(FilesLockHolder(host, Kind::FlockExclusive).locked()); };
+    EXPECT_FALSE(files_.LockWhole(1));
+    EXPECT_TRUE(io_.Saw("TIMEOUT"));
+  }
+  files_.FClose(1);
+}
+
 TEST_F(FileAccessTest, WriteOpenDoesNotEmptyAHeldFile) {
   const std::string host = board_.Write("NET.LOG", "keep me");
   {

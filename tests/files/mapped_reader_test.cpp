@@ -3,6 +3,7 @@
 #include "files/mapped_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -62,6 +63,35 @@ TEST(MappedReader, ReadsTheFileAndZeroesWhatLiesPastItsEnd) {
   };
   EXPECT_EQ(reader.Word(size - 1), byte(size - 2) | byte(size - 1) << 8);
   EXPECT_EQ(reader.Word(size), byte(size - 1));  // its high byte lies past the end
+}
+
+// Another program cuts the file short while it is being read (a rewrite of a shared
+// packet): what is gone reads as 0, and the reader lives on.
+TEST(MappedReader, AFileCutShortWhileReadReadsAsZeroes) {
+  test::FilesTempDir dir;
+  const std::string host = dir.Write("P1.NET", std::string(static_cast<size_t>(3 * kWindow), 'a'));
+  common::FakeClock clock;
+  test::RecordingIo io(&clock);
+  PathResolver resolver(dir.path());
+  FileAccess files(io, clock, resolver);
+  const int file = files.NextFree();
+  ASSERT_TRUE(files.FOpen(file, 'I', host, 0, true, Sharing::PerWrite));
+  MappedReader reader(files, file, 3 * kWindow);
+  std::vector<uint8_t> out(24);
+  ASSERT_EQ(reader.Bytes(1, out.data(), out.size()), 24u);
+  ASSERT_EQ(::truncate(host.c_str(), 100), 0);
+  for (const int64_t at : {int64_t{50}, kWindow + 1, 2 * kWindow + 7}) {
+    reader.Bytes(at, out.data(), out.size());
+    if (at > 100) {
+      EXPECT_EQ(out, std::vector<uint8_t>(24, 0)) << at;
+    }
+  }
+  // What this program writes shows in the window it has.
+  reader.Bytes(1, out.data(), 4);
+  const uint8_t mark[2] = {'x', 'y'};
+  reader.Patch(3, mark, 2);
+  ASSERT_EQ(reader.Bytes(1, out.data(), 4), 4u);
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "aaxy");
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ class EditingTest : public PacketTest {
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      if (e.path().filename().string().starts_with(kWorkFilePrefix)) out.push_back(e.path());
+      if (e.path().filename().string().starts_with(kWorkFilePrefix) ||
+          e.path().filename().string().starts_with(kJournalPrefix))
+        out.push_back(e.path());
     return out;
   }
   bool WorkFileExists() const { return !WorkFiles().empty(); }
@@ -152,22 +154,27 @@ TEST_F(EditingTest, RewritePacksTheKeptItemsFromPositionOne) {
   EXPECT_TRUE(io.Saw("1c|Rewriting packet P1.NET"));
 }
 
-// The new packet is a new file renamed into place (a link to the old one keeps the old
-// bytes), and it keeps the old file's permissions.
-TEST_F(EditingTest, RewriteRenamesANewFileIntoPlaceWithTheOldPermissions) {
-  const demo::PacketBuilder b = Standard(3);
+// The rewrite writes the packet's own file: a hard link and a symbolic link to it see
+// the new bytes, the link stays a link, and owner and mode are the file's own.
+TEST_F(EditingTest, RewriteWritesThePacketsOwnFileWhereItLies) {
   namespace fs = std::filesystem;
+  const demo::PacketBuilder b = Standard(3);
+  fs::create_directory(dir.path() + "real");
+  fs::rename(PacketPath(), dir.path() + "real/P1.NET");
+  fs::create_symlink("real/P1.NET", PacketPath());
   fs::permissions(PacketPath(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_hard_link(PacketPath(), dir.path() + "OLD");
+  fs::create_hard_link(dir.path() + "real/P1.NET", dir.path() + "OLD");
   ASSERT_TRUE(Load());
   DeleteItem(loaded, 3, 3);
-  const std::string deleted = FileBytes();
   ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten);
-  EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[2] - 1)));
-  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "OLD"), deleted);
+  const std::string want = b.bytes().substr(0, static_cast<size_t>(b.positions()[2] - 1));
+  EXPECT_TRUE(fs::is_symlink(PacketPath()));
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "real/P1.NET"), want);
+  EXPECT_EQ(demo::ReadWholeFile(dir.path() + "OLD"), want);
   EXPECT_EQ(fs::status(PacketPath()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(WorkFileExists());
 }
 
 TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
@@ -243,7 +250,7 @@ struct CopyChoice : RewriteHooks {
 
 class FailingHooks : public CopyChoice {
  public:
-  enum class Mode { FailedWrite, DiskFull, OutOfMemory, KillBeforeRename };
+  enum class Mode { FailedWrite, DiskFull, OutOfMemory, KillBeforePass };
   explicit FailingHooks(Mode mode, int64_t afterBytes = 0, bool direct = false)
       : CopyChoice(direct), mode_(mode), after_(afterBytes) {}
   void BeforeWrite(int64_t offset, size_t) override {
@@ -252,8 +259,8 @@ class FailingHooks : public CopyChoice {
     if (mode_ == Mode::DiskFull) throw common::RunError(61);
     if (mode_ == Mode::OutOfMemory) throw std::bad_alloc();
   }
-  void BeforeRename(const std::string&) override {
-    if (mode_ == Mode::KillBeforeRename) throw SimulatedKill{};
+  void BeforePass(const std::string&) override {
+    if (mode_ == Mode::KillBeforePass) throw SimulatedKill{};
   }
 
  private:
@@ -270,7 +277,7 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   using Mode = FailingHooks::Mode;
   const std::pair<Mode, int64_t> cases[] = {
       {Mode::FailedWrite, 0},    {Mode::FailedWrite, 1 << 20}, {Mode::DiskFull, 0},
-      {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforeRename, 0},
+      {Mode::DiskFull, 2 << 20}, {Mode::OutOfMemory, 1 << 20}, {Mode::KillBeforePass, 0},
   };
   for (const bool direct : {false, true})
     for (const auto& [mode, after] : cases) {
@@ -282,7 +289,7 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       FailingHooks hooks(mode, after, direct);
       RewriteOptions options;
       options.hooks = &hooks;
-      if (mode == Mode::KillBeforeRename) {
+      if (mode == Mode::KillBeforePass) {
         EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
         EXPECT_EQ(FileBytes(), before);
         EXPECT_FALSE(WorkFileExists());  // unwinding removes it
@@ -311,32 +318,28 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
 }
 
-// Something replaces the work file under its name before the rename; this rewrite must
-// neither rename that file over its packet nor delete it.
-TEST_F(EditingTest, AWorkFileReplacedByAnotherProgramIsNotRenamedOverThePacket) {
+// Something replaces the journal under its name before the packet is written: the
+// rewrite uses only the descriptor it made, and leaves the stranger's file alone.
+TEST_F(EditingTest, AJournalReplacedByAnotherProgramIsNeitherReadNorRemoved) {
   class Stranger : public RewriteHooks {
    public:
-    void BeforeRename(const std::string& work) override {
-      path = work;
-      std::filesystem::remove(work);
+    void BeforePass(const std::string& journal) override {
+      path = journal;
+      std::filesystem::remove(journal);
       demo::PacketBuilder other;
       other.AddFill(10);
-      other.WriteTo(work);
+      other.WriteTo(journal);
     }
     std::string path;
   };
-  Standard(3);
+  const demo::PacketBuilder b = Standard(3);
   ASSERT_TRUE(Load());
   DeleteItem(loaded, 1, 1);
-  const std::string before = FileBytes();
   Stranger stranger;
   RewriteOptions options;
   options.hooks = &stranger;
-  const RewriteResult r = Rewrite(loaded, options);
-  EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
-  EXPECT_EQ(io.errors.back(), std::make_pair(55, std::string("Rewrite")));
-  EXPECT_EQ(FileBytes(), before);
-  EXPECT_TRUE(loaded.loaded());
+  EXPECT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
   EXPECT_EQ(demo::ReadWholeFile(stranger.path), std::string(10, '\xAA'));
 }
 
@@ -359,7 +362,7 @@ TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
   for (const bool direct : {false, true}) {
     Write(b);
     ScanOptions batch;
-    batch.dryRun = batch.lockForWriting = true;
+    batch.dryRun = batch.forRewrite = true;
     ASSERT_TRUE(Load(batch));
     CopyChoice choice(direct);
     RewriteOptions options;
@@ -381,7 +384,7 @@ TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
 TEST_F(EditingTest, DeletionsOnARewritesLoadGoIntoTheCopyOnly) {
   const demo::PacketBuilder b = Standard(4);
   ScanOptions batch;
-  batch.dryRun = batch.lockForWriting = true;
+  batch.dryRun = batch.forRewrite = true;
   ASSERT_TRUE(Load(batch));
   EXPECT_EQ(DeleteItem(loaded, 2, 3), 2);
   EXPECT_EQ(FileBytes(), b.bytes());

@@ -1,7 +1,7 @@
 // Other programs' locks on a packet, of every kind a Linux board's software takes
-// (flock, a POSIX record lock, an OFD lock): viewing opens as the sharing rules say,
-// and nothing writes, truncates or replaces the packet while the lock is held; what
-// the holder wrote under its lock survives a rewrite that waited for it.
+// (flock, a POSIX record lock, an OFD lock): loading takes no lock and never waits, and
+// nothing writes, truncates or rewrites the packet while the lock is held; what the
+// holder wrote under its lock survives a rewrite that waited for it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,25 +42,27 @@ class LocksTest : public test::PacketTest, public ::testing::WithParamInterface<
   std::unique_ptr<test::FilesLockHolder> holder;
 };
 
-TEST_P(LocksTest, NothingWritesAHeldPacketAndViewingFollowsTheSharingRules) {
+TEST_P(LocksTest, LoadingNeverWaitsAndNothingWritesAHeldPacket) {
   Hold();
-  // flock is the sharing check of every open; a record lock on part of the file is not.
-  ASSERT_EQ(Load(), !Flock());
-  if (Flock()) return ExpectTimedOut();
-  EXPECT_EQ(DeleteItem(loaded, 1, 2), 0);
-  ExpectTimedOut();
-  EXPECT_EQ(TruncateAt(loaded, 3), 0);
-  ExpectTimedOut();
-  EXPECT_EQ(loaded.deletedPending(), 0);
-  EXPECT_EQ(Rewrite(loaded).outcome, RewriteOutcome::NotStarted);
-  ExpectTimedOut();
-  EXPECT_TRUE(loaded.loaded());
-  loaded.Close();
-  // A batch rewrite's load waits for the whole packet.
-  ScanOptions rewrite;
-  rewrite.dryRun = rewrite.lockForWriting = true;
-  EXPECT_FALSE(Load(rewrite));
-  ExpectTimedOut();
+  for (const bool batch : {false, true}) {
+    ScanOptions options;
+    options.dryRun = options.forRewrite = batch;
+    ASSERT_TRUE(Load(options));
+    EXPECT_FALSE(io.Saw("Tries")) << ::testing::PrintToString(io.messages);
+    if (!batch) {
+      EXPECT_EQ(DeleteItem(loaded, 1, 2), 0);
+      ExpectTimedOut();
+      EXPECT_EQ(TruncateAt(loaded, 3), 0);
+      ExpectTimedOut();
+      EXPECT_EQ(loaded.deletedPending(), 0);
+    }
+    RewriteOptions rewrite;
+    rewrite.deletions = {{1, 1}};
+    EXPECT_EQ(Rewrite(loaded, rewrite).outcome, RewriteOutcome::NotStarted);
+    ExpectTimedOut();
+    EXPECT_TRUE(loaded.loaded());
+    loaded.Close();
+  }
 }
 
 TEST_P(LocksTest, WhatTheHolderAppendsUnderItsLockSurvivesTheRewrite) {
@@ -73,35 +75,16 @@ TEST_P(LocksTest, WhatTheHolderAppendsUnderItsLockSurvivesTheRewrite) {
     holder.reset();
   };
   ScanOptions rewrite;
-  rewrite.dryRun = rewrite.lockForWriting = true;
+  rewrite.dryRun = rewrite.forRewrite = true;
   ASSERT_TRUE(Load(rewrite));
-  EXPECT_TRUE(io.Saw("P1.NET, Tries = 1"));
-  ASSERT_EQ(loaded.itemCount(), 5);
+  ASSERT_EQ(loaded.itemCount(), 4);
   RewriteOptions options;
   options.deletions = {{1, 1}};
   ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
+  EXPECT_TRUE(io.Saw("P1.NET, Tries = 1"));
   const std::string bytes = FileBytes();
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "late");
   EXPECT_EQ(bytes.size(), b.bytes().size() - static_cast<size_t>(b.positions()[1] - 1) + 28);
-}
-
-// Viewing took the packet while a record lock kept the whole-file lock out; what the
-// holder then added belongs to no indexed item, so the rewrite refuses to drop it.
-TEST_P(LocksTest, ARewriteRefusesAPacketThatGrewWhileItWasNotHeld) {
-  Hold();
-  ASSERT_EQ(Load(), !Flock());
-  if (Flock()) return;  // a flock holder keeps viewing out altogether
-  io.onDelay = [&] {
-    if (!holder) return;
-    std::ofstream(PacketPath(), std::ios::app | std::ios::binary) << std::string(30, 'x');
-    holder.reset();
-  };
-  EXPECT_EQ(DeleteItem(loaded, 1, 1), 1);
-  const std::string grown = FileBytes();
-  EXPECT_EQ(Rewrite(loaded).outcome, RewriteOutcome::NotStarted);
-  EXPECT_TRUE(io.Saw("Error: P1.NET was changed by another program.  Can't rewrite!"));
-  EXPECT_EQ(FileBytes(), grown);
-  EXPECT_TRUE(loaded.loaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, LocksTest,

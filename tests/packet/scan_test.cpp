@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "demo/packet_builder.h"
@@ -641,6 +642,121 @@ TEST_F(PacketTest, AListenersExceptionEndsTheScanUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "P1.TRV"));
   EXPECT_TRUE(io.errors.empty());
   EXPECT_EQ(FileBytes().size(), before.size());
+}
+
+// Growth: other programs append to a loaded packet; the viewer indexes what they added.
+
+void Append(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Items as another program appends them after `offset` bytes: a mail, a deleted item
+// whose list is not folded, a mail to @3.
+demo::PacketBuilder AppendedItems() {
+  demo::PacketBuilder b;
+  b.AddItem(Mail(), "appended 1");
+  ItemHeader deleted = Mail();
+  deleted.mainType = kDeletedType;
+  deleted.toSystem = 0;
+  const uint16_t list[] = {2, 3};
+  b.AddRaw(
+      [&] {
+        ItemHeader h = deleted;
+        h.listLength = 2;
+        h.length = 4;
+        return h;
+      }(),
+      "gone", list);
+  ItemHeader third = Mail();
+  third.toSystem = 3;
+  b.AddItem(third, "appended 3");
+  return b;
+}
+
+TEST_F(PacketTest, GrowthIsIndexedWithoutWritingAndAnItemStillBeingAppendedWaits) {
+  for (const bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "loaded for editing");
+    demo::PacketBuilder b;
+    b.AddItem(Mail(), "0123456789");
+    b.AddItem(Mail(), "0123456789");
+    Write(b);
+    test::TempDir privateDir;
+    ScanOptions options;
+    options.dryRun = dryRun;
+    if (dryRun) options.indexDirectory = privateDir.path();
+    ASSERT_TRUE(Load(options));
+    EXPECT_EQ(loaded.CheckFile(), LoadedPacket::FileChange::Same);
+    EXPECT_EQ(loaded.IndexGrowth().added, 0);
+
+    const std::string tail = AppendedItems().bytes();
+    const int64_t base = b.size();
+    Append(PacketPath(), std::string_view(tail).substr(0, tail.size() - 5));
+    EXPECT_EQ(loaded.CheckFile(), LoadedPacket::FileChange::Grew);
+    LoadedPacket::Growth g = loaded.IndexGrowth();
+    EXPECT_EQ(g.added, 2);  // the third is still being written
+    EXPECT_FALSE(g.damaged);
+    EXPECT_EQ(loaded.itemCount(), 4);
+    EXPECT_EQ(loaded.deletedFound(), 1);
+    EXPECT_EQ(loaded.Entry(3).position, base + 1);
+    EXPECT_EQ(loaded.Entry(4).mainType, kDeletedType);
+    EXPECT_EQ(loaded.Entry(4).length, 8);  // the list counted into the length
+    EXPECT_EQ(loaded.CheckFile(), LoadedPacket::FileChange::Grew);
+    EXPECT_EQ(loaded.IndexGrowth().added, 0);
+
+    Append(PacketPath(), std::string_view(tail).substr(tail.size() - 5));
+    Append(PacketPath(), HeaderBytes(Mail()).substr(0, 10));  // half a header
+    g = loaded.IndexGrowth();
+    EXPECT_EQ(g.added, 1);
+    EXPECT_FALSE(g.damaged);
+    ASSERT_EQ(loaded.itemCount(), 5);
+    ASSERT_TRUE(loaded.GetItem(5));
+    EXPECT_EQ(loaded.current().toSystem, 3);
+    EXPECT_EQ(loaded.scannedSize(), base + static_cast<int64_t>(tail.size()));
+    EXPECT_EQ(FileBytes(), b.bytes() + tail + HeaderBytes(Mail()).substr(0, 10));
+    EXPECT_EQ(std::filesystem::exists(dir.path() + "P1.TRV"), !dryRun);
+    loaded.Close();
+  }
+}
+
+TEST_F(PacketTest, AppendedBytesThatAreNoItemStopTheIndexingAndAreToldOnce) {
+  demo::PacketBuilder b;
+  b.AddItem(Mail(), "0123456789");
+  Write(b);
+  ASSERT_TRUE(Load());
+  const std::string junk(40, '\xAA');
+  Append(PacketPath(), junk);
+  const auto first = loaded.IndexGrowth();
+  EXPECT_EQ(first.added, 0);
+  EXPECT_TRUE(first.damaged);
+  EXPECT_EQ(loaded.IndexGrowth().damaged, false);
+  EXPECT_EQ(loaded.itemCount(), 1);
+  EXPECT_EQ(FileBytes(), b.bytes() + junk);
+}
+
+TEST_F(PacketTest, CheckFileTellsAPacketRemovedReplacedOrShortened) {
+  using Change = LoadedPacket::FileChange;
+  const std::pair<Change, std::function<void(const std::string&)>> cases[] = {
+      {Change::Removed, [](const std::string& path) { std::filesystem::remove(path); }},
+      {Change::Replaced,
+       [](const std::string& path) {
+         const std::string other = path + ".new";
+         std::filesystem::copy_file(path, other);
+         std::filesystem::rename(other, path);
+       }},
+      {Change::Shortened,
+       [](const std::string& path) { std::filesystem::resize_file(path, kItemHeaderSize); }},
+  };
+  for (const auto& [change, act] : cases) {
+    demo::PacketBuilder b;
+    b.AddItem(Mail(), "0123456789");
+    b.AddItem(Mail(), "0123456789");
+    Write(b);
+    ASSERT_TRUE(Load());
+    act(PacketPath());
+    EXPECT_EQ(loaded.CheckFile(), change);
+    loaded.Close();
+  }
 }
 
 }  // namespace

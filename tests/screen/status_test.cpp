@@ -70,6 +70,20 @@ TEST(ShowStat, DriveFreeSpaceAndOptionMarks) {
   EXPECT_EQ(f.Text(25, 55, 1), " ");
 }
 
+TEST(ShowStat, AReadOnlyRunIsBoxedInTheTopFrame) {
+  ScreenFixture f;
+  f.viewer.mainScreenShown = false;
+  f.main.DrawMainScreen();
+  const std::string frame = f.Text(1, 25, 32);
+  const uint8_t frameAttr = f.screen.At(1, 34).attr;
+  f.viewer.readOnly = true;
+  f.main.ShowStat();
+  EXPECT_EQ(f.Text(1, 25, 32), frame.substr(0, 9 * 3) + "╡ READ-ONLY ╞" + frame.substr(0, 10 * 3));
+  EXPECT_EQ(f.screen.At(1, 34).attr, frameAttr);
+  EXPECT_EQ(f.screen.At(1, 46).attr, frameAttr);
+  EXPECT_EQ(f.screen.At(1, 36).attr, Attr(0, 7));
+}
+
 TEST(ShowStat, FreeSpaceIsThatOfTheNetworkDirectory) {
   for (const char* dir : {"NET/", "C:\\WWIV\\NET\\"}) {
     ScreenFixture f;

@@ -83,6 +83,10 @@ void BatchIo::Message(int, std::string_view text, bool) {
   if (line.starts_with(kError)) {
     lastError_ = line.substr(kError.size());
     errorTaken_ = false;
+  } else if (line.find(" was changed by another program: ") != std::string::npos) {
+    // A refused write, whose command fails with this line.
+    lastError_ = line;
+    errorTaken_ = false;
   } else if (IsStep(line)) {
     progress::Step(line);
   } else if (line.starts_with(kOpening)) {

@@ -1,7 +1,5 @@
 #include "command_support.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <iostream>
 
@@ -15,15 +13,7 @@ namespace torva::pkt {
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "torva-pkt-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw Failure(2, "cannot create a temporary directory");
-  path_ = pattern + "/";
-  guard_ = files::WorkFile(path_, true);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  if (dir_.path().empty()) throw Failure(2, "cannot create a temporary directory");
 }
 
 int Guard(const std::function<int()>& body) {

@@ -32,14 +32,12 @@ struct Failure : std::runtime_error {
 class ScratchDir {
  public:
   ScratchDir();
-  ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  std::string path_;
-  files::WorkFile guard_;
+  files::PrivateDirectory dir_{"torva-pkt"};
 };
 
 // Runs a command body, turning failures into one line on standard error and an exit status.

@@ -20,7 +20,8 @@ PacketFile ResolvePacket(const std::string& path) {
   // The engine opens files through the board's DOS path mapping, which would take these
   // for a directory separator or a drive and open some other file.
   if (path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':'))
-    throw Failure(2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
+    throw Failure(
+        2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
   const fs::path p(path);
   std::string dir = p.parent_path().string();
   dir = dir.empty() ? "./" : dir + "/";
@@ -64,7 +65,7 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.ownNode = node;
   options.boardKind = file.kind;
   options.dryRun = mode != LoadMode::Repair;
-  options.lockForWriting = mode == LoadMode::Rewrite;
+  options.forRewrite = mode == LoadMode::Rewrite;
   if (options.dryRun) {
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();

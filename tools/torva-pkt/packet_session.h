@@ -1,6 +1,6 @@
 // The one way every torva-pkt command goes from a path on its command line to a loaded
-// packet: the path checked as the shell gave it, then one scan with the viewer's locks,
-// and one wording for whatever stops it.
+// packet: the path checked as the shell gave it, then one scan as the viewer makes it
+// (holding no lock), and one wording for whatever stops it.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ std::optional<common::BoardKind> ForcedBoardKind();
 enum class LoadMode {
   ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes
   Repair,    // the scan's repairs are written into the packet, as the viewer's loading does
-  Rewrite,   // held whole for a rewrite, which writes nothing into it
+  Rewrite,   // for a rewrite: open for writing, and nothing written by the load
 };
 
 // The services a packet command runs on, owned together.

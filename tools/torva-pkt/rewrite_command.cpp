@@ -1,12 +1,13 @@
 /*
  * torva-pkt rewrite: deletes items (by number, or those matching search criteria) and
- * writes the packet anew through the same Rewrite as the viewer.  The packet is held from
- * before the scan until the copy replaces it and is never written: the scan's repairs
- * and the deletions take effect in the copy only, so an ending at any moment leaves the
- * old packet byte for byte or the new one.
+ * writes the packet anew through the same Rewrite as the viewer.  The load writes
+ * nothing: the scan's repairs and the deletions take effect in the rewrite only, which
+ * writes the packet in place under its lock through a journal, so an ending at any
+ * moment leaves the old packet byte for byte or the new one (finished by the next load).
  *
  * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite failed and the
- * packet is unchanged, 2 unreadable input or a bad option.
+ * packet is unchanged, 2 unreadable input or a bad option, 3 the packet was changed by
+ * another program since the load and nothing was written.
  */
 #include <algorithm>
 #include <iostream>
@@ -124,6 +125,8 @@ int Rewrite(const RewriteRequest& req) {
         std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
       return 0;
     }
+    case RewriteOutcome::Changed:
+      throw Failure(3, s.io.lastError());
     default:
       throw Failure(1, file.shown + ": not rewritten, the packet is unchanged" +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));

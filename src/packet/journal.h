@@ -1,0 +1,97 @@
+/*
+ * The journal of a rewrite: the packet's new bytes, staged and synced beside the packet
+ * before the packet itself is written, so that an ending at any moment of the in-place
+ * write can be finished by the next load.
+ *
+ * A journal is "____JRNL-xxxxxx.TRV" in the packet's directory, made unnamed
+ * (O_TMPFILE) and linked to its name once its header is synced, or where that cannot be
+ * made, created under its name with O_EXCL; either way it is used only through the
+ * descriptor that made it.  Its first block is a header naming
+ * the packet (device, inode and file name) and the rewrite: the new bytes replace the
+ * packet from `start` and end it at `newLength`; when the rewrite began the packet was
+ * `oldLength` long, and `tailHash` is the hash of its bytes from newLength to oldLength,
+ * the bytes the cut to newLength removes.  The header is written only once the new
+ * bytes are synced, and carries its own hash, so a journal whose header does not read
+ * is one whose rewrite never touched the packet.
+ *
+ * Every step happens under the packet's whole-file lock, so a journal that names a
+ * packet whose lock one holds belongs to a rewrite that ended: FinishRewrites completes
+ * it.  The packet's bytes from newLength to oldLength tell how far the rewrite got:
+ * still there (the hash matches), the cut was not made, and the new bytes are written
+ * again, taking along whatever another program appended since; gone, the packet is the
+ * new one (perhaps appended to since), and only the journal is removed.
+ */
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/work_files.h"
+
+namespace torva::packet {
+
+inline constexpr const char* kJournalPrefix = "____JRNL-";
+inline constexpr const char* kJournalSuffix = ".TRV";
+inline constexpr int64_t kJournalDataOffset = 4096;  // the new bytes start a block in
+
+struct JournalHeader {
+  uint64_t device = 0, inode = 0;
+  int64_t start = 0, newLength = 0, oldLength = 0;
+  uint64_t tailHash = 0;
+  std::string name;  // the packet's file name
+};
+
+// A hash of count bytes of fd from a 0-based offset; throws common::RunError on a read error.
+uint64_t HashRange(int fd, int64_t offset, int64_t count);
+
+// A journal being written by this rewrite.
+class Journal {
+ public:
+  Journal() = default;
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // Makes a new journal in a directory ("" or ending in '/'); false when it cannot.  The
+  // journal is held (flock) for as long as this object has it.
+  bool Create(const std::string& directory);
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }  // "" until Commit, when made unnamed
+  // Syncs the new bytes, writes the header and syncs it, gives the journal its name and
+  // syncs the directory.
+  void Commit(const JournalHeader& header);
+  // From now on an ending leaves the journal for the next load, which completes it.
+  void Keep() {
+    keep_ = true;
+    guard_.Forget();
+  }
+  // Removes the journal and syncs the directory (after the rewrite, or before it began).
+  void Remove();
+
+ private:
+  int fd_ = -1;
+  std::string directory_, path_;  // path_ empty while the journal has no name
+  bool keep_ = false;
+  files::WorkFile guard_;  // unlinked by a crash signal while the packet is untouched
+};
+
+// Whether a journal in the directory (without taking any lock) names the packet open on
+// packetFd under `name`: a load that finds none needs no lock.
+bool HasJournalFor(const std::string& directory, const std::string& name, int packetFd);
+
+// With the packet's whole-file lock held on packetFd (open for reading and writing):
+// completes or removes every journal of this packet in the directory, and removes dead
+// journals that never got a header.  One line for each journal, in the words of the
+// recovery lines; throws common::RunError when the packet cannot be written.
+std::vector<std::string> FinishRewrites(const std::string& directory, const std::string& name,
+                                        int packetFd);
+
+// Writes count bytes of `from` (0-based offset) into `to` at a 0-based offset.
+void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count);
+// Writes count bytes at a 0-based offset of fd; throws common::RunError (61: no room).
+void WriteAt(int fd, const uint8_t* data, size_t count, int64_t offset);
+
+}  // namespace torva::packet
