@@ -1,7 +1,9 @@
 /*
- * The benchmarks' generated packet: n items (texts of 100 to 2,000 bytes, one item in
- * ten with a destination list, one in twenty deleted), kept in TORVA_BENCH_DIR (default
- * /tmp/torva-bench) between runs; the same n gives the same bytes.
+ * The benchmarks' generated packets, kept in TORVA_BENCH_DIR (default /tmp/torva-bench)
+ * between runs; the same n gives the same bytes.  PacketFile: n items (texts of 100 to
+ * 2,000 bytes, one item in ten with a destination list, one in twenty deleted).
+ * MailPacketFile: n mail items with a title, author and date and a body of a few lines,
+ * some of them with heart and pipe colour codes, as an extraction takes them.
  */
 #pragma once
 
@@ -59,6 +61,45 @@ inline void Generate(const std::string& path, int n) {
 inline std::string PacketFile(int n) {
   const std::string path = BenchDir() + "P" + std::to_string(n) + ".NET";
   if (!fs::exists(path)) Generate(path, n);
+  return path;
+}
+
+// Writes an n-item packet of mail in 4 MiB pieces.
+inline void GenerateMail(const std::string& path, int n) {
+  std::mt19937 rng(20261225u + static_cast<unsigned>(n));
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) std::abort();
+  static const char* const kLines[] = {
+      "Thanks for the files, they came through fine on the second try.",
+      "\x03"
+      "3The board is back up\x03"
+      "0 after the storm; the node list is current.",
+      "|09Anyone running the new |15network software|07 on a 486?",
+      "Meet at the usual place on Saturday.",
+      "",
+  };
+  demo::PacketBuilder chunk;
+  for (int i = 0; i < n; ++i) {
+    std::string text = "Re: item " + std::to_string(i) + std::string(1, '\0') + "Sysop #1 @" +
+                       std::to_string(1 + i % 400) + "\r\nSat Dec 25 12:00:00 2026\r\n";
+    const int lines = 2 + static_cast<int>(rng() % 8);
+    for (int l = 0; l < lines; ++l) text += std::string(kLines[rng() % 5]) + "\r\n";
+    packet::ItemHeader h = demo::PacketBuilder::Header(2, 0, 946684800u + static_cast<uint32_t>(i));
+    h.toSystem = 1;
+    h.toUser = 1;
+    chunk.AddItem(h, text);
+    if (chunk.size() > (4 << 20)) {
+      std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
+      chunk = {};
+    }
+  }
+  std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
+  std::fclose(out);
+}
+
+inline std::string MailPacketFile(int n) {
+  const std::string path = BenchDir() + "M" + std::to_string(n) + ".NET";
+  if (!fs::exists(path)) GenerateMail(path, n);
   return path;
 }
 

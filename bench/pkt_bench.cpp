@@ -3,8 +3,9 @@
  * 1,000,000-item packet (bench_packet.h): dump and dump --json against cat of the file,
  * scan --dry-run and scan --dry-run --json against check.  Standard output goes to a
  * pipe that is read and thrown away, as a reader would take it; each figure carries the
- * child's peak resident memory.  Compare each command with its floor from the same run
- * (real time; they alternate with --benchmark_repetitions).
+ * child's peak resident memory.  extract --header of 1,000,000 mail items
+ * (MailPacketFile) is set against cat of that packet into a file.  Compare each command with its
+ * floor from the same run (real time; they alternate with --benchmark_repetitions).
  *
  *   torva_pkt_bench [benchmark flags]
  */
@@ -24,6 +25,26 @@
 extern char** environ;
 
 namespace {
+
+// Runs argv with standard output into `file` (created afresh); the child's peak RSS in KiB.
+long RunToFile(const std::vector<std::string>& args, const std::string& file) {
+  ::unlink(file.c_str());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return usage.ru_maxrss;
+}
 
 // Runs argv with standard output drained; the child's peak RSS in KiB.
 long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
@@ -65,7 +86,29 @@ void BM_Command(benchmark::State& state, std::vector<std::string> args) {
 
 const std::string kPkt = TORVA_PKT_PATH;
 
+// `cat` of the mail packet into a file, and extract --header of it into another.
+void BM_CatToFile(benchmark::State& state) {
+  const std::string packet = torva::bench::MailPacketFile(1000000);
+  const std::string file = torva::bench::BenchDir() + "cat.out";
+  long peak = 0;
+  for (auto _ : state) peak = std::max(peak, RunToFile({"/bin/cat", packet}, file));
+  state.counters["peakRssMiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void BM_Extract(benchmark::State& state) {
+  const std::string packet = torva::bench::MailPacketFile(1000000);
+  const std::string file = torva::bench::BenchDir() + "extract.txt";
+  long peak = 0;
+  for (auto _ : state)
+    peak = std::max(peak, RunToFile({kPkt, "extract", packet, "-o", file, "--header", "--force"},
+                                    torva::bench::BenchDir() + "extract.out"));
+  state.counters["peakRssMiB"] = static_cast<double>(peak) / 1024.0;
+}
+
 }  // namespace
+
+BENCHMARK(BM_CatToFile)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Command, cat, std::vector<std::string>{"/bin/cat"})
     ->UseRealTime()

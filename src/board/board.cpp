@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "board/wwiv5_config.h"
 #include "common/bytes.h"
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -88,9 +89,38 @@ FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say,
   return FindPacksOutcome::Found;
 }
 
+FindPacksOutcome ReadNetworksJson(files::FileAccess& files, const Notifier& say,
+                                  const std::string& name, std::vector<NetworkEntry>& out,
+                                  std::vector<OtherNetwork>& others) {
+  std::string text, error;
+  const SmallFile read = ReadSmallFile(files, name, text, error);
+  if (read == SmallFile::Unopenable) {
+    say.Error("Error: Unable to open " + name + "!");
+    return FindPacksOutcome::NetworksBroken;
+  }
+  say.Progress("Reading " + std::string(kNetworksJson));
+  if (read == SmallFile::Unreadable || !ParseNetworksJson(text, out, others, error)) {
+    say.Error("Error: " + name + ": " + error, false);
+    return FindPacksOutcome::NetworksBroken;
+  }
+  if (out.empty()) {
+    say.Error("Error: No WWIV-type networks found!");
+    return FindPacksOutcome::NoNetworks;
+  }
+  return FindPacksOutcome::Found;
+}
+
 FindPacksOutcome ReadNetworkList(files::FileAccess& files, const Notifier& say,
-                                 const BoardConfig& config, std::vector<NetworkEntry>& out) {
+                                 const BoardConfig& config, std::vector<NetworkEntry>& out,
+                                 std::vector<OtherNetwork>& others) {
   out.clear();
+  others.clear();
+  const std::string networksJson = config.dataDir + std::string(kNetworksJson);
+  if (config.kind == common::BoardKind::Wwiv5 && files.Exists(networksJson)) {
+    const auto outcome = ReadNetworksJson(files, say, networksJson, out, others);
+    if (outcome != FindPacksOutcome::Found) out.clear();
+    return outcome;
+  }
   const std::string networksDat = config.dataDir + "NETWORKS.DAT";
   if (files.Exists(networksDat)) {
     const auto outcome = ReadNetworksDat(files, say, networksDat, out);
@@ -179,8 +209,54 @@ std::string NormaliseDir(std::string_view dir, std::string_view currentDir) {
   return out;
 }
 
+namespace {
+
+ConfigOutcome ReadConfigJson(files::FileAccess& files, common::UserIo& io, BoardConfig& config) {
+  const std::string name(kConfigJson);
+  std::string text, error;
+  const SmallFile read =
+      files.Exists(name) ? ReadSmallFile(files, name, text, error) : SmallFile::Unopenable;
+  if (read == SmallFile::Unopenable) {
+    io.ConsoleWrite("\r\nError: Unable to locate or open " + name + "!\r\n");
+    return ConfigOutcome::Missing;
+  }
+  io.ConsoleWrite(common::Cp("■ Reading ") + name + "\r\n");
+  if (read == SmallFile::Unreadable || !ParseConfigJson(text, config, error)) {
+    io.ConsoleWrite("\r\nError: " + name + ": " + error + "\r\n");
+    return ConfigOutcome::Corrupt;
+  }
+  return ConfigOutcome::Read;
+}
+
+}  // namespace
+
+bool ChooseBoardKind(const files::FileAccess& files, common::BoardKindSetting setting,
+                     const char* environment, BoardConfig& config) {
+  using common::BoardKindSetting;
+  if (environment && *environment) {
+    const auto fromEnvironment = common::ParseBoardKindSetting(environment);
+    if (!fromEnvironment) return false;
+    if (*fromEnvironment != BoardKindSetting::Auto) {
+      config.kind = *fromEnvironment == BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5
+                                                                : common::BoardKind::Dos;
+      config.kindReason = std::string(kBoardKindVariable);
+      return true;
+    }
+  } else if (setting != BoardKindSetting::Auto) {
+    config.kind =
+        setting == BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
+    config.kindReason = "BOARD_KIND";
+    return true;
+  }
+  const bool wwiv5 = files.Exists(kConfigJson);
+  config.kind = wwiv5 ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
+  config.kindReason = wwiv5 ? std::string(kConfigJson) : "CONFIG.DAT";
+  return true;
+}
+
 ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::string_view currentDir,
                          BoardConfig& config) {
+  if (config.kind == common::BoardKind::Wwiv5) return ReadConfigJson(files, io, config);
   const int file = files.NextFree();
   if (!files.FOpen(file, 'B', "CONFIG.DAT", files.bufferSize(), true)) {
     io.ConsoleWrite("\r\nError: Unable to locate or open CONFIG.DAT!\r\n");
@@ -242,16 +318,18 @@ std::string Board::PacketPath(const PacketEntry& p) const {
 
 FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
                               std::vector<NetworkEntry>& out) {
-  return ReadNetworkList(files, Notifier(nullptr, false), config, out);
+  std::vector<OtherNetwork> others;
+  return ReadNetworkList(files, Notifier(nullptr, false), config, out, others);
 }
 
 FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,
                            bool onScreen, Board& board) {
   const Notifier say(&io, onScreen);
   board.networks.clear();
+  board.notSearched.clear();
   board.packets.clear();
   try {
-    const auto outcome = ReadNetworkList(files, say, config, board.networks);
+    const auto outcome = ReadNetworkList(files, say, config, board.networks, board.notSearched);
     if (outcome != FindPacksOutcome::Found) return outcome;
     say.Progress("Searching for packets");
     board.packets = ListPackets(files, board);

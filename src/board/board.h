@@ -1,7 +1,9 @@
 /*
- * The board as the program finds it: the three fields it takes from WWIV's CONFIG.DAT,
- * the network list (NETWORKS.DAT, or one implicit network when the data directory only
- * holds a BBSDATA.NET), and the packet files of every network (FindPacks).
+ * The board as the program finds it: its kind (DOS or WWIV 5), the three fields it takes
+ * from WWIV's CONFIG.DAT (on a WWIV 5 board the directories of config.json), the network
+ * list (networks.json on a WWIV 5 board that has one, else NETWORKS.DAT, or one implicit
+ * network when the data directory only holds a BBSDATA.NET), and the packet files of
+ * every network (FindPacks).
  *
  * Paths stay in the form WWIV wrote them: DOS paths ("C:\WWIV\NET\") from a board copied
  * from DOS, relative or absolute POSIX paths ("data/", "/srv/bbs/net/") from a WWIV 5
@@ -52,12 +54,25 @@ struct BoardConfig {
   std::string gfilesDir;    // offset 123, normalised
   uint32_t systemNode = 0;  // offset 954; 0 on a WWIV 5 board
   common::BoardKind kind = common::BoardKind::Dos;
+  // What decided the kind: "config.json" or "CONFIG.DAT" (the board's files),
+  // "BOARD_KIND" (TORVA.INI) or "TORVA_BOARD_KIND" (the environment).
+  std::string kindReason = "CONFIG.DAT";
 };
+
+inline constexpr std::string_view kBoardKindVariable = "TORVA_BOARD_KIND";
+
+// The kind of the board in the resolver's board directory: `environment` (the value of
+// TORVA_BOARD_KIND, null when unset) over the BOARD_KIND setting over the board's files
+// (config.json there makes a WWIV 5 board).  Sets config.kind and config.kindReason;
+// false when `environment` names no kind (AUTO, DOS or WWIV5).
+bool ChooseBoardKind(const files::FileAccess& files, common::BoardKindSetting setting,
+                     const char* environment, BoardConfig& config);
 
 enum class ConfigOutcome { Read, Missing, Corrupt };
 
-// Reads "CONFIG.DAT" in the board directory with its console lines.  Missing and
-// Corrupt have been reported on the console; start-up then ends with exit code 1.
+// Reads the board's configuration with its console lines: "CONFIG.DAT" in the board
+// directory, or "config.json" on a WWIV 5 board (config.kind).  Missing and Corrupt have
+// been reported on the console; start-up then ends with exit code 1.
 ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::string_view currentDir,
                          BoardConfig& config);
 
@@ -76,6 +91,11 @@ struct NetworkEntry {
                            uint8_t type = 0);
 };
 
+// A network of networks.json that holds no WWIV packets, so it is not searched.
+struct OtherNetwork {
+  std::string name, type, directory;
+};
+
 // One packet file found in a network directory.
 struct PacketEntry {
   uint8_t network = 0;  // 1-based; 0 marks a file found unreadable
@@ -86,6 +106,7 @@ struct PacketEntry {
 // The program-wide tables of discovery.
 struct Board {
   std::vector<NetworkEntry> networks;  // network n at index n - 1
+  std::vector<OtherNetwork> notSearched;
   std::vector<PacketEntry> packets;
 
   const NetworkEntry& Network(int number) const { return networks.at(number - 1); }
@@ -99,6 +120,7 @@ enum class FindPacksOutcome {
   NetworksCorrupt,     // its size is no whole number of records
   NoNetworks,          // neither NETWORKS.DAT nor BBSDATA.NET
   NoPackets,           // no packet file of 24 bytes or more
+  NetworksBroken,      // networks.json unreadable or not valid: ends as CONFIG.DAT's faults
   Failed,              // a run-time error, handed to ReportError
 };
 

@@ -14,8 +14,9 @@ Route RouteTowards(const NodeTable& table, uint16_t target, uint32_t ownNode) {
     seen.insert(e.number);
     route.endNode = e.number;
     if (e.number == ownNode) return route.end = RouteEnd::ThisSystem, route;
-    if (e.hops >= 10000 || e.next >= 65534) return route.end = RouteEnd::NoRoute, route;
-    if (e.hops <= 1 || e.next == e.number) return route.end = RouteEnd::Direct, route;
+    if (e.hops < 1 || e.hops >= 10000 || e.next >= 65534)
+      return route.end = RouteEnd::NoRoute, route;
+    if (e.hops == 1 || e.next == e.number) return route.end = RouteEnd::Direct, route;
     route.endNode = e.next;
     if (seen.count(e.next)) return route.end = RouteEnd::Loop, route;
     index = FindNode(table, e.next);

@@ -164,4 +164,11 @@ int FindNode(const NodeTable& table, uint32_t number) {
       table.entries(), [](const NodeEntry& n) { return uint32_t{n.number}; }, number);
 }
 
+std::vector<std::string> FlagNames(uint16_t flags, common::BoardKind kind) {
+  std::vector<std::string> out;
+  for (const NodeFlag& f : NodeFlags(kind))
+    if (flags & f.bit) out.emplace_back(f.label);
+  return out;
+}
+
 }  // namespace torva::board

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_kind.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
 
@@ -23,7 +24,9 @@ namespace torva::board {
 
 inline constexpr int kNodeRecordSize = 68;
 
-// Flag bits of a node record, with the labels of the node display.
+// Flag bits of a node record, with the labels of the node display: a DOS board's, then
+// a WWIV 5 board's, where the bits mean other things (bbslist.net's characters in the
+// comments).
 struct NodeFlag {
   uint16_t bit;
   const char* label;
@@ -45,6 +48,36 @@ inline constexpr std::array<NodeFlag, 15> kNodeFlags = {{
     {0x2000, "End Node"},
     {0x4000, "v.34"},
 }};
+inline constexpr std::array<NodeFlag, 15> kWwiv5NodeFlags = {{
+    {0x0001, "Internet"},   // $ PPP/Internet
+    {0x0002, "FidoFront"},  // \ Fido front end
+    {0x0004, "Telnet"},     // |
+    {0x0008, "No Links"},   // < refuses links
+    {0x0010, "FTS/BLT"},    // >
+    {0x0020, "Direct"},     // ! accepts direct connects
+    {0x0040, "Unreg'd"},    // / unregistered
+    {0x0080, "Fax"},        // ?
+    {0x0100, "End Node"},   // _
+    {0x0200, "Server"},     // + network server
+    {0x0400, "Unused"},
+    {0x0800, "NC"},  // & network coordinator
+    {0x1000, "GC"},  // % group coordinator
+    {0x2000, "AC"},  // ^ area coordinator
+    {0x4000, "SC"},  // ~ sub coordinator
+}};
+
+inline const std::array<NodeFlag, 15>& NodeFlags(common::BoardKind kind) {
+  return kind == common::BoardKind::Wwiv5 ? kWwiv5NodeFlags : kNodeFlags;
+}
+// The group and area coordinator bits, whose extras the node display shows.
+inline constexpr uint16_t GroupCoordinatorBit(common::BoardKind kind) {
+  return kind == common::BoardKind::Wwiv5 ? 0x1000 : 0x0100;
+}
+inline constexpr uint16_t AreaCoordinatorBit(common::BoardKind kind) {
+  return kind == common::BoardKind::Wwiv5 ? 0x2000 : 0x0010;
+}
+// The labels of the bits set in `flags`, lowest bit first.
+std::vector<std::string> FlagNames(uint16_t flags, common::BoardKind kind);
 
 // One record of BBSDATA.NET.  Text fields keep their raw fixed-width bytes.
 struct NodeRecord {

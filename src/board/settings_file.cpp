@@ -194,6 +194,8 @@ void ApplyIniSetting(std::string_view key, std::string_view value, common::Progr
     s.OPT_VAL = value.size() == 1 && value[0] >= '0' && value[0] <= '9' ? value[0] - '0' : 0;
   if (key == "VID_DEFAULT" && IsOneOf(value, kVidModes))
     s.VID_DEFAULT = static_cast<int>(WholeNumber(value));
+  if (key == "BOARD_KIND")
+    if (const auto kind = common::ParseBoardKindSetting(value)) s.BOARD_KIND = *kind;
   if (key.starts_with("COLOR[")) ApplyColor(key, value, s);
   if (key.starts_with("PALETTE[")) ApplyPalette(key, value, s);
 }
@@ -226,6 +228,7 @@ void ReadIni(std::string_view fileName, std::string_view commandLine,
 std::string IniText(const common::ProgramSettings& s, int screenLines) {
   std::string out = "[TORVA]\r\n";
   out += Line("BLANK_TIME", Number(s.BLANK_TIME));
+  out += Line("BOARD_KIND", " " + std::string(common::BoardKindSettingName(s.BOARD_KIND)));
   out += Line("CBAR_BACK", Number(s.CBAR_BACK));
   out += Line("CBAR_FORE", Number(s.CBAR_FORE));
   for (size_t n = 0; n < s.COLOR.size(); ++n)

@@ -1,11 +1,13 @@
 /*
- * Calendar arithmetic of item dates, as WWIV counts them: local time, no time zones.
+ * Calendar arithmetic of item dates, as WWIV counts them.  A DOS board's dates are local
+ * seconds and need no zone; a WWIV 5 board's are UTC and meet the zone only here.
  */
 #include "common/dates.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace torva::common {
 namespace {
@@ -36,11 +38,22 @@ int32_t ComputeMonth(int year, int month, int day) {
   return days + day - 1;
 }
 
-uint32_t Stamp(const common::Clock& clock) {
+uint32_t Stamp(const common::Clock& clock, BoardKind kind) {
+  if (kind == BoardKind::Wwiv5) return static_cast<uint32_t>(std::floor(clock.UnixSeconds()));
   // One reading of the clock, so the date and the time of day belong together.
   const common::LocalTime now = clock.Local();
   const int64_t days = ComputeMonth(now.year, now.month, now.day);
   const int64_t seconds = now.hour * 3600 + now.minute * 60 + now.second;
+  return static_cast<uint32_t>(days * 86400 + seconds);
+}
+
+uint32_t LocalDate(uint32_t date, BoardKind kind) {
+  if (kind == BoardKind::Dos) return date;
+  const time_t utc = static_cast<time_t>(date);
+  struct tm tm {};
+  if (!localtime_r(&utc, &tm)) return date;
+  const int64_t days = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  const int64_t seconds = int64_t{tm.tm_hour} * 3600 + int64_t{tm.tm_min} * 60 + tm.tm_sec;
   return static_cast<uint32_t>(days * 86400 + seconds);
 }
 
@@ -50,8 +63,8 @@ int32_t FindAge(uint32_t date, uint32_t now) {
   return hours < 0 ? 0 : static_cast<int32_t>(hours);
 }
 
-int32_t FindAge(uint32_t date, const common::Clock& clock) {
-  return FindAge(date, Stamp(clock));
+int32_t FindAge(uint32_t date, const common::Clock& clock, BoardKind kind) {
+  return FindAge(date, Stamp(clock, kind));
 }
 
 void WriteDateText(uint32_t date, char* out) {

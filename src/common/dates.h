@@ -1,7 +1,9 @@
 /*
- * Item dates and ages.  An item's date is seconds since 1970-01-01 00:00 local time in a
- * 32-bit field; ages are whole hours, never negative.  The current time comes only from
- * the Clock the caller passes.
+ * Item dates and ages.  An item's date is seconds since 1970-01-01 00:00 in a 32-bit
+ * field: local wall-clock time on a DOS board, UTC on a WWIV 5 board (WWIV 5 stamps with
+ * time()).  Ages are whole hours, never negative, taken against the current time in the
+ * board's unit; dates are shown in the machine's local time.  The current time comes
+ * only from the Clock the caller passes.
  *
  * Stamps are kept as the unsigned 32-bit field value and ages are taken with a wrapping
  * 32-bit subtraction, so ages stay right for items dated around 2038 as well.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/board_kind.h"
 #include "common/clock.h"
 
 namespace torva::common {
@@ -23,19 +26,31 @@ bool IsLeapYear(int year);
 // month outside 1..12 counts at most the twelve months of the year.
 int32_t ComputeMonth(int year, int month, int day);
 
-// The current local date and time in the unit of an item's date field.
-uint32_t Stamp(const common::Clock& clock);
+// The current time in the unit of an item's date field on a board of this kind.
+uint32_t Stamp(const common::Clock& clock, BoardKind kind);
+inline uint32_t Stamp(const common::Clock& clock) {  // a DOS board's
+  return Stamp(clock, BoardKind::Dos);
+}
+
+// An item date as local wall-clock seconds since 1970, the unit DateText shows.
+uint32_t LocalDate(uint32_t date, BoardKind kind);
 
 // Age in hours of an item dated `date`, seen at the stamp `now` (half hours round to
 // the even neighbour); 0 for items dated in the future.
 int32_t FindAge(uint32_t date, uint32_t now);
-int32_t FindAge(uint32_t date, const common::Clock& clock);
+int32_t FindAge(uint32_t date, const common::Clock& clock, BoardKind kind);
+inline int32_t FindAge(uint32_t date, const common::Clock& clock) {  // a DOS board's
+  return FindAge(date, clock, BoardKind::Dos);
+}
 
-// An item date as ISO 8601 local time, "2026-12-23T14:17:30" (the field already counts
-// local seconds, so no zone is applied).
-std::string DateText(uint32_t date);
+// Local wall-clock seconds as ISO 8601, "2026-12-23T14:17:30" (no zone is applied).
+std::string DateText(uint32_t localDate);
+// An item date of a board of this kind in the machine's local time.
+inline std::string DateText(uint32_t date, BoardKind kind) {
+  return DateText(LocalDate(date, kind));
+}
 inline constexpr size_t kDateTextSize = 19;
-// The same into 19 characters at `out` (no NUL), for output written in bulk.
-void WriteDateText(uint32_t date, char* out);
+// DateText into 19 characters at `out` (no NUL), for output written in bulk.
+void WriteDateText(uint32_t localDate, char* out);
 
 }  // namespace torva::common

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/board_kind.h"
+
 namespace torva::common {
 
 struct PaletteEntry {
@@ -22,6 +24,7 @@ inline constexpr std::array<PaletteEntry, 16> kDefaultPalette = {{
 
 struct ProgramSettings {
   int BLANK_TIME = 300;
+  BoardKindSetting BOARD_KIND = BoardKindSetting::Auto;
   int CBAR_BACK = 7;
   int CBAR_FORE = 1;
   bool DROP_BAD_NODE = true;

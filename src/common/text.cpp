@@ -3,11 +3,14 @@
  * start"; a removal can only complete a new code with the bytes just before it, so the
  * search resumes a code's width back instead of at the start, which gives the same
  * result in linear time.  Leftmost-first matters: bar codes can overlap ("|0|12").
+ * Between codes the search jumps to the next lead byte, so a line without codes costs
+ * a search and nothing more.
  */
 #include "common/text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace torva::common {
 namespace {
@@ -31,7 +34,15 @@ template <typename CodeLength>
 void RemoveCodes(std::string& s, char lead, size_t reach, CodeLength codeLength) {
   size_t w = 0, r = 0;
   while (r < s.size()) {
-    const size_t length = s[r] == lead ? codeLength(std::string_view(s).substr(r)) : 0;
+    if (s[r] != lead) {
+      // The run up to the next lead byte stays as it is, moved down over what was removed.
+      const size_t next = std::min(s.find(lead, r), s.size());
+      if (w != r) std::memmove(s.data() + w, s.data() + r, next - r);
+      w += next - r;
+      r = next;
+      continue;
+    }
+    const size_t length = codeLength(std::string_view(s).substr(r));
     if (length == 0) {
       s[w++] = s[r++];
       continue;
@@ -92,10 +103,14 @@ int32_t IFix(int32_t value, bool toUnsigned) {
   return value;
 }
 
+void StripColor(std::string& line) {
+  if (line.find(kHeart) != std::string::npos) RemoveCodes(line, kHeart, 1, HeartCodeLength);
+  if (line.find('|') != std::string::npos) RemoveCodes(line, '|', 2, PipeCodeLength);
+}
+
 std::string NoColor(std::string_view line) {
   std::string out(line);
-  RemoveCodes(out, kHeart, 1, HeartCodeLength);
-  RemoveCodes(out, '|', 2, PipeCodeLength);
+  StripColor(out);
   return out;
 }
 

@@ -23,6 +23,8 @@ int32_t IFix(int32_t value, bool toUnsigned);
 // The line without heart codes (byte 3 + digit) and pipe codes ("|00".."|23",
 // "|B0".."|B7").
 std::string NoColor(std::string_view line);
+// The same in place.
+void StripColor(std::string& line);
 
 // Every tab becomes exactly one blank.
 std::string NoTabs(std::string_view line);

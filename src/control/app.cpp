@@ -101,7 +101,9 @@ void App::WireHooks() {
   };
   itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
   itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
-  itemScreen.findAge = [this](uint32_t date) { return common::FindAge(date, clock); };
+  itemScreen.findAge = [this](uint32_t date) {
+    return common::FindAge(date, clock, state.boardKind);
+  };
   itemScreen.nameItem = [this](packet::CurrentItem& item) {
     const items::ItemNameResult r = items::ItemName(packet, item);
     views::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};

@@ -60,6 +60,7 @@ void ItemFrame(App& app) {
 packet::RewriteOptions RewriteOptionsOf(App& app) {
   packet::RewriteOptions options;
   options.dropBadNode = app.settings.DROP_BAD_NODE;
+  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
   if (!app.state.lowMemory && !app.nodes.Empty())
     options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
   return options;
@@ -79,6 +80,7 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 bool Rescan(App& app) {
   packet::ScanOptions options;
   options.ownNode = static_cast<uint16_t>(app.state.ownNode);
+  options.boardKind = app.state.boardKind;
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName, options);
   app.SyncCounts();
   app.state.itemNumber = 1;
@@ -130,7 +132,7 @@ void MassDelete(App& app) {
                             Ask(app, "Delete only items matching defined search form?");
   if (from == 0 || to == 0) return app.ui.LoTone();
   if (!Ask(app, "ARE YOU SURE?")) return;
-  search::Matcher matcher(app.searchForm, common::Stamp(app.clock));
+  search::Matcher matcher(app.searchForm, common::Stamp(app.clock, app.state.boardKind));
   packet::ItemFilter filter;
   if (onlyMatching)
     filter = [&](int32_t i) { return matcher.IsMatch(app.packet, i) == search::Match::Yes; };

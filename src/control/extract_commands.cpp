@@ -23,7 +23,8 @@ views::ExtractContext ContextOf(App& app) {
   };
   c.countSFlags = [&app] { return search::CountSFlags(app.searchForm); };
   // One matcher for the whole range: the form is read once and the ages seen at one time.
-  auto matcher = std::make_shared<search::Matcher>(app.searchForm, common::Stamp(app.clock));
+  auto matcher = std::make_shared<search::Matcher>(app.searchForm,
+                                                   common::Stamp(app.clock, app.state.boardKind));
   c.isMatch = [&app, matcher](int32_t item) {
     return matcher->IsMatch(app.packet, item) == search::Match::Yes;
   };

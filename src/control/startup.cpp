@@ -5,6 +5,7 @@
 #include "control/startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/regions.h"
 #include "common/cp437.h"
@@ -20,6 +21,12 @@ void ConsoleLine(App& app, const std::string& text) {
   app.console.Write(common::Cp("■ ") + text + "\r\n");
 }
 
+// Ends start-up as a missing CONFIG.DAT does: exit code 1, before the screen exists.
+[[noreturn]] void EndStartup(App& app) {
+  app.console.Close();
+  throw common::ProgramExit(1);
+}
+
 void ReadBoard(App& app) {
   // Only for the block size of the board's file system, which sizes the file buffers.
   app.files.DFree("");
@@ -28,20 +35,27 @@ void ReadBoard(App& app) {
   app.files.options().shareLoaded = app.state.shareLoaded;
   ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
                                          : "File sharing/locking NOT detected");
-  if (board::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
-      board::ConfigOutcome::Read) {
-    app.console.Close();
-    throw common::ProgramExit(1);
+  // The settings come first: their BOARD_KIND says which configuration the board has.
+  LoadSettings(app);
+  const std::string variable(board::kBoardKindVariable);
+  if (!board::ChooseBoardKind(app.files, app.settings.BOARD_KIND, std::getenv(variable.c_str()),
+                              app.config)) {
+    app.console.Write("\r\nError: " + variable + " must be AUTO, DOS or WWIV5!\r\n");
+    EndStartup(app);
   }
+  app.state.boardKind = app.config.kind;
+  if (board::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
+      board::ConfigOutcome::Read)
+    EndStartup(app);
   app.state.dataDir = app.config.dataDir;
   app.state.gfilesDir = app.config.gfilesDir;
   app.state.systemNode = app.config.systemNode;
 }
 
 bool FindWork(App& app) {
-  LoadSettings(app);
   app.files.options().maxRetry = app.settings.MAX_RETRY;
   const auto found = board::FindPacks(app.files, app.io, app.config, false, app.board);
+  if (found == board::FindPacksOutcome::NetworksBroken) EndStartup(app);
   if (found != board::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
   if (app.board.packets.empty()) return false;
   if (!app.state.lowMemory)

@@ -26,7 +26,8 @@ bool Deleted(const packet::CurrentItem& c) {
 // The first matching row decides.
 const std::array<ViewRow, 10>& ViewRows() {
   static const std::array<ViewRow, 10> rows = {{
-      {[](const auto& c) { return Deleted(c) && c.length > 32767; }, View::CantDisplay},
+      {[](const auto& c) { return Deleted(c) && c.length > packet::kLongestDosText; },
+       View::CantDisplay},
       {[](const auto& c) { return Deleted(c); }, View::Text},
       {[](const auto& c) { return c.mainType == 10 && c.length >= 97; }, View::Linker},
       {[](const auto& c) { return c.mainType == 15 && c.method == 555 && c.length >= 44; },
@@ -103,6 +104,9 @@ Flow ViewItem(App& app, BrowseLoop& loop) {
     }
   }
   if (view == View::PlainText) view = HasText(app, c) ? View::Text : View::NoText;
+  // DOS WWIV never wrote a longer text; WWIV 5 does, and the viewer reads any length.
+  if (view == View::CantDisplay && app.packet.boardKind() == common::BoardKind::Wwiv5)
+    view = View::Text;
   switch (view) {
     case View::CantDisplay:
       app.ui.ErrorPause("Error: Can't display this item!");

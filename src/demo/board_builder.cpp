@@ -1,13 +1,14 @@
 /*
  * Writing a board.  Directories on disk are the lower-case (or, when asked, upper-case)
- * forms of the names the builder was given; the fields inside CONFIG.DAT and
- * NETWORKS.DAT spell them the way the chosen layout's WWIV would.
+ * forms of the names the builder was given; the fields inside CONFIG.DAT, NETWORKS.DAT
+ * and the JSON files spell them the way the chosen layout's WWIV would.
  */
 #include "demo/board_builder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "board/board.h"
 #include "common/errors.h"
@@ -35,6 +36,14 @@ void MakeDir(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec) throw common::RunError(common::ErrnoToError(ec.value()), "cannot create " + path);
+}
+
+// NETWORKS.DAT's type byte of a networks.json type.
+uint8_t NetworkTypeByte(std::string_view type) {
+  if (type == "ftn") return 1;
+  if (type == "internet") return 2;
+  if (type == "news") return 3;
+  return 0;
 }
 
 std::string RecordsBytes(const std::vector<board::NodeRecord>& nodes) {
@@ -148,11 +157,33 @@ std::string BoardBuilder::ConfigBytes(const std::string& boardDir) const {
   return bytes;
 }
 
+std::string BoardBuilder::ConfigJson(const std::string& boardDir) const {
+  // WWIV 5.9 writes its directories without the final "/".
+  const nlohmann::ordered_json config = {{"version", 1},
+                                         {"config",
+                                          {{"systemname", "TORVA Demo BBS"},
+                                           {"gfilesdir", DirField("GFILES", boardDir, false)},
+                                           {"datadir", DirField("DATA", boardDir, false)}}}};
+  return config.dump(4) + "\n";
+}
+
+std::string BoardBuilder::NetworksJson(const std::string& boardDir) const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& net : networks_)
+    list.push_back({{"type", net.type},
+                    {"name", net.name},
+                    {"dir", NetworkDirField(net, boardDir)},
+                    {"sysnum", net.node}});
+  return nlohmann::ordered_json{{"networks", list}}.dump(4) + "\n";
+}
+
 std::string BoardBuilder::NetworksBytes(const std::string& boardDir) const {
   std::string out;
   for (const auto& net : networks_) {
     uint8_t rec[board::kNetworkRecordSize];
-    board::NetworkEntry::Make(net.name, NetworkDirField(net, boardDir), net.node).Encode(rec);
+    board::NetworkEntry::Make(net.name, NetworkDirField(net, boardDir), net.node,
+                              NetworkTypeByte(net.type))
+        .Encode(rec);
     out.append(reinterpret_cast<const char*>(rec), sizeof rec);
   }
   return out;
@@ -169,9 +200,14 @@ void BoardBuilder::Write(const std::string& boardDir) const {
   const std::string data = boardDir + "/" + DiskName("DATA");
   MakeDir(data);
   MakeDir(boardDir + "/" + DiskName("GFILES"));
-  WriteHostFile(boardDir + "/" + DiskName("CONFIG.DAT"), ConfigBytes(boardDir));
+  const bool wwiv5 = options_.layout == BoardLayout::Wwiv5;
+  if (wwiv5)
+    WriteHostFile(boardDir + "/config.json", ConfigJson(boardDir));
+  else
+    WriteHostFile(boardDir + "/" + DiskName("CONFIG.DAT"), ConfigBytes(boardDir));
   if (options_.networksDat) {
     WriteHostFile(data + "/" + DiskName("NETWORKS.DAT"), NetworksBytes(boardDir));
+    if (wwiv5) WriteHostFile(data + "/networks.json", NetworksJson(boardDir));
     for (const auto& net : networks_) WriteNetwork(net, boardDir + "/" + DiskName(net.dirName));
   } else if (!networks_.empty()) {
     WriteNetwork(networks_.front(), data);

@@ -1,14 +1,16 @@
 /*
- * BoardBuilder writes a complete WWIV board into a directory: CONFIG.DAT, NETWORKS.DAT
- * (or only a BBSDATA.NET in the data directory), each network's node list, sub lists
- * and packet files, and REGIONS.DAT.  Tests and the demo board use it.
+ * BoardBuilder writes a complete WWIV board into a directory: CONFIG.DAT (config.json on
+ * a WWIV 5 board), NETWORKS.DAT (and networks.json on a WWIV 5 board; or only a
+ * BBSDATA.NET in the data directory), each network's node list, sub lists and packet
+ * files, and REGIONS.DAT.  Tests and the demo board use it.
  *
  * Two layouts, as real boards come:
  *   - DosCopy: a board copied from DOS; CONFIG.DAT and NETWORKS.DAT hold upper-case DOS
  *     paths below a root such as "C:\WWIV\", the files on disk are lower case (or upper
  *     case when asked), which the path resolver finds case-insensitively;
- *   - Wwiv5: a WWIV 5 board on Linux; lower-case names, directories relative to the
- *     board ("data/") or absolute ending in "/", and CONFIG.DAT's node number left 0.
+ *   - Wwiv5: a WWIV 5.9 board on Linux; lower-case names, directories relative to the
+ *     board ("data/") or absolute ending in "/", config.json instead of CONFIG.DAT, and
+ *     data/networks.json beside data/networks.dat, as WWIV 5.9 writes both.
  * Everything is kept in memory until Write, which throws common::RunError on failure.
  */
 #pragma once
@@ -33,7 +35,7 @@ struct BoardOptions {
   bool networksDat = true;       // false: one network, its files in the data directory
   bool dosTrailingSlash = true;  // DosCopy: network directories end in "\"
   std::string dosRoot = "C:\\WWIV\\";
-  uint16_t systemNode = 1;  // CONFIG.DAT; a Wwiv5 board writes 0
+  uint16_t systemNode = 1;  // CONFIG.DAT; a Wwiv5 board has none
 };
 
 struct BoardFile {
@@ -47,6 +49,7 @@ struct BoardNetwork {
   std::string dirName;  // directory below the board, e.g. "WWIVNET"
   std::vector<board::NodeRecord> nodes;
   std::vector<BoardFile> files;
+  std::string type = "wwivnet";  // networks.json's; "ftn", "internet", "news" hold no packets
 
   void AddFile(std::string fileName, std::string bytes);
   void AddPacket(std::string fileName, const PacketBuilder& packet);
@@ -87,7 +90,9 @@ class BoardBuilder {
   std::string DiskName(std::string_view name) const;
   std::string DirField(std::string_view dirName, const std::string& boardDir, bool trailing) const;
   std::string ConfigBytes(const std::string& boardDir) const;
+  std::string ConfigJson(const std::string& boardDir) const;
   std::string NetworksBytes(const std::string& boardDir) const;
+  std::string NetworksJson(const std::string& boardDir) const;
   void WriteNetwork(const BoardNetwork& net, const std::string& dir) const;
 
   BoardOptions options_;

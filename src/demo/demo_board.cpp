@@ -167,6 +167,13 @@ constexpr const char* kRegions =
 // ---------------------------------------------------------------------------------------
 // Item texts
 
+// The board's time: local wall-clock seconds, which the texts' date lines show, and what
+// to take off them for a header date (a WWIV 5 board stamps its items in UTC).
+struct Now {
+  int64_t local = 0;
+  int64_t utcShift = 0;
+};
+
 std::string DateLine(int64_t when) {
   const std::time_t t = static_cast<std::time_t>(when);
   std::tm tm{};
@@ -200,7 +207,8 @@ std::string Named(std::string_view prefix, std::string_view rest) {
 // The packet being filled, with the board's clock.
 class Items {
  public:
-  Items(PacketBuilder& p, int64_t now, uint16_t own) : p_(p), now_(now), own_(own) {}
+  Items(PacketBuilder& p, const Now& now, uint16_t own)
+      : p_(p), now_(now.local), shift_(now.utcShift), own_(own) {}
 
   uint32_t At(double hoursAgo) const {
     return static_cast<uint32_t>(now_ - static_cast<int64_t>(hoursAgo * 3600));
@@ -215,7 +223,7 @@ class Items {
     h.toUser = toUser;
     h.fromSystem = fromSys;
     h.fromUser = fromUser;
-    h.date = At(hoursAgo);
+    h.date = static_cast<uint32_t>(At(hoursAgo) - shift_);
     return h;
   }
 
@@ -241,6 +249,7 @@ class Items {
  private:
   PacketBuilder& p_;
   int64_t now_;
+  int64_t shift_;
   uint16_t own_;
 };
 
@@ -526,7 +535,7 @@ const std::string kProgram = Lines({
 // WWIVnet packets
 
 // Incoming from the hub: mail, posts and network traffic of every kind.
-PacketBuilder WwivIncoming(int64_t now) {
+PacketBuilder WwivIncoming(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   it.Mail(1, 4051, 5, 2.5, {"Your door games", "Night Owl #5 @4051", kHeartMail});
@@ -590,7 +599,7 @@ PacketBuilder WwivIncoming(int64_t now) {
   {
     auto h = it.Head(11, 0, kWwivNode, 0, 1, 0, 80);
     h.method = 1;
-    it.Add(h, "~" + std::to_string(now) + "\r\n:4051 214-555-4051 \"Night Owl's Roost\"\r\n");
+    it.Add(h, "~" + std::to_string(now.local) + "\r\n:4051 214-555-4051 \"Night Owl's Roost\"\r\n");
   }
   {
     auto h = it.Head(12, 259, kWwivNode, 0, 1, 0, 81);
@@ -606,7 +615,7 @@ PacketBuilder WwivIncoming(int64_t now) {
 }
 
 // Local delivery: subscription requests and answers for the subs this board hosts.
-PacketBuilder WwivLocal(int64_t now) {
+PacketBuilder WwivLocal(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   it.Add(it.Head(16, 0, kWwivNode, 1, 4051, 1, 5), Named("GENCHAT", ""));
@@ -631,7 +640,7 @@ PacketBuilder WwivLocal(int64_t now) {
 }
 
 // Mail for systems nobody knows, and items deleted earlier.
-PacketBuilder WwivDead(int64_t now) {
+PacketBuilder WwivDead(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   {
@@ -662,7 +671,7 @@ PacketBuilder WwivDead(int64_t now) {
 }
 
 // Outbound for @12: posts from here to the sub's subscribers.
-PacketBuilder WwivOutbound(int64_t now) {
+PacketBuilder WwivOutbound(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   const uint16_t subscribers[] = {12, 4051, 6502, 9090, 32000};
@@ -682,7 +691,7 @@ PacketBuilder WwivOutbound(int64_t now) {
 }
 
 // A packet damaged in transfer: garbage between items, a short length and a torn end.
-PacketBuilder WwivDamaged(int64_t now) {
+PacketBuilder WwivDamaged(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kWwivNode);
   it.Mail(1, 12, 3, 10, {"Before the noise", "Byte Bandit #3 @12", Lines({"This item is fine."})});
@@ -704,13 +713,13 @@ PacketBuilder WwivDamaged(int64_t now) {
   return p;
 }
 
-PacketBuilder Compressed(int64_t now) {
+PacketBuilder Compressed(const Now& now) {
   PacketBuilder p;
   packet::ItemHeader h;
   h.toSystem = 65534;
   h.toUser = 65534;
   h.fromSystem = 1;
-  h.date = static_cast<uint32_t>(now - 7200);
+  h.date = static_cast<uint32_t>(now.local - now.utcShift - 7200);
   h.length = 64;
   p.AddRaw(h, std::string(64, '\x5a'));
   return p;
@@ -738,7 +747,7 @@ std::vector<std::string> WwivSubs() {
 // ---------------------------------------------------------------------------------------
 // IceNET packets: the special items of the network utilities
 
-PacketBuilder IceIncoming(int64_t now) {
+PacketBuilder IceIncoming(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kIceNode);
   const std::string bbslist = Lines({"~IceNET BBSLIST", ":1 519-555-0001 \"IceNET Coordinator\"",
@@ -806,7 +815,7 @@ PacketBuilder IceIncoming(int64_t now) {
 }
 
 // A WWIV 5 pending packet, as the network software names them.
-PacketBuilder IcePending(int64_t now) {
+PacketBuilder IcePending(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kIceNode);
   const uint16_t list[] = {1, 17, 88};
@@ -816,7 +825,7 @@ PacketBuilder IcePending(int64_t now) {
   return p;
 }
 
-PacketBuilder IceUnwanted(int64_t now) {
+PacketBuilder IceUnwanted(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kIceNode);
   it.Post("ICEADS", 123, 6, 50,
@@ -834,7 +843,7 @@ std::vector<std::string> IceSubs() {
 // ---------------------------------------------------------------------------------------
 // GWARnet packets: node numbers above 32767
 
-PacketBuilder GwarOutbound(int64_t now) {
+PacketBuilder GwarOutbound(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kGwarNode);
   {
@@ -853,7 +862,7 @@ PacketBuilder GwarOutbound(int64_t now) {
   return p;
 }
 
-PacketBuilder GwarLocal(int64_t now) {
+PacketBuilder GwarLocal(const Now& now) {
   PacketBuilder p;
   Items it(p, now, kGwarNode);
   it.Post("GWARGEN", 65001, 2, 7,
@@ -870,6 +879,52 @@ PacketBuilder GwarLocal(int64_t now) {
   return p;
 }
 
+// ---------------------------------------------------------------------------------------
+// A WWIV 5 board's own items
+
+// What WWIV 5's network programs write and a DOS board never sees: a net update of
+// method 0, mail longer than 32,767 bytes, and mail to system 0 (for this system).
+PacketBuilder Wwiv5Items(const Now& now) {
+  PacketBuilder p;
+  Items it(p, now, kWwivNode);
+  it.Add(it.Head(1, 1, kWwivNode, 0, 1, 0, 6),
+         "~" + std::to_string(now.local - now.utcShift - int64_t{6} * 3600) +
+             "\r\n@1 *310-555-0101 #28800 &+ \"WWIVnet Central Hub\"\r\n"
+             "@12 *212-555-0112 #16800 ^ \"Compiler Corner\"\r\n");
+  std::string listing;
+  for (int line = 1; listing.size() < size_t{40} * 1024; ++line)
+    listing += "  " + std::to_string(line) + "  PRINT \"Line " + std::to_string(line) +
+               " of the big listing, kept whole on a WWIV 5 board\"\r\n";
+  it.Mail(1, 12, 3, 4, {"The whole listing", "Byte Bandit #3 @12", listing + "END\r\n"});
+  it.Add(it.Head(2, 0, 0, 1, 0, 65535, 1),
+         MessageText({"WWIVnet analysis", "WWIVnet @2050",
+                      Lines({"Packets sent: 12, received: 30.", "No bad packets this week."})},
+                     it.At(1)));
+  return p;
+}
+
+// A WWIV 5 node list's flag word for the DOS flags the demo's lists are made with.
+uint16_t Wwiv5Flags(uint16_t dos) {
+  constexpr std::pair<uint16_t, uint16_t> kMeaning[] = {
+      {kNc, 0x0800},   {kGc, 0x1000},  {kAc, 0x2000},  {kServer, 0x0200}, {kEndNode, 0x0100},
+      {kFido, 0x0002}, {kHst, 0x0004}, {kV32, 0x0004}, {kV32bis, 0x0004}, {kV34, 0x0001},
+  };
+  uint16_t out = 0;
+  for (const auto& [from, to] : kMeaning)
+    if (dos & from) out |= to;
+  return out;
+}
+
+// Seconds to take off local wall-clock seconds for UTC, as the zone stood at `local`.
+int64_t UtcShift(int64_t local) {
+  const std::time_t t = static_cast<std::time_t>(local);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  tm.tm_isdst = -1;
+  const std::time_t utc = std::mktime(&tm);
+  return utc == static_cast<std::time_t>(-1) ? 0 : local - static_cast<int64_t>(utc);
+}
+
 std::vector<std::string> GwarSubs() {
   return {SubsLine("GWARGEN", 40001, "RA", "GWARnet General~1"),
           SubsLine("GWARLORD", 65001, "", "Legend of the Red Dragon Scores")};
@@ -877,7 +932,9 @@ std::vector<std::string> GwarSubs() {
 
 }  // namespace
 
-BoardBuilder DemoBoard(int64_t now, BoardLayout layout) {
+BoardBuilder DemoBoard(int64_t local, BoardLayout layout) {
+  const bool wwiv5 = layout == BoardLayout::Wwiv5;
+  const Now now{local, wwiv5 ? UtcShift(local) : 0};
   BoardBuilder b({.layout = layout, .upperCaseFiles = true, .systemNode = kWwivNode});
   auto& wwiv = b.AddNetwork("WWIVnet", kWwivNode, "WWIVNET");
   wwiv.nodes = WwivNodes();
@@ -904,6 +961,16 @@ BoardBuilder DemoBoard(int64_t now, BoardLayout layout) {
   gwar.AddPacket("LOCAL.NET", GwarLocal(now));
   gwar.AddSubs("SUBS.LST", GwarSubs());
 
+  if (wwiv5) {
+    // WWIVnet again: `wwiv` moved as the other networks were added.
+    b.networks().front().AddPacket("P5.NET", Wwiv5Items(now));
+    // A FidoNet network, as WWIV 5 boards often have: its directory holds no WWIV packets.
+    auto& fido = b.AddNetwork("FidoNet", 0, "FIDONET");
+    fido.type = "ftn";
+    fido.AddFile("00000001.PKT", std::string(60, '\0'));
+    for (auto& net : b.networks())
+      for (auto& node : net.nodes) node.flags = Wwiv5Flags(node.flags);
+  }
   b.SetRegions(kRegions);
   return b;
 }

@@ -17,9 +17,12 @@
 
 namespace torva::demo {
 
-// The demo board for a board written at `now` (seconds since 1970, local time), in the
-// DOS-copied layout (upper-case names) or as a WWIV 5 board would hold it.
-BoardBuilder DemoBoard(int64_t now, BoardLayout layout = BoardLayout::DosCopy);
+// The demo board for a board written at `local` (seconds since 1970, local wall-clock
+// time), in the DOS-copied layout (upper-case names) or as a WWIV 5.9 board holds it:
+// config.json and networks.json, UTC item dates, WWIV 5 node flags, a packet of the items
+// only WWIV 5 writes (a net update of method 0, a 40 KB mail, mail to system 0) and a
+// FidoNet network, which holds no WWIV packets.
+BoardBuilder DemoBoard(int64_t local, BoardLayout layout = BoardLayout::DosCopy);
 
 // Writes the demo board into `dir`, which must be missing or empty; throws
 // common::RunError otherwise or when a file cannot be written.

@@ -1,6 +1,10 @@
 #include "extract/extractor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "common/errors.h"
 #include "files/safe_replace.h"
@@ -10,6 +14,7 @@
 namespace torva::extract {
 namespace {
 
+constexpr size_t kBufferSize = 1 << 20;
 constexpr std::string_view kWorkFilePrefix = "____EXTR-";
 constexpr std::string_view kWorkFileSuffix = ".TRV";
 
@@ -21,31 +26,38 @@ std::string_view KindOf(mode_t mode) {
   return "a special file";
 }
 
-std::string ItemText(packet::LoadedPacket& packet) {
+// The text after a named subtype, into `text` (kept from item to item).
+std::string_view ItemText(packet::LoadedPacket& packet, std::string& text) {
   const packet::CurrentItem& c = packet.current();
   const int64_t skip = c.textProperPosition - c.textPosition;
   if (c.length <= skip) return {};
-  std::string text(static_cast<size_t>(c.length - skip), '\0');
+  text.resize(static_cast<size_t>(c.length - skip));
   text.resize(packet.ReadBytes(c.textProperPosition, text.data(), text.size()));
   return text;
 }
 
-ItemFacts FactsOf(const packet::CurrentItem& c, int32_t count, const std::string& networkName) {
-  ItemFacts f;
+void SetFacts(ItemFacts& f, const packet::CurrentItem& c, int32_t count) {
   f.number = c.number;
   f.count = count;
   f.mainType = c.mainType;
   f.minorType = c.minorType;
   f.toSystem = c.toSystem;
   f.toUser = c.toUser;
-  if (c.mainType == 26) f.subtype = c.subtype;
-  f.networkName = networkName;
-  return f;
+  if (c.mainType == 26)
+    f.subtype = c.subtype;
+  else
+    f.subtype.clear();
 }
+
+// The buffers an extraction keeps from item to item, and the facts it fills for each.
+struct Scratch {
+  std::string text, bytes;
+  ItemFacts facts;
+};
 
 // Item i: false when it was passed over.
 bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const Options& options,
-                const std::string& networkName, const RangeHooks& hooks) {
+                const RangeHooks& hooks, Scratch& scratch) {
   if (!packet.GetItem(i)) return false;
   const packet::CurrentItem& c = packet.current();
   if (!IsExtractable(c.mainType, c.method)) return false;
@@ -54,25 +66,32 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
     // What the question drew may have read another item; read this one afresh.
     if (!packet.GetItem(i)) return false;
   }
-  const ItemFacts facts = FactsOf(packet.current(), packet.itemCount(), networkName);
-  std::optional<std::string> bytes = FormatItem(facts, ItemText(packet), options);
-  if (!bytes) {
+  SetFacts(scratch.facts, packet.current(), packet.itemCount());
+  // Made straight into the output's buffer unless it is to be encoded first.
+  std::string& bytes = hooks.encode ? scratch.bytes : out.ItemBuffer();
+  const size_t start = hooks.encode ? 0 : bytes.size();
+  bytes.resize(start);
+  if (!AppendItem(bytes, scratch.facts, ItemText(packet, scratch.text), options)) {
+    bytes.resize(start);
     if (hooks.badFormat) hooks.badFormat(i);
     return false;
   }
-  out.Write(hooks.encode ? hooks.encode(std::move(*bytes)) : *bytes);
+  if (hooks.encode)
+    out.Write(hooks.encode(bytes));
+  else
+    out.EndItem();
   return true;
 }
 
 }  // namespace
 
 bool LooksLikePacket(std::string_view firstBytes, int64_t fileSize, std::string_view name,
-                     common::UserIo* log) {
+                     common::UserIo* log, common::BoardKind kind) {
   if (firstBytes.size() < packet::kItemHeaderSize) return false;
   const auto* raw = reinterpret_cast<const uint8_t*>(firstBytes.data());
   packet::ItemHeader header = packet::ItemHeader::Decode(raw);
   if (header.toSystem == 65534 && header.toUser == 65534) return true;
-  return packet::Validate(header, 1, fileSize, name, log).valid;
+  return packet::Validate(header, 1, fileSize, name, log, kind).valid;
 }
 
 OutputFile::~OutputFile() {
@@ -83,6 +102,8 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
   Abandon();
   mode_ = mode;
   written_ = 0;
+  wholeItems_ = 0;
+  filling_.Clear();
   refusedKind_ = {};
   const std::string named = files_.resolver().Resolve(path);
   // A link as the target is written through: the file it names is replaced, the link stays.
@@ -129,7 +150,7 @@ OpenOutcome OutputFile::Guard(const std::string& path, struct stat& old) {
     first.resize(files_.Read(n, 1, first.data(), first.size()));
     const size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (LooksLikePacket(first, old.st_size, name, &io_)) {
+    if (LooksLikePacket(first, old.st_size, name, &io_, kind_)) {
       files_.FClose(n);
       return OpenOutcome::IsPacket;
     }
@@ -154,22 +175,129 @@ bool OutputFile::OpenWorkFile(const struct stat* old) {
 }
 
 void OutputFile::Write(std::string_view bytes) {
+  ItemBuffer().append(bytes);
+  EndItem();
+}
+
+std::string& OutputFile::ItemBuffer() {
   if (file_ <= 0) throw common::RunError(52);
+  return filling_.bytes;
+}
+
+void OutputFile::EndItem() {
+  filling_.ends.push_back(filling_.bytes.size());
+  if (filling_.bytes.size() >= kBufferSize) Hand();
+}
+
+void OutputFile::Flush() {
+  if (file_ <= 0) throw common::RunError(52);
+  if (!filling_.bytes.empty()) Hand();
+  Wait();
+}
+
+void OutputFile::Hand() {
+  Wait();
+  {
+    const std::lock_guard lock(mutex_);
+    std::swap(filling_, writing_);
+    writerFd_ = files_.Descriptor(file_);
+    busy_ = true;
+  }
+  filling_.Clear();
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  changed_.notify_all();
+}
+
+void OutputFile::Wait() {
+  int error = 0;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (writing_.bytes.empty()) return;
+    error = writeErrno_;
+    writeErrno_ = 0;
+    if (error == 0) {
+      written_ += static_cast<int64_t>(writing_.bytes.size());
+      wholeItems_ += static_cast<int64_t>(writing_.ends.size());
+      writing_.Clear();
+      return;
+    }
+  }
+  Salvage(error);
+}
+
+// The writer's chunk failed: cut back to the last whole item, then keep as many of the
+// chunk's items as fit.  The items after it are not written.
+void OutputFile::Salvage(int error) {
+  size_t start = 0;
   try {
-    files_.Write(file_, written_ + 1, bytes.data(), bytes.size());
+    files_.Truncate(file_, written_);
+    for (const size_t end : writing_.ends) {
+      files_.Write(file_, written_ + 1, writing_.bytes.data() + start, end - start);
+      written_ += static_cast<int64_t>(end - start);
+      ++wholeItems_;
+      start = end;
+    }
   } catch (const common::RunError&) {
     try {
       files_.Truncate(file_, written_);
     } catch (const common::RunError&) {
       // The write's own failure is the one to report.
     }
-    throw;
   }
-  written_ += static_cast<int64_t>(bytes.size());
+  writing_.Clear();
+  filling_.Clear();
+  throw common::RunError(common::ErrnoToError(error));
+}
+
+void OutputFile::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stop_; });
+    if (!busy_) return;
+    const int fd = writerFd_;
+    const char* data = writing_.bytes.data();
+    const size_t count = writing_.bytes.size();
+    const auto at = static_cast<off_t>(written_);
+    lock.unlock();
+    int error = 0;
+    for (size_t done = 0; done < count;) {
+      const ssize_t n = ::pwrite(fd, data + done, count - done, at + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    // Starts the disk on what is written, so that the commit's sync has little to wait for.
+    if (error == 0) ::sync_file_range(fd, at, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+    lock.lock();
+    writeErrno_ = error;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+// After the chunk in hand is written (or has failed; its failure is then not reported).
+void OutputFile::StopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    stop_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+  stop_ = false;
+  writeErrno_ = 0;
+  writing_.Clear();
 }
 
 void OutputFile::Commit() {
   if (file_ <= 0) throw common::RunError(52);
+  Flush();
+  StopWriter();
   if (mode_ == WriteMode::Overwrite)
     work_.Commit();
   else
@@ -179,6 +307,15 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
+  if (file_ > 0 && mode_ == WriteMode::Append) {
+    try {
+      Flush();
+    } catch (const common::RunError&) {
+      // Whole items only stay; the failure was or will be reported by the caller.
+    }
+  }
+  StopWriter();
+  filling_.Clear();
   // The exit path may have closed every numbered file already; the work file is still
   // known by its own descriptor.
   work_.Discard();
@@ -191,16 +328,23 @@ RangeResult ExtractRange(packet::LoadedPacket& packet, OutputFile& out, int32_t 
                          const RangeHooks& hooks) {
   RangeResult result;
   const int32_t step = to < from ? -1 : 1;
+  const packet::ItemWalk walk(packet);
+  const int64_t before = out.wholeItems();
+  Scratch scratch;
+  scratch.facts.networkName = networkName;
   try {
     for (int32_t i = from;; i += step) {
       packet.io().Tick();
       if (hooks.showItem) hooks.showItem(i);
       if (!hooks.matches || hooks.matches(i))
-        if (ExtractOne(packet, out, i, options, networkName, hooks)) ++result.written;
+        if (ExtractOne(packet, out, i, options, hooks, scratch)) ++result.written;
       if (i == to) break;
     }
+    // A range's failure is its own, not the next range's or the commit's.
+    out.Flush();
   } catch (const common::RunError& e) {
     result.error = e.number();
+    result.written = static_cast<int32_t>(out.wholeItems() - before);
   }
   return result;
 }

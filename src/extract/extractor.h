@@ -1,8 +1,10 @@
 /*
- * The extraction writer: items of a loaded packet appended, one whole item per write, to
- * a text file, shared by the viewer's dialog and torva-pkt.  It draws nothing; it talks
- * to the user through the packet's common::UserIo (the abort tick) and the callbacks of
- * RangeHooks.
+ * The extraction writer: items of a loaded packet appended to a text file, shared by the
+ * viewer's dialog and torva-pkt.  Whole items are gathered in a buffer and written a
+ * megabyte at a time by a thread of the writer's own, so that the next items are made
+ * while the last ones are written; the range reads its items through the packet's
+ * mapping (an ItemWalk).  It draws nothing; it talks to the user through the packet's
+ * common::UserIo (the abort tick) and the callbacks of RangeHooks.
  *
  * OutputFile keeps the file that was there safe:
  *   - Overwrite writes a work file in the same directory and renames it over the target
@@ -11,7 +13,8 @@
  *     for byte and the work file is removed.  A new file is made the same way, so a
  *     cancelled extraction leaves no empty file behind.
  *   - Append adds to the file itself; a failed write is cut back to the last whole item,
- *     so what was there before and every item written whole stay.
+ *     so what was there before and every item written whole stay (a failed buffer is
+ *     written again item by item, so that as many whole items as fit are kept).
  * Either way a file that already exists is first opened for writing (with the viewer's
  * locks) and refused when its first 24 bytes are an item header: it is a packet.  The
  * target is a regular file or a new name; a link is followed to the file it names.
@@ -20,10 +23,14 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "common/user_io.h"
 #include "extract/item_format.h"
@@ -43,13 +50,17 @@ enum class OpenOutcome {
 };
 
 // Whether the first bytes of a file make it a packet: a compressed packet's magic, or a
-// first item header that the scan's validity rules accept (their reason goes to `log`).
+// first item header that the scan's validity rules for the board kind accept (their
+// reason goes to `log`).
 bool LooksLikePacket(std::string_view firstBytes, int64_t fileSize, std::string_view name,
-                     common::UserIo* log);
+                     common::UserIo* log, common::BoardKind kind = common::BoardKind::Dos);
 
 class OutputFile {
  public:
-  OutputFile(files::FileAccess& files, common::UserIo& io) : files_(files), io_(io) {}
+  // `kind` is the board's, whose packets the file must not be.
+  OutputFile(files::FileAccess& files, common::UserIo& io,
+             common::BoardKind kind = common::BoardKind::Dos)
+      : files_(files), io_(io), kind_(kind) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -60,27 +71,64 @@ class OutputFile {
   // After NotRegular: "a directory", "a device", "a FIFO" or "a socket".
   std::string_view refusedKind() const { return refusedKind_; }
 
-  // One whole item; on failure (common::RunError) the file holds none of it.
+  // One whole item, into the buffer; a full buffer is written.  On failure
+  // (common::RunError) the file holds whole items only, wholeItems() of them.
   void Write(std::string_view bytes);
-  // Makes the result durable: syncs, and for Overwrite renames the work file over the
-  // target.  Throws common::RunError; the old file then stays as it was.
+  // The same made in place: the item is appended to ItemBuffer(), then EndItem() takes it.
+  std::string& ItemBuffer();
+  void EndItem();
+  // Writes the buffer; the same failure as Write.
+  void Flush();
+  // Items written whole into the file since Open.
+  int64_t wholeItems() const { return wholeItems_; }
+  // Makes the result durable: writes the buffer, syncs, and for Overwrite renames the work
+  // file over the target.  Throws common::RunError; the old file then stays as it was.
   void Commit();
   // Gives the extraction up: the work file is removed; an appended file keeps its whole
-  // items.  Harmless when nothing is open.
+  // items, the buffered ones too as far as they can be written.  Harmless when nothing
+  // is open.
   void Abandon();
 
  private:
+  // Whole items and where each ends.
+  struct Chunk {
+    std::string bytes;
+    std::vector<size_t> ends;
+    void Clear() {
+      bytes.clear();
+      ends.clear();
+    }
+  };
+
   OpenOutcome Guard(const std::string& path, struct stat& old);
   bool OpenWorkFile(const struct stat* old);
+  // Hands the filled chunk to the writer thread, once it has written the one before.
+  void Hand();
+  // Waits for the writer thread's chunk; on its failure keeps what fits and throws.
+  void Wait();
+  void Salvage(int error);
+  void StopWriter();
+  void WriterLoop();
 
   files::FileAccess& files_;
   common::UserIo& io_;
+  common::BoardKind kind_;
   WriteMode mode_ = WriteMode::Overwrite;
   int file_ = 0;
   std::string targetHost_;
   files::SafeReplace work_;  // Overwrite: the work file, file_ its numbered duplicate
   int64_t written_ = 0;      // bytes of whole items in the file (append: from its start)
   std::string_view refusedKind_;
+  int64_t wholeItems_ = 0;
+  Chunk filling_;  // items not yet handed to the writer
+  // Shared with the writer thread, under mutex_: the chunk it writes at written_.
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Chunk writing_;
+  int writerFd_ = -1;
+  bool busy_ = false, stop_ = false;
+  int writeErrno_ = 0;
 };
 
 struct RangeHooks {
@@ -93,8 +141,8 @@ struct RangeHooks {
 };
 
 struct RangeResult {
-  int32_t written = 0;
-  int error = 0;  // the run-time error that stopped the range; 0 when it finished
+  int32_t written = 0;  // items in the file whole (or in its buffer, on success)
+  int error = 0;        // the run-time error that stopped the range; 0 when it finished
 };
 
 // Items from..to (downwards when to < from) under the options; items that are not

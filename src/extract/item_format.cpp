@@ -1,6 +1,8 @@
 #include "extract/item_format.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "common/cp437.h"
 #include "common/text.h"
@@ -34,16 +36,44 @@ bool IsOptionalLine(std::string_view line) {
   return line.size() >= 2 && line[0] == kOptional && line[1] >= '0' && line[1] <= '9';
 }
 
-// The length of the next line: up to and including its first CR, and the LF after it.
-size_t LineLength(std::string_view text) {
-  const size_t cr = text.find(kCr);
-  if (cr == std::string_view::npos) return text.size();
-  return cr + 1 < text.size() && text[cr + 1] == kLf ? cr + 2 : cr + 1;
-}
-
 void DropHardCr(std::string& line) {
   const size_t cr = line.find(kCr);
   if (cr != std::string::npos && cr > 0 && line[cr - 1] == kHardCr) line.erase(cr - 1, 1);
+}
+
+void AppendHeaderRow(std::string& out, std::string_view label, std::string_view value) {
+  const size_t start = out.size();
+  out += label;
+  out += ' ';
+  out += value.substr(0, kValueWidth);
+  out.resize(start + kRowWidth - 1, ' ');
+  out += common::Cp("║");
+  out += "\r\n";
+}
+
+// The header block with its values blank, for mail and for posts, made once: an item's
+// block is a copy with the values written in.
+struct Frame {
+  std::string top = FrameLine("╔", "╤", "╗");
+  std::string mail = Block("║ To     │"), post = Block("║ Post   │");
+  size_t rowSize = 0, valueAt = 0;  // a value row's length, and where its value starts
+
+  Frame() {
+    const std::string row = HeaderRow(common::Cp("║ Item # │"), "");
+    rowSize = row.size();
+    valueAt = common::Cp("║ Item # │").size() + 1;
+  }
+  std::string Block(const char* toLabel) const {
+    std::string out = FrameLine("╔", "╤", "╗");
+    for (const char* label : {"║ Item # │", toLabel, "║ Title  │", "║ Author │", "║ Date   │"})
+      AppendHeaderRow(out, common::Cp(label), "");
+    return out + FrameLine("╚", "╧", "╝") + "\r\n";
+  }
+};
+
+const Frame& TheFrame() {
+  static const Frame frame;
+  return frame;
 }
 
 void Centre(std::string& line) {
@@ -53,19 +83,55 @@ void Centre(std::string& line) {
   line = std::string((kScreenWidth - t.size()) / 2, ' ') + line.substr(1);
 }
 
-// One body line as it goes to the file; `optional` tells whether it is an optional line.
-std::string CleanLine(std::string_view raw, const Options& options, bool& optional) {
-  std::string line(raw);
-  optional = false;
-  if (IsAnsiLine(raw)) {
-    if ((optional = IsOptionalLine(line))) line.erase(0, 2);
-    return line;
+// Bytes that give a line more to do than a copy, as bits: ESC (of an ANSI line), the heart
+// and bar of colour codes, the hard-CR mark.
+constexpr uint8_t kEscBit = 1, kCodeBit = 2, kHardCrBit = 4;
+constexpr std::array<uint8_t, 256> kSpecial = [] {
+  std::array<uint8_t, 256> t{};
+  t[0x1b] = kEscBit;
+  t[3] = t['|'] = kCodeBit;
+  t[static_cast<uint8_t>(kHardCr)] = kHardCrBit;
+  return t;
+}();
+
+// One body line as it goes to the file, into `line`; true when it is an optional line.
+// `marks` are the kSpecial bits of the line's bytes: only what they show is looked for.
+bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& options,
+               std::string& line) {
+  line.assign(raw);
+  if (!ansi) {
+    if (!options.colour && (marks & kCodeBit)) common::StripColor(line);
+    if (marks & kHardCrBit) DropHardCr(line);
   }
-  if (!options.colour) line = common::NoColor(line);
-  DropHardCr(line);
-  if ((optional = IsOptionalLine(line))) line.erase(0, 2);
-  if (!line.empty() && line[0] == kCentre) Centre(line);
-  return line;
+  const bool optional = IsOptionalLine(line);
+  if (optional) line.erase(0, 2);
+  if (!ansi && !line.empty() && line[0] == kCentre) Centre(line);
+  return optional;
+}
+
+void AppendBodyLines(std::string& out, std::string_view body, const Options& options) {
+  std::string line;
+  bool lastAnsi = false;
+  while (!body.empty()) {
+    const size_t end = std::min(body.find(kCr), body.size());
+    const size_t length = end == body.size()                              ? end
+                          : end + 1 < body.size() && body[end + 1] == kLf ? end + 2
+                                                                          : end + 1;
+    // Most lines are their bytes: nothing in them to remove, mark or centre.
+    uint8_t marks = 0;
+    for (size_t i = 0; i < end; ++i) marks |= kSpecial[static_cast<uint8_t>(body[i])];
+    const std::string_view raw = body.substr(0, length);
+    body.remove_prefix(length);
+    if (marks == 0 && raw[0] != kOptional && raw[0] != kCentre) {
+      out += raw;
+      lastAnsi = false;
+      continue;
+    }
+    lastAnsi = (marks & kEscBit) && IsAnsiLine(raw);
+    const bool optional = CleanLine(raw, lastAnsi, marks, options, line);
+    if (!optional || options.optionalLines) out += line;
+  }
+  if (!lastAnsi) out += "\r\n";
 }
 
 struct Head {
@@ -74,14 +140,18 @@ struct Head {
   size_t bodyStart = 0;
 };
 
-// A field ended by `end` at `pos`: its value (colour codes removed) and the position after
-// the end mark; nothing when the mark is missing.
-std::optional<std::string> Field(std::string_view text, size_t& pos, std::string_view end) {
+// A field ended by `end` at `pos`: its value (colour codes removed) into `value`, and `pos`
+// past the end mark; false when the mark is missing.  Without `value` only `pos` moves (a
+// head whose values are not shown).
+bool Field(std::string_view text, size_t& pos, std::string_view end, std::string* value) {
   const size_t at = text.find(end, pos);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string value = common::NoColor(text.substr(pos, at - pos));
+  if (at == std::string_view::npos) return false;
+  if (value) {
+    value->assign(text.substr(pos, at - pos));
+    common::StripColor(*value);
+  }
   pos = at + end.size();
-  return value;
+  return true;
 }
 
 std::string PostRow(const ItemFacts& item) {
@@ -90,40 +160,47 @@ std::string PostRow(const ItemFacts& item) {
   return item.networkName.empty() ? row : item.networkName + " " + row;
 }
 
-std::optional<Head> ReadHead(const ItemFacts& item, std::string_view text) {
-  Head head;
+// The head's fields, their values only when `values` (for the header block).
+bool ReadHead(const ItemFacts& item, std::string_view text, bool values, Head& head) {
   size_t pos = 0;
+  constexpr std::string_view kNul("\0", 1);
   if (item.mainType == 7) {
-    auto to = Field(text, pos, std::string_view("\0", 1));
-    if (!to) return std::nullopt;
-    head.toRow = *to;
-  } else if (item.mainType == 2) {
-    head.toRow = "#" + std::to_string(item.toUser) + " @" + std::to_string(item.toSystem) + ".";
-  } else {
+    if (!Field(text, pos, kNul, values ? &head.toRow : nullptr)) return false;
+  } else if (values && item.mainType == 2) {
+    char row[16] = {'#'};  // "#USER @NODE."
+    char* end = std::to_chars(row + 1, row + 6, item.toUser).ptr;
+    end = std::copy_n(" @", 2, end);
+    end = std::to_chars(end, row + 14, item.toSystem).ptr;
+    *end++ = '.';
+    head.toRow.assign(row, end);
+  } else if (values) {
     head.toRow = PostRow(item);
   }
-  auto title = Field(text, pos, std::string_view("\0", 1));
-  auto author = title ? Field(text, pos, "\r\n") : std::nullopt;
-  auto date = author ? Field(text, pos, "\r\n") : std::nullopt;
-  if (!date) return std::nullopt;
-  head.title = std::move(*title);
-  head.author = std::move(*author);
-  head.date = std::move(*date);
+  if (!Field(text, pos, kNul, values ? &head.title : nullptr) ||
+      !Field(text, pos, "\r\n", values ? &head.author : nullptr) ||
+      !Field(text, pos, "\r\n", values ? &head.date : nullptr))
+    return false;
   head.bodyStart = pos;
-  return head;
+  return true;
 }
 
-std::string HeaderBlock(const ItemFacts& item, const Head& head) {
+void AppendHeaderBlock(std::string& out, const ItemFacts& item, const Head& head) {
+  const Frame& f = TheFrame();
   const bool mail = item.mainType == 2 || item.mainType == 7;
-  std::string out = FrameLine("╔", "╤", "╗");
-  out += HeaderRow(common::Cp("║ Item # │"),
-                   std::to_string(item.number) + " of " + std::to_string(item.count));
-  out += HeaderRow(common::Cp(mail ? "║ To     │" : "║ Post   │"), head.toRow);
-  out += HeaderRow(common::Cp("║ Title  │"), head.title);
-  out += HeaderRow(common::Cp("║ Author │"), head.author);
-  out += HeaderRow(common::Cp("║ Date   │"), head.date);
-  out += FrameLine("╚", "╧", "╝");
-  return out + "\r\n";
+  const size_t block = out.size();
+  out += mail ? f.mail : f.post;
+  char number[32];
+  char* end = std::to_chars(number, number + 12, item.number).ptr;
+  end = std::copy_n(" of ", 4, end);
+  end = std::to_chars(end, number + sizeof number, item.count).ptr;
+  const std::string_view values[] = {
+      {number, static_cast<size_t>(end - number)}, head.toRow, head.title, head.author, head.date};
+  char* row = out.data() + block + f.top.size() + f.valueAt;
+  for (const std::string_view v : values) {
+    const std::string_view shown = v.substr(0, kValueWidth);
+    std::copy(shown.begin(), shown.end(), row);
+    row += f.rowSize;
+  }
 }
 
 }  // namespace
@@ -137,11 +214,9 @@ bool IsExtractable(uint16_t mainType, uint16_t method) {
 }
 
 std::string HeaderRow(std::string_view label, std::string_view value) {
-  std::string row(label);
-  row += ' ';
-  row += value.substr(0, kValueWidth);
-  row.resize(kRowWidth - 1, ' ');
-  return row + common::Cp("║") + "\r\n";
+  std::string row;
+  AppendHeaderRow(row, label, value);
+  return row;
 }
 
 std::string ForceLf(std::string_view text) {
@@ -156,29 +231,27 @@ std::string ForceLf(std::string_view text) {
 
 std::string BodyLines(std::string_view body, const Options& options) {
   std::string out;
-  bool lastAnsi = false;
-  while (!body.empty()) {
-    const size_t length = LineLength(body);
-    const std::string_view raw = body.substr(0, length);
-    body.remove_prefix(length);
-    bool optional = false;
-    const std::string line = CleanLine(raw, options, optional);
-    lastAnsi = IsAnsiLine(raw);
-    if (!optional || options.optionalLines) out += line;
-  }
-  if (!lastAnsi) out += "\r\n";
+  AppendBodyLines(out, body, options);
   return out;
+}
+
+bool AppendItem(std::string& out, const ItemFacts& item, std::string_view text,
+                const Options& options) {
+  Head head;
+  if (!ReadHead(item, text, options.header, head)) return false;
+  if (options.header) AppendHeaderBlock(out, item, head);
+  std::string_view body = text.substr(head.bodyStart);
+  std::string forced;
+  if (options.forceLf) body = forced = ForceLf(body);
+  AppendBodyLines(out, body, options);
+  return true;
 }
 
 std::optional<std::string> FormatItem(const ItemFacts& item, std::string_view text,
                                       const Options& options) {
-  const std::optional<Head> head = ReadHead(item, text);
-  if (!head) return std::nullopt;
-  std::string out = options.header ? HeaderBlock(item, *head) : std::string();
-  std::string_view body = text.substr(head->bodyStart);
-  std::string forced;
-  if (options.forceLf) body = forced = ForceLf(body);
-  return out + BodyLines(body, options);
+  std::string out;
+  if (!AppendItem(out, item, text, options)) return std::nullopt;
+  return out;
 }
 
 }  // namespace torva::extract

@@ -57,5 +57,8 @@ std::string BodyLines(std::string_view body, const Options& options);
 // and its NUL.  Nothing when the text is not properly formatted.
 std::optional<std::string> FormatItem(const ItemFacts& item, std::string_view text,
                                       const Options& options);
+// The same appended to `out`; false, with nothing appended, when not properly formatted.
+bool AppendItem(std::string& out, const ItemFacts& item, std::string_view text,
+                const Options& options);
 
 }  // namespace torva::extract

@@ -193,11 +193,7 @@ struct Destinations {
       all.push_back(h.toSystem);
     }
     for (uint16_t node : all)
-      if (Keep(options, node)) kept.push_back(node);
-  }
-  static bool Keep(const RewriteOptions& options, uint16_t node) {
-    // Without a node list nothing can be judged, so every destination stays.
-    return !options.dropBadNode || !options.nodeKnown || options.nodeKnown(node);
+      if (KeepsDestination(options, node)) kept.push_back(node);
   }
 };
 
@@ -489,6 +485,12 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   }
   // Anything else (the program ending) unwinds through `work`, which removes the file.
   return result;
+}
+
+bool KeepsDestination(const RewriteOptions& options, uint16_t node) {
+  // Without a node list nothing can be judged, so every destination stays.
+  if (!options.dropBadNode || !options.nodeKnown) return true;
+  return node == 0 || node == options.ownNode || options.nodeKnown(node);
 }
 
 int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options) {

@@ -63,6 +63,7 @@ struct ItemRange {
 struct RewriteOptions {
   bool dropBadNode = true;  // DROP_BAD_NODE
   NodeKnown nodeKnown;      // empty: every destination is kept
+  uint16_t ownNode = 0;     // this system, kept whatever the node list says
   // Items left out as if deleted; the packet itself is never marked.
   std::vector<ItemRange> deletions;
   RewriteHooks* hooks = nullptr;
@@ -90,6 +91,11 @@ inline constexpr const char* kWorkFilePrefix = "____TEMP-";
 inline constexpr const char* kWorkFileSuffix = ".TRV";
 
 RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options = {});
+
+// Whether a rewrite keeps a destination.  System 0 and the own node are this system
+// (WWIV writes its analysis mail and areafix replies to system 0), which the node list
+// need not name, so DROP_BAD_NODE never drops them.
+bool KeepsDestination(const RewriteOptions& options, uint16_t node);
 
 // How many items a rewrite with these options would leave out because none of their
 // destinations is known, although they are not deleted: what the rewrite's warning

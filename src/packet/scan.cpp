@@ -36,11 +36,13 @@ const std::string kPressAnyKey = "Press any key...";
 struct RuleFields {
   uint32_t toSystem, toUser, fromSystem, fromUser, mainType, minorType, method;
   int64_t listLength, length;
+  bool wwiv5;
 };
 
-RuleFields FieldsOf(const ItemHeader& h) {
+RuleFields FieldsOf(const ItemHeader& h, common::BoardKind kind) {
+  const bool wwiv5 = kind == common::BoardKind::Wwiv5;
   return {h.toSystem,  h.toUser, h.fromSystem, h.fromUser, h.mainType,
-          h.minorType, h.method, h.listLength, h.length};
+          h.minorType, h.method, h.listLength, h.length,   wwiv5};
 }
 
 bool In(uint32_t v, uint32_t lo, uint32_t hi) {
@@ -59,7 +61,9 @@ constexpr Rule kRules[] = {
      },
      "Invalid user number"},
     {[](const RuleFields& f) { return !In(f.mainType, 1, 64); }, "Invalid main type"},
-    {[](const RuleFields& f) { return f.length < 0 || f.length > 32767; }, "Invalid length"},
+    // WWIV 5 reads and delivers texts of any length; that the item fits is checked before.
+    {[](const RuleFields& f) { return f.length < 0 || (!f.wwiv5 && f.length > kLongestDosText); },
+     "Invalid length"},
     {[](const RuleFields& f) { return f.fromSystem == 0 && f.fromUser != 65535; },
      "Invalid FromSys"},
     {[](const RuleFields& f) {
@@ -68,7 +72,11 @@ constexpr Rule kRules[] = {
      "Invalid ToSys"},
     {[](const RuleFields& f) { return f.toSystem != 0 && f.listLength != 0; },
      "ToSys and ListLen are both <> 0"},
-    {[](const RuleFields& f) { return f.mainType == 1 && f.method != 1; }, "Invalid method"},
+    // WWIV 5 writes its net updates with method 0, and its network2 processes them.
+    {[](const RuleFields& f) {
+       return f.mainType == 1 && f.method != 1 && !(f.wwiv5 && f.method == 0);
+     },
+     "Invalid method"},
     {[](const RuleFields& f) {
        const bool single =
            f.mainType == 2 || f.mainType == 5 || f.mainType == 7 || In(f.mainType, 16, 19);
@@ -113,7 +121,7 @@ struct ListenerFailure {
 }  // namespace
 
 Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string_view name,
-                  common::UserIo* log) {
+                  common::UserIo* log, common::BoardKind kind) {
   Validity result;
   const bool deleted = h.mainType == kDeletedType;
   if (!deleted && (h.listLength < 0 || h.listLength > 4096))
@@ -138,7 +146,7 @@ Validity Validate(ItemHeader& h, int64_t position, int64_t fileSize, std::string
     result.valid = true;
     return result;
   }
-  const RuleFields fields = FieldsOf(h);
+  const RuleFields fields = FieldsOf(h, kind);
   for (const Rule& rule : kRules)
     if (rule.fails(fields)) return Reject(log, name, position, rule.reason);
   result.valid = true;
@@ -346,7 +354,8 @@ bool LoadedPacket::RunScan() {
       throw ListenerFailure{std::current_exception()};
     }
   };
-  const uint32_t now = common::Stamp(clock_);  // ages as at the start of the scan
+  // Ages as at the start of the scan.
+  const uint32_t now = common::Stamp(clock_, options_.boardKind);
   int64_t pos = 1, prev = 1;
   ItemIndex lastEntry;
   int64_t passes = 0;
@@ -371,7 +380,8 @@ bool LoadedPacket::RunScan() {
   };
   // Writes a deleted placeholder of `length` text bytes over the header at `at`.
   auto placeholder = [&](int64_t at, int32_t length) {
-    WriteHeader(at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_), length));
+    WriteHeader(
+        at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_, options_.boardKind), length));
     std::string what =
         "Deleted placeholder of " + Plural(kItemHeaderSize + int64_t{length}, "byte") + " written";
     const int64_t end = at + kItemHeaderSize + int64_t{length} - 1;
@@ -397,7 +407,7 @@ bool LoadedPacket::RunScan() {
     }
     const int64_t start = pos;
     ItemHeader h = header_at(start);
-    const Validity v = Validate(h, start, size, name_, &io_);
+    const Validity v = Validate(h, start, size, name_, &io_, options_.boardKind);
     if (v.valid) {
       if (v.folded) {
         WriteHeader(start, h);
@@ -431,13 +441,13 @@ bool LoadedPacket::RunScan() {
         progress(p);
       }
       h = header_at(p);
-      if (Validate(h, p, size, name_, nullptr).valid) {
+      if (Validate(h, p, size, name_, nullptr, options_.boardKind).valid) {
         found = true;
         break;
       }
     }
     io_.Tick();
-    Validate(h, p, size, name_, &io_);
+    Validate(h, p, size, name_, &io_, options_.boardKind);
 
     if (!found) {
       const int64_t tail = size - start + 1;

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_kind.h"
 #include "common/clock.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
@@ -51,13 +52,18 @@ namespace torva::packet {
 
 // Whether a header, taken as the item at a position, passes the validity rules.  Rule 2
 // folds a deleted item's list into `header`; `folded` tells the caller to write it back.
-// With `log` set, the reason for rejecting goes to its ErrLog.
+// With `log` set, the reason for rejecting goes to its ErrLog.  On a WWIV 5 board a net
+// update (main type 1) may have method 0 and a text may have any length that fits.
 struct Validity {
   bool valid = false;
   bool folded = false;
 };
 Validity Validate(ItemHeader& header, int64_t position, int64_t fileSize,
-                  std::string_view packetName, common::UserIo* log);
+                  std::string_view packetName, common::UserIo* log,
+                  common::BoardKind kind = common::BoardKind::Dos);
+
+// The longest text DOS WWIV writes and reads; WWIV 5 reads up to the int32 length.
+inline constexpr int32_t kLongestDosText = 32767;
 
 // The values of the item GetItem read last.
 struct CurrentItem {
@@ -86,6 +92,7 @@ struct ScanOptions {
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
   // mapping, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
+  common::BoardKind boardKind = common::BoardKind::Dos;  // the unit of item dates, and more
 };
 
 class IndexWriter;
@@ -159,6 +166,7 @@ class LoadedPacket {
   const std::string& indexName() const { return indexName_; }
   bool dryRun() const { return options_.dryRun; }
   uint16_t ownNode() const { return options_.ownNode; }
+  common::BoardKind boardKind() const { return options_.boardKind; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
   // The headers the last scan wrote (or, in a dry run, would have written), in order.
   const std::vector<OverlayWrite>& scanWrites() const { return scanWrites_; }

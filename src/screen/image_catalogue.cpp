@@ -281,6 +281,24 @@ constexpr std::string_view kNodeDataPicture = R"img(
 ║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
 ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
 )img";
+
+// The node data of a WWIV 5 board: its flags under their WWIV 5 names, in the same boxes.
+constexpr std::string_view kNodeDataWwiv5Picture = R"img(
+║      ╒═════════════════════════════════╤════════════════════════════╕ ▄      ║
+║      │ Network:                        │                            │ █      ║
+║      │ Node Number:         Group:     │ Hops:         Next:        │ █      ║
+║      ╞═══════════╤═════════════════════╧════════════════════════════╡ █      ║
+║      │ BBS Name  │                                                  │ █      ║
+║      │ BBS Phone │                                                  │ █      ║
+║      │ Region    │                                                  │ █      ║
+║      ╞═══════════╧═══╤═══════════════╤═══════════════╤══════════════╡ █      ║
+║      │ Baud:         │ [ ] Server    │ [ ] Internet  │ [ ] FTS/BLT  │ █      ║
+║      │ [ ] NC        │ [ ] End Node  │ [ ] Telnet    │ [ ] Direct   │ █      ║
+║      │ [ ] GC        │ [ ] SC        │ [ ] FidoFront │ [ ] Fax      │ █      ║
+║      │ [ ] AC        │ [ ] Unreg'd   │ [ ] No Links  │ [ ] Unused   │ █      ║
+║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
+║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
+)img";
 constexpr std::string_view kNodeDataColours = R"img(
 ggggggppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppkggggggg
 ggggggppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppkggggggg
@@ -812,6 +830,8 @@ constexpr ImageSource kSources[] = {
     {ImageId::kDestList, "destination list", 80, 14, 6, 1, kDestListPicture, kDestListColours},
     {ImageId::kNodeList, "node list", 80, 23, 2, 1, kNodeListPicture, kNodeListColours},
     {ImageId::kNodeData, "node data", 80, 14, 6, 1, kNodeDataPicture, kNodeDataColours},
+    {ImageId::kNodeDataWwiv5, "WWIV 5 node data", 80, 14, 6, 1, kNodeDataWwiv5Picture,
+     kNodeDataColours},
     {ImageId::kPackScanInfo, "PackScan info", 80, 14, 6, 1, kPackScanInfoPicture,
      kPackScanInfoColours},
     {ImageId::kLinkerInfo, "Linker info", 80, 14, 6, 1, kLinkerInfoPicture, kLinkerInfoColours},

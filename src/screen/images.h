@@ -30,6 +30,7 @@ enum class ImageId {
   kDestList,
   kNodeList,
   kNodeData,
+  kNodeDataWwiv5,  // the same frame with a WWIV 5 board's flag labels
   kPackScanInfo,
   kLinkerInfo,
   kFlinkInfo,

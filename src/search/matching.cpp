@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kTickEvery = 4096;
 constexpr int32_t kProgressEvery = 64;
+constexpr size_t kTextChunk = size_t{64} * 1024;
 
 constexpr std::array<uint8_t, 256> MakeFold() {
   std::array<uint8_t, 256> t{};
@@ -100,15 +101,35 @@ bool Matcher::Contains(const uint8_t* text, size_t size) const {
   return false;
 }
 
-bool Matcher::TextHolds(int32_t length, int64_t position, ByteSource& bytes) {
-  if (length <= 0 || length > kLongestText) return false;
-  buffer_.resize(static_cast<size_t>(length));
-  const size_t got = bytes.Read(position, buffer_.data(), buffer_.size());
-  return Contains(buffer_.data(), got);
+// A text is read in chunks that overlap by the form text's length less one, so a match
+// across a chunk's end is found in the next one and memory stays bounded for any length.
+bool Matcher::TextHolds(int32_t length, int64_t position, ByteSource& bytes,
+                        common::BoardKind kind) {
+  if (length <= 0) return false;
+  if (kind == common::BoardKind::Dos && length > kLongestText) return false;
+  const size_t m = form_.text.size();
+  if (m == 0) return false;
+  const auto total = static_cast<size_t>(length);
+  const size_t overlap = m - 1;
+  const size_t chunk = std::max(kTextChunk, 2 * m);
+  buffer_.resize(std::min(total, chunk));
+  size_t kept = 0;  // bytes at the buffer's start carried over from the chunk before
+  for (size_t done = 0; done < total;) {
+    const size_t want = std::min(buffer_.size() - kept, total - done);
+    const size_t got =
+        bytes.Read(position + static_cast<int64_t>(done), buffer_.data() + kept, want);
+    const size_t filled = kept + got;
+    if (Contains(buffer_.data(), filled)) return true;
+    done += got;
+    if (got < want) return false;  // the file ends inside the text
+    kept = std::min(overlap, filled);
+    std::memmove(buffer_.data(), buffer_.data() + (filled - kept), kept);
+  }
+  return false;
 }
 
 bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list, int64_t textPosition,
-                   ByteSource& bytes) {
+                   ByteSource& bytes, common::BoardKind kind) {
   const SearchForm& f = form_;
   const bool deleted = h.mainType == packet::kDeletedType;
   if (deleted && f.includeDeleted != kSet) return false;
@@ -145,7 +166,7 @@ bool Matcher::Test(const packet::ItemHeader& h, std::span<const uint8_t> list, i
   if (f.fromSet == kSet && !lost() &&
       settles(h.fromSystem == f.fromNode && (f.fromUser == 0 || h.fromUser == f.fromUser)))
     return !all;
-  if (f.textSet == kSet && settles(TextHolds(h.length, textPosition, bytes))) return !all;
+  if (f.textSet == kSet && settles(TextHolds(h.length, textPosition, bytes, kind))) return !all;
   if (!all) return false;
   return required > 0 && met == required;
 }
@@ -154,7 +175,8 @@ Match Matcher::IsMatch(packet::LoadedPacket& packet, int32_t n) {
   if (!packet.GetItem(n)) return Match::Unreadable;
   const packet::CurrentItem& c = packet.current();
   PacketBytes bytes(packet);
-  return Test(c.header, c.listBytes, c.textPosition, bytes) ? Match::Yes : Match::No;
+  return Test(c.header, c.listBytes, c.textPosition, bytes, packet.boardKind()) ? Match::Yes
+                                                                                : Match::No;
 }
 
 bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
@@ -173,8 +195,8 @@ bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
       list.resize(listBytes);
       if (listBytes > 0 && form_.toSet == kSet)
         packet.ReadBytes(position + packet::kItemHeaderSize, list.data(), listBytes);
-      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
-               bytes))
+      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes), bytes,
+               packet.boardKind()))
         found(n);
     }
   } catch (const common::RunError& e) {
@@ -185,7 +207,7 @@ bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
 }
 
 Match IsMatch(const SearchForm& form, packet::LoadedPacket& packet, int32_t n) {
-  Matcher matcher(form, common::Stamp(packet.clock()));
+  Matcher matcher(form, common::Stamp(packet.clock(), packet.boardKind()));
   return matcher.IsMatch(packet, n);
 }
 
@@ -212,7 +234,7 @@ int32_t DoSearch(const SearchForm& form, packet::LoadedPacket& packet, int32_t i
   if (inItemPanel) io.Message(2, "", false);
   const int32_t count = packet.itemCount();
   if (count < 1) return kNoMatch;
-  Matcher matcher(form, common::Stamp(packet.clock()));
+  Matcher matcher(form, common::Stamp(packet.clock(), packet.boardKind()));
   // A search reads item after item: through a mapped view, not a system call each.
   const packet::ItemWalk walk(packet);
   const int step = direction == Direction::Forward ? 1 : -1;

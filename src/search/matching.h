@@ -8,9 +8,10 @@
  * nothing before it decided.  For a deleted item (main type 65535) the criteria it no
  * longer carries (types, method, subtype, to, from) are not tested and do not count.
  *
- * The text criterion reads at most 32767 bytes into one buffer the Matcher keeps and
- * compares them in place with the form text, ignoring the case of ASCII letters; it
- * never copies a text to fold it.  Texts above 32767 bytes never match.
+ * The text criterion reads the text in 64 KiB chunks (overlapping by the form text's
+ * length less one) into one buffer the Matcher keeps and compares them in place with the form
+ * text, ignoring the case of ASCII letters; it never copies a text to fold it.  On a DOS
+ * board texts above 32767 bytes never match; on a WWIV 5 board the whole text is read.
  */
 #pragma once
 
@@ -35,8 +36,8 @@ class ByteSource {
   virtual size_t Read(int64_t position, uint8_t* out, size_t count) = 0;
 };
 
-// The longest text the text criterion reads.
-inline constexpr int32_t kLongestText = 32767;
+// The longest text the text criterion reads on a DOS board.
+inline constexpr int32_t kLongestText = packet::kLongestDosText;
 
 class Matcher {
  public:
@@ -45,9 +46,9 @@ class Matcher {
 
   // The rules over one item: its header and destination list bytes as stored, and the
   // 1-based position of its text; text bytes (and the subtype) are read from `bytes`
-  // only when a criterion needs them.
+  // only when a criterion needs them.  The board kind decides how long a text may be.
   bool Test(const packet::ItemHeader& header, std::span<const uint8_t> list, int64_t textPosition,
-            ByteSource& bytes);
+            ByteSource& bytes, common::BoardKind kind = common::BoardKind::Dos);
 
   // Item n of the loaded packet, read with GetItem (so the current item's values change;
   // the caller's itemNumber does not).  Unreadable when GetItem fails.
@@ -61,7 +62,7 @@ class Matcher {
   const SearchForm& form() const { return form_; }
 
  private:
-  bool TextHolds(int32_t length, int64_t position, ByteSource& bytes);
+  bool TextHolds(int32_t length, int64_t position, ByteSource& bytes, common::BoardKind kind);
   bool Contains(const uint8_t* text, size_t size) const;
 
   SearchForm form_;

@@ -147,7 +147,7 @@ int32_t RunExtract(ExtractContext& c, int32_t n, bool range) {
     if (how == 0) return 0;
     if (how == 'A') mode = extract::WriteMode::Append;
   }
-  extract::OutputFile out(c.files, c.io);
+  extract::OutputFile out(c.files, c.io, c.packet.boardKind());
   switch (out.Open(path, mode)) {
     case extract::OpenOutcome::CannotOpen:
       c.ui.ErrorPause("Error: Unable to open file for output!");

@@ -25,9 +25,9 @@ constexpr uint8_t kField = screen::Attr(15, 1);
 constexpr uint8_t kOwnName = screen::Attr(11, 1);
 constexpr uint8_t kMark = screen::Attr(11, 1);
 constexpr uint8_t kBoxMark = 254;
-constexpr uint16_t kGc = 0x0100, kAc = 0x0010;
 
-// Where each flag's mark goes: the blank inside its "[ ]" box.
+// Where each flag's mark goes: the blank inside its "[ ]" box.  The two frames have their
+// boxes in the same places; the labels beside them, and so the bits, differ.
 struct FlagBox {
   uint16_t bit;
   int row, col;
@@ -48,6 +48,23 @@ constexpr std::array<FlagBox, 15> kFlagBoxes = {{
     {0x0080, 17, 27},
     {0x0008, 17, 43},
     {0x4000, 17, 59},
+}};
+constexpr std::array<FlagBox, 15> kWwiv5FlagBoxes = {{
+    {0x0200, 14, 27},
+    {0x0001, 14, 43},
+    {0x0010, 14, 59},
+    {0x0800, 15, 11},
+    {0x0100, 15, 27},
+    {0x0004, 15, 43},
+    {0x0020, 15, 59},
+    {0x1000, 16, 11},
+    {0x4000, 16, 27},
+    {0x0002, 16, 43},
+    {0x0080, 16, 59},
+    {0x2000, 17, 11},
+    {0x0040, 17, 27},
+    {0x0008, 17, 43},
+    {0x0400, 17, 59},
 }};
 
 enum class Context { Origin, Destination, NodeList };
@@ -218,7 +235,9 @@ class NodeDisplay {
   // The whole display; false when BBSDATA.NET cannot be opened (the user has been told).
   bool Draw() {
     screen::Screen& s = v_.ui.screen();
-    if (v_.hooks.drawImage) v_.hooks.drawImage(screen::ImageId::kNodeData, 6, 1);
+    if (v_.hooks.drawImage)
+      v_.hooks.drawImage(Wwiv5() ? screen::ImageId::kNodeDataWwiv5 : screen::ImageId::kNodeData, 6,
+                         1);
     s.PutText(7, 19, PadField(v_.state.networkName, 16), kField);
     s.PutText(7, 44, RightField(Title(), 26).substr(0, 26), kField);
     found_ = false;
@@ -279,13 +298,17 @@ class NodeDisplay {
     s.PutText(14, 16, PadField(std::to_string(r.speed), 5), kField);
   }
 
+  bool Wwiv5() const { return v_.state.boardKind == common::BoardKind::Wwiv5; }
+
   void Flags(const board::NodeRecord& r) {
     screen::Screen& s = v_.ui.screen();
-    for (const FlagBox& box : kFlagBoxes)
+    for (const FlagBox& box : Wwiv5() ? kWwiv5FlagBoxes : kFlagBoxes)
       s.Put(box.row, box.col, (r.flags & box.bit) ? kBoxMark : ' ', kMark);
     const std::string blank(5, ' ');
-    s.PutText(16, 17, (r.flags & kGc) ? "(" + std::to_string(r.group) + ")" : blank, kMark);
-    s.PutText(17, 17, (r.flags & kAc) ? "(" + AreaCodeText(r.PhoneText()) + ")" : blank, kMark);
+    const uint16_t gc = board::GroupCoordinatorBit(v_.state.boardKind);
+    const uint16_t ac = board::AreaCoordinatorBit(v_.state.boardKind);
+    s.PutText(16, 17, (r.flags & gc) ? "(" + std::to_string(r.group) + ")" : blank, kMark);
+    s.PutText(17, 17, (r.flags & ac) ? "(" + AreaCodeText(r.PhoneText()) + ")" : blank, kMark);
   }
 
   bool Several() const {

@@ -255,6 +255,7 @@ int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedP
   WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
   packet::ScanOptions options;
   options.ownNode = network.node;
+  options.boardKind = s.boardKind;
   if (!packet.Scan(s.networkDir, s.packetName, options)) return 0;
   if (packet.changedFile()) ShowRepairs(view.ui, packet);
   s.deletedPending = 0;

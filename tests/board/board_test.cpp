@@ -82,10 +82,13 @@ TEST(ReadConfigTest, ReadsTheThreeFieldsOfBothLayouts) {
 
   BoardFixture g;
   demo::BoardBuilder({.layout = demo::BoardLayout::Wwiv5}).Write(g.dir.path());
-  EXPECT_TRUE(std::filesystem::exists(g.dir / "config.dat"));
+  EXPECT_FALSE(std::filesystem::exists(g.dir / "config.dat"));
   const BoardConfig five = g.Config();
+  EXPECT_EQ(five.kind, common::BoardKind::Wwiv5);
   EXPECT_EQ(five.dataDir, "data/");
+  EXPECT_EQ(five.gfilesDir, "gfiles/");
   EXPECT_EQ(five.systemNode, 0u);
+  EXPECT_EQ(g.io.console_out, Strings{common::Cp("■ Reading config.json\r\n")});
 }
 
 TEST(ReadConfigTest, MissingOrTruncatedConfigIsReportedNotRead) {
@@ -392,6 +395,50 @@ TEST_F(DemoBoardTest, NodeListsOneUnsortedOneAboveSigned16Bits) {
   board::RegionTable regions;
   board::ReadRegions(f.files, f.io, "C:\\WWIV\\DATA\\", regions);
   EXPECT_EQ(regions[board::FindRegion(regions, "416")].DescriptionText(), "Ontario, Canada");
+}
+
+// The --wwiv5 demo is a WWIV 5.9 board: no CONFIG.DAT, UTC dates, WWIV 5's node flags,
+// and one item of each kind only WWIV 5 writes.
+TEST(DemoBoardWriteTest, Wwiv5DemoIsAWwiv5Board) {
+  BoardFixture f;
+  const int64_t local = 946684800 + 86400 * 100;
+  demo::WriteDemoBoard(f.dir.path(), local, demo::BoardLayout::Wwiv5);
+  EXPECT_FALSE(std::filesystem::exists(f.dir / "config.dat"));
+  const BoardConfig config = f.Config();
+  ASSERT_EQ(config.kind, common::BoardKind::Wwiv5);
+  Board board;
+  ASSERT_EQ(FindPacks(f.files, f.io, config, false, board), FindPacksOutcome::Found);
+  EXPECT_TRUE(f.io.Saw("Reading networks.json"));
+  const auto p5 = std::find_if(board.packets.begin(), board.packets.end(),
+                               [](const PacketEntry& p) { return p.name == "p5.net"; });
+  ASSERT_NE(p5, board.packets.end());
+  const auto items =
+      demo::ParsePacket(demo::ReadWholeFile(f.resolver.Resolve(board.PacketPath(*p5))));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].header.mainType, 1);
+  EXPECT_EQ(items[0].header.method, 0);
+  EXPECT_GT(items[1].header.length, 40 * 1024);
+  EXPECT_EQ(items[2].header.toSystem, 0);
+  EXPECT_EQ(items[2].header.fromUser, 65535);
+  const char* oldZone = std::getenv("TZ");
+  const std::string zone = oldZone ? oldZone : "";
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  auto utc = demo::DemoBoard(local, demo::BoardLayout::Wwiv5);
+  ::setenv("TZ", "<+05>-5", 1);
+  ::tzset();
+  auto east = demo::DemoBoard(local, demo::BoardLayout::Wwiv5);
+  oldZone ? ::setenv("TZ", zone.c_str(), 1) : ::unsetenv("TZ");
+  ::tzset();
+  const auto dateOf = [](demo::BoardBuilder& b) {
+    return demo::ParsePacket(b.networks().front().files.front().bytes).front().header.date;
+  };
+  EXPECT_EQ(dateOf(utc) - dateOf(east), 5u * 3600);  // the same wall-clock time, five hours on
+
+  const auto& nodes = utc.networks().front().nodes;
+  const auto hub = std::find_if(nodes.begin(), nodes.end(), [](auto& n) { return n.number == 8; });
+  ASSERT_NE(hub, nodes.end());
+  EXPECT_EQ(hub->flags, 0x1000 | 0x0004);  // GC, telnet
 }
 
 TEST(DemoBoardWriteTest, RefusesADirectoryThatHoldsFiles) {

@@ -30,6 +30,8 @@ TEST(RouteTowards, EndsAtADirectNodeThisSystemALoopAMissingHopOrNoRoute) {
                              {10, "", 65534, 2},
                              {11, "", 11, 4},
                              {12, "", 1, 3},
+                             {13, "", 1, 0},
+                             {14, "", 13, 2},
                              {2050, "", 2050, 0}});
   struct Case {
     uint16_t target;
@@ -46,6 +48,8 @@ TEST(RouteTowards, EndsAtADirectNodeThisSystemALoopAMissingHopOrNoRoute) {
       {9, {9}, RouteEnd::NoRoute, 9},
       {10, {10}, RouteEnd::NoRoute, 10},
       {11, {11}, RouteEnd::Direct, 11},
+      {13, {13}, RouteEnd::NoRoute, 13},
+      {14, {14, 13}, RouteEnd::NoRoute, 13},
       {3, {}, RouteEnd::Direct, 0},
   };
   for (const Case& c : cases) {

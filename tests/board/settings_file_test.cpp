@@ -71,6 +71,9 @@ TEST_F(SettingsFileTest, EachKeyFollowsItsRule) {
       {"BLANK_TIME = -5", [](auto&) {}},
       {"BLANK_TIME = 45\r\nBLANK_TIME = 60", [](auto& s) { s.BLANK_TIME = 60; }},
       {"BLANK_TIME = 45\r\nBLANK_TIME = x", [](auto& s) { s.BLANK_TIME = 45; }},
+      {"BOARD_KIND = wwiv5", [](auto& s) { s.BOARD_KIND = common::BoardKindSetting::Wwiv5; }},
+      {"BOARD_KIND = DOS\r\nBOARD_KIND = WWIV 5",
+       [](auto& s) { s.BOARD_KIND = common::BoardKindSetting::Dos; }},
       {"CBAR_BACK = 12", [](auto& s) { s.CBAR_BACK = 1; }},
       {"CBAR_BACK = 8", [](auto&) {}},
       {"CBAR_FORE = 16", [](auto&) {}},
@@ -192,6 +195,7 @@ TEST_F(SettingsFileTest, WritesTheDefaultsByteForByte) {
   const std::string want =
       "[TORVA]\r\n"
       "    BLANK_TIME    = 300 \r\n"
+      "    BOARD_KIND    = AUTO\r\n"
       "    CBAR_BACK     = 7 \r\n"
       "    CBAR_FORE     = 1 \r\n"
       "    COLOR[0]      = 15 \r\n"
@@ -244,6 +248,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBack) {
   s.STICKY_LIST = true;
   s.OPT_VAL = 4;
   s.MAX_RETRY = 9;
+  s.BOARD_KIND = common::BoardKindSetting::Wwiv5;
   s.COLOR[6] = 255;
   s.PALETTE[10] = {1, 2, 3};
   board_.Write("TORVA.INI", std::string(5000, 'x'));  // a longer old file is replaced

@@ -1,10 +1,16 @@
 /*
  * Dates and ages on the fake clock: the calendar arithmetic, the stamp of a given local
- * time, and ages with their rounding.
+ * time, and ages with their rounding; a WWIV 5 board's UTC dates under several zones.
  */
 #include "common/dates.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace torva::common {
 namespace {
@@ -65,6 +71,49 @@ TEST(Dates, DateTextIsIso8601LocalTime) {
       {4294967295u, "2106-02-07T06:28:15"},
   };
   for (const auto& [date, text] : cases) EXPECT_EQ(DateText(date), text) << date;
+}
+
+// Sets TZ for one test and puts the old zone back.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneScope() {
+    old_ ? ::setenv("TZ", old_->c_str(), 1) : ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// A WWIV 5 date is UTC: shown in the machine's zone, aged against UTC now; a DOS date is
+// local already and stays as it is in every zone.
+TEST(Dates, Wwiv5DatesAreUtcInEveryZone) {
+  const uint32_t noonUtc = 1798200000u - 1798200000u % 86400 + 43200;  // 2026-12-25T12:00:00Z
+  struct Case {
+    const char* zone;
+    const char* wwiv5Text;
+  };
+  const Case cases[] = {
+      {"UTC0", "2026-12-25T12:00:00"},
+      {"PST8PDT,M3.2.0,M11.1.0", "2026-12-25T04:00:00"},
+      {"<+0530>-5:30", "2026-12-25T17:30:00"},
+  };
+  for (const auto& c : cases) {
+    const ZoneScope zone(c.zone);
+    EXPECT_EQ(DateText(noonUtc, BoardKind::Wwiv5), c.wwiv5Text) << c.zone;
+    EXPECT_EQ(DateText(noonUtc, BoardKind::Dos), "2026-12-25T12:00:00") << c.zone;
+    const RealClock clock;
+    const auto utcNow = static_cast<uint32_t>(std::floor(clock.UnixSeconds()));
+    EXPECT_EQ(FindAge(utcNow - 3 * 3600, clock, BoardKind::Wwiv5), 3) << c.zone;
+  }
+  // Summer time counts where the date falls, not where now is.
+  const ZoneScope zone("PST8PDT,M3.2.0,M11.1.0");
+  EXPECT_EQ(DateText(noonUtc - 170 * 86400, BoardKind::Wwiv5), "2026-07-08T05:00:00");
 }
 
 TEST(Dates, AgeAcrossTheSigned32BitLimit) {

@@ -56,6 +56,78 @@ TEST(Startup, WithoutConfigDatEndsWithCodeOne) {
       << t.console.text;
 }
 
+// The board WWIV 5.9 wrote, in place of the fixture's own board.
+void UseWwiv5Board(ControlApp& t) {
+  t.Make();
+  for (const auto& e : std::filesystem::directory_iterator(t.dir.path()))
+    std::filesystem::remove_all(e.path());
+  std::filesystem::copy(TORVA_SOURCE_DIR "/tests/data/wwiv5/board", t.dir.path(),
+                        std::filesystem::copy_options::recursive);
+  t.dir.Write("TORVA.INI", "[TORVA]\r\n");
+}
+
+TEST(Startup, Wwiv5BoardStartsFromConfigJsonAndOffersItsPackets) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  t.terminal.Key("x");  // ends the title pause
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.boardKind, common::BoardKind::Wwiv5);
+    EXPECT_EQ(t.app->state.dataDir, "data/");
+    EXPECT_TRUE(t.Shows("local.net")) << t.Row(9);
+    EXPECT_TRUE(t.Shows("s2.net"));
+  });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_NE(t.console.text.find("■ Reading config.json\n■ Reading networks.json\n"),
+            std::string::npos)
+      << t.console.text;
+}
+
+// testnet/s2.net holds mail from this system, node 1, which testnet's node list marks as a
+// network coordinator and telnet node (flags 0x0804: "Server" and "USR HST96" on DOS).
+TEST(Startup, Wwiv5BoardShowsItsNodeFlagsByWwiv5Names) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  t.terminal.Keys({"x", k::kDown, "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::Alt('F'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("Interop Home BBS"), std::string::npos) << t.Row(10);
+    EXPECT_NE(t.Row(15).find("[■] NC"), std::string::npos) << t.Row(15);
+    EXPECT_NE(t.Row(15).find("[■] Telnet"), std::string::npos) << t.Row(15);
+    EXPECT_NE(t.Row(14).find("[ ] Server"), std::string::npos) << t.Row(14);
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* message;
+    const char* environment = nullptr;  // TORVA_BOARD_KIND
+  };
+  const Case cases[] = {
+      {"config.json", "{\"config\": ", "\nError: config.json: parse error at line 1, column 12"},
+      {"data/networks.json", "{\"networks\": 5}",
+       "\nError: data/networks.json: no \"networks\" list\n"},
+      {"TORVA.INI", "[TORVA]\r\nBOARD_KIND = DOS\r\n",
+       "\nError: Unable to locate or open CONFIG.DAT!\n"},
+      {"TORVA.INI", "[TORVA]\r\n", "\nError: TORVA_BOARD_KIND must be AUTO, DOS or WWIV5!\n",
+       "WWIV 5"},
+  };
+  for (const auto& c : cases) {
+    ControlApp t;
+    UseWwiv5Board(t);
+    t.dir.Write(c.file, c.text);
+    if (c.environment) ::setenv("TORVA_BOARD_KIND", c.environment, 1);
+    EXPECT_EQ(t.Run(), 1) << c.file;
+    ::unsetenv("TORVA_BOARD_KIND");
+    EXPECT_NE(t.console.text.find(c.message), std::string::npos) << t.console.text;
+  }
+}
+
 TEST(Startup, LineModeChoice) {
   struct Case {
     int rows, vidDefault;

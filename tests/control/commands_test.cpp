@@ -248,6 +248,39 @@ TEST(Commands, RewriteWarningsCountItemsToUnknownNodes) {
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
 }
 
+// WWIV 5's analysis mail in icenet/local.net (from and to system 0) and mail to the own
+// node are for this system: DROP_BAD_NODE keeps them on either kind of board, though the
+// node list names neither, and the warning counts only the item to an unknown node.
+TEST(Commands, RewriteKeepsMailForThisSystem) {
+  const std::string local =
+      demo::ReadWholeFile(TORVA_SOURCE_DIR "/tests/data/wwiv5/board/icenet/local.net");
+  demo::PacketBuilder p;
+  p.AddBytes(local);
+  packet::ItemHeader h = demo::PacketBuilder::Header(2);
+  h.fromSystem = 2;
+  h.toSystem = 1;  // the own node
+  h.toUser = h.fromUser = 1;
+  p.AddItem(h, "for us");
+  const std::string kept = p.bytes();
+  h.toSystem = 99;
+  p.AddItem(h, "lost");
+  for (const common::BoardKind kind : {common::BoardKind::Dos, common::BoardKind::Wwiv5}) {
+    ControlApp t;
+    t.Net().nodes = {demo::MakeNode(2, "555-555-0002", "Second Board")};
+    t.LoadPacket(p, kind);
+    t.terminal.Keys({k::Alt('C')});
+    t.terminal.Then([&] {
+      EXPECT_NE(t.Line2().find("1 item to unknown nodes will be PERMANENTLY deleted!"),
+                std::string::npos)
+          << t.Line2();
+    });
+    t.terminal.Key("y");
+    t.WaitFor(21, "Use cursor pad keys to select packet");
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_EQ(t.PacketBytes("P1.NET"), kept);
+  }
+}
+
 TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
   ControlApp t;
   t.LoadPacket(MailPacket(3));

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a user installs: --version of both programs, the man pages (checked by groff),
-# the layout of `cmake --install` (stripped programs, man pages, README, help file),
+# the layout of `cmake --install` (stripped programs, gzipped man pages, README,
+# copyright, Debian changelog, help file, bash completion),
 # the installed viewer reading the installed TORVA.HLP when the board has none (and the
 # board's own copy winning), and the Debian package from cpack, unpacked into a scratch
-# root and run from there.
+# root, run from there and passed by lintian without an error.
 set -euo pipefail
 build=${TORVA_BIN_DIR:?}
 src=${TORVA_SOURCE_DIR:?}
@@ -32,9 +33,14 @@ done
 # --- cmake --install ------------------------------------------------------------------
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/torva bin/torva-pkt share/man/man1/torva.1 share/man/man1/torva-pkt.1 \
-  share/doc/torva/README.md share/torva/TORVA.HLP; do
+for file in bin/torva bin/torva-pkt share/man/man1/torva.1.gz share/man/man1/torva-pkt.1.gz \
+  share/doc/torva/README.md share/doc/torva/copyright share/doc/torva/changelog.Debian.gz \
+  share/torva/TORVA.HLP share/bash-completion/completions/torva-pkt; do
   [ -f "$prefix/$file" ] || die "not installed: $file"
+done
+for page in torva.1 torva-pkt.1; do
+  gzip -dc "$prefix/share/man/man1/$page.gz" | cmp -s - "$src/man/$page" ||
+    die "installed $page.gz is not the page"
 done
 for program in torva torva-pkt; do
   readelf -S "$prefix/bin/$program" | grep -qF '.symtab' && die "$program is not stripped"
@@ -79,9 +85,20 @@ for lib in libc6 libncursesw6 libstdc++6; do
   grep -qF "$lib" <<<"$depends" || die "Depends lacks $lib: $depends"
 done
 dpkg-deb -x "$deb" "$work/root"
-for file in usr/share/man/man1/torva.1 usr/share/torva/TORVA.HLP usr/share/doc/torva/README.md; do
+for file in usr/share/man/man1/torva.1.gz usr/share/man/man1/torva-pkt.1.gz \
+  usr/share/torva/TORVA.HLP usr/share/doc/torva/README.md usr/share/doc/torva/copyright \
+  usr/share/doc/torva/changelog.Debian.gz usr/share/bash-completion/completions/torva-pkt; do
   [ -f "$work/root/$file" ] || die "package lacks $file"
 done
+for field in Maintainer Homepage; do
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || die "the package has no $field"
+done
+command -v lintian >/dev/null || die "lintian is not installed (scripts/deps.sh installs it)"
+lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -q '^E:' "$work/lintian.log"; then
+  cat "$work/lintian.log"
+  die "lintian reports errors on the package"
+fi
 line=$("$work/root/usr/bin/torva-pkt" --version) || die "the packaged torva-pkt does not run"
 case $line in "torva-pkt 2.00"*) ;; *) die "packaged torva-pkt --version: $line" ;; esac
 echo "install e2e: all passed"

@@ -120,7 +120,7 @@ no_leftovers "scan dry"
 # A question is answered by its flag and told as a statement; nobody is asked for a key.
 cp "$work/junk.NET" "$work/net/P8.NET"
 status "scan first bad" 2 "$bin" scan --dry-run "$work/net/P8.NET"
-expect "scan first bad" "Not loading it (--yes loads it)." "$work/err"
+expect "scan first bad" "P8.NET: first item bad; not loaded (--yes loads it)" "$work/err"
 for text in "Do you want" "Press any key" "?"; do
   grep -qF "$text" "$work/err" && fail "scan first bad: '$text' on standard error"
 done

@@ -70,7 +70,7 @@ check [ "$code" = 0 ]
 check [ "$(awk '{print $1}' "$work/out" | tr '\n' ' ')" = "1 8 10 11 " ]
 check [ "$("$pkt" search "$p1" --main-type '<=10' --count)" = 8 ]
 check [ "$("$pkt" search "$p1" --main-type 2 --minor-type 1 --all --count)" = 1 ]
-"$pkt" search "$p1" --subtype genchat --json >"$work/out"
+"$pkt" search "$p1" --subtype genchat --json-lines >"$work/out"
 check [ "$(wc -l <"$work/out")" = 2 ]
 check grep -qF '"number":2,' "$work/out"
 check grep -qF '"name":"Post By Name [SubType GENCHAT]"' "$work/out"

@@ -311,6 +311,22 @@ TEST_F(ExtractTest, AFileThatStartsWithAnItemHeaderIsRefusedUntouched) {
   EXPECT_EQ(out.Open(OutPath(), WriteMode::Append), OpenOutcome::Opened);
 }
 
+// WWIV 5's packets start with items that only its board's rules accept.
+TEST_F(ExtractTest, OnAWwivFiveBoardItsPacketsAreRefusedToo) {
+  packet::ItemHeader update = PacketBuilder::Header(1, 0, 946684800);  // net update, method 0
+  packet::ItemHeader longMail = Mail();
+  for (const auto& [header, text] : {std::pair{update, std::string("subs.lst\r\n")},
+                                     std::pair{longMail, kHead + std::string(40000, 'x')}}) {
+    PacketBuilder b;
+    b.AddItem(header, text);
+    b.WriteTo(OutPath());
+    OutputFile wwiv5(files, io, common::BoardKind::Wwiv5);
+    EXPECT_EQ(wwiv5.Open(OutPath(), WriteMode::Append), OpenOutcome::IsPacket);
+    OutputFile dos(files, io);
+    EXPECT_EQ(dos.Open(OutPath(), WriteMode::Append), OpenOutcome::Opened);
+  }
+}
+
 TEST_F(ExtractTest, OnlyARegularFileOrANewNameIsAnOutput) {
   namespace fs = std::filesystem;
   const std::string fifo = dir.path() + "FIFO", device = dir.path() + "NULL";

@@ -12,6 +12,7 @@
  *     such a packet can look different the second time; that is the rules' behaviour;
  *   - a dry run of the original bytes finds the same entries and the same final size;
  *   - every item's text reads as the viewer reads it, without a memory or UB report.
+ * Inputs of odd length are scanned by a WWIV 5 board's rules, the others by a DOS board's.
  */
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ void ReadEveryText(packet::LoadedPacket& loaded) {
   }
 }
 
-ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& indexDir) {
+ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& indexDir,
+                    common::BoardKind kind) {
   QuietIo io;
   common::FakeClock clock;
   files::PathResolver resolver(dir);
@@ -80,6 +82,7 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   options.ownNode = 42;
   options.dryRun = dryRun;
   options.indexDirectory = indexDir;
+  options.boardKind = kind;
   ScanResult r;
   r.loaded = loaded.Scan(dir, "P1.NET", options);
   if (!r.loaded) return r;
@@ -121,12 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string indexDir = dir + "dry/";
   std::filesystem::create_directories(indexDir);
   const std::string original(reinterpret_cast<const char*>(data), size);
+  const auto kind = size % 2 ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
 
   WriteAll(path, data, size);
-  const ScanResult dry = ScanOnce(dir, true, indexDir);
+  const ScanResult dry = ScanOnce(dir, true, indexDir, kind);
   Require(demo::ReadWholeFile(path) == original, "a dry run writes nothing");
 
-  const ScanResult first = ScanOnce(dir, false, "");
+  const ScanResult first = ScanOnce(dir, false, "", kind);
   const std::string repaired = demo::ReadWholeFile(path);
   Require(!std::filesystem::exists(packet::Index(dir, "P1.NET")), "index removed on close");
   Require(dry.loaded == first.loaded, "dry run loads as the real scan does");
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "dry run finds what the real scan writes");
 
   if (first.entries.front().position != 1) return 0;
-  const ScanResult second = ScanOnce(dir, false, "");
+  const ScanResult second = ScanOnce(dir, false, "", kind);
   Require(demo::ReadWholeFile(path) == repaired, "a second scan writes nothing");
   Require(second.entries == first.entries, "a second scan finds the same items");
   return 0;

@@ -176,11 +176,13 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
     bool listLoaded;
     std::vector<uint16_t> list;  // written list; empty: single destination in to-system
     uint16_t toSystem;
+    uint16_t ownNode = 0;
   };
   const Case cases[] = {
       {{1, 5}, true, {1, 5}, 0},
       {{5}, true, {}, 5},
       {{}, false, {1, 99, 5}, 0},  // no node list loaded: nothing can be judged
+      {{1}, true, {1, 5}, 0, 5},   // the own node stays though the list lacks it
   };
   for (const Case& c : cases) {
     demo::PacketBuilder b;
@@ -189,6 +191,7 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
     Write(b);
     ASSERT_TRUE(Load());
     RewriteOptions options;
+    options.ownNode = c.ownNode;
     if (c.listLoaded) options.nodeKnown = [&](uint16_t n) { return c.known.count(n) > 0; };
     ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
     ItemHeader h = Post();

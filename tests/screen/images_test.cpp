@@ -174,6 +174,25 @@ constexpr std::string_view kNodeDataLayout = R"img(
  19  ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
 )img";
 
+// Node data of a WWIV 5 board
+constexpr std::string_view kNodeDataWwiv5Layout = R"img(
+              1         2         3         4         5         6         7         8
+  6  ║      ╒═════════════════════════════════╤════════════════════════════╕ ▄      ║
+  7  ║      │ Network:                        │                            │ █      ║
+  8  ║      │ Node Number:         Group:     │ Hops:         Next:        │ █      ║
+  9  ║      ╞═══════════╤═════════════════════╧════════════════════════════╡ █      ║
+ 10  ║      │ BBS Name  │                                                  │ █      ║
+ 11  ║      │ BBS Phone │                                                  │ █      ║
+ 12  ║      │ Region    │                                                  │ █      ║
+ 13  ║      ╞═══════════╧═══╤═══════════════╤═══════════════╤══════════════╡ █      ║
+ 14  ║      │ Baud:         │ [ ] Server    │ [ ] Internet  │ [ ] FTS/BLT  │ █      ║
+ 15  ║      │ [ ] NC        │ [ ] End Node  │ [ ] Telnet    │ [ ] Direct   │ █      ║
+ 16  ║      │ [ ] GC        │ [ ] SC        │ [ ] FidoFront │ [ ] Fax      │ █      ║
+ 17  ║      │ [ ] AC        │ [ ] Unreg'd   │ [ ] No Links  │ [ ] Unused   │ █      ║
+ 18  ║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
+ 19  ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
+)img";
+
 // PackScan info
 constexpr std::string_view kPackScanInfoLayout = R"img(
               1         2         3         4         5         6         7         8
@@ -436,6 +455,7 @@ const LayoutCase kLayouts[] = {
     {ImageId::kDestList, 6, 1, kDestListLayout},
     {ImageId::kNodeList, 2, 1, kNodeListLayout},
     {ImageId::kNodeData, 6, 1, kNodeDataLayout},
+    {ImageId::kNodeDataWwiv5, 6, 1, kNodeDataWwiv5Layout},
     {ImageId::kPackScanInfo, 6, 1, kPackScanInfoLayout},
     {ImageId::kLinkerInfo, 6, 1, kLinkerInfoLayout},
     {ImageId::kFlinkInfo, 6, 1, kFlinkInfoLayout},
@@ -630,6 +650,7 @@ TEST(Images, EveryCellHasTheColourOfItsElement) {
       {ImageId::kDestList, Ground::kGrey},
       {ImageId::kNodeList, Ground::kGrey},
       {ImageId::kNodeData, Ground::kGrey},
+      {ImageId::kNodeDataWwiv5, Ground::kGrey},
       {ImageId::kPackScanInfo, Ground::kGrey},
       {ImageId::kLinkerInfo, Ground::kGrey},
       {ImageId::kFlinkInfo, Ground::kGrey},
@@ -697,18 +718,18 @@ TEST(Images, SizesAndPlacesOfTheCatalogue) {
     int width, height, row, col;
   };
   static constexpr Size kSizes[] = {
-      {ImageId::kMainScreen, 80, 25, 1, 1},     {ImageId::kItemPanel, 80, 14, 6, 1},
-      {ImageId::kItemList, 80, 14, 6, 1},       {ImageId::kPacketList, 80, 14, 6, 1},
-      {ImageId::kDestList, 80, 14, 6, 1},       {ImageId::kNodeList, 80, 23, 2, 1},
-      {ImageId::kNodeData, 80, 14, 6, 1},       {ImageId::kPackScanInfo, 80, 14, 6, 1},
-      {ImageId::kLinkerInfo, 80, 14, 6, 1},     {ImageId::kFlinkInfo, 80, 14, 6, 1},
-      {ImageId::kSubInfo, 80, 14, 6, 1},        {ImageId::kNetUpInfo, 27, 5, 13, 45},
-      {ImageId::kItemNotShown, 38, 10, 8, 22},  {ImageId::kDisplayError, 55, 4, 12, 13},
-      {ImageId::kNoticeLowMem, 37, 4, 0, 0},    {ImageId::kNoticeNoHi, 36, 4, 0, 0},
-      {ImageId::kNoticeNoHighRes, 34, 5, 0, 0}, {ImageId::kNoticeHelpMissing, 40, 4, 0, 0},
-      {ImageId::kBlankerBox, 55, 13, 0, 0},     {ImageId::kKeyHelp, 80, 25, 1, 1},
-      {ImageId::kHelpPage, 80, 25, 1, 1},       {ImageId::kSearchForm, 80, 25, 1, 1},
-      {ImageId::kTitleScreen, 80, 25, 1, 1},
+      {ImageId::kMainScreen, 80, 25, 1, 1},       {ImageId::kItemPanel, 80, 14, 6, 1},
+      {ImageId::kItemList, 80, 14, 6, 1},         {ImageId::kPacketList, 80, 14, 6, 1},
+      {ImageId::kDestList, 80, 14, 6, 1},         {ImageId::kNodeList, 80, 23, 2, 1},
+      {ImageId::kNodeData, 80, 14, 6, 1},         {ImageId::kNodeDataWwiv5, 80, 14, 6, 1},
+      {ImageId::kPackScanInfo, 80, 14, 6, 1},     {ImageId::kLinkerInfo, 80, 14, 6, 1},
+      {ImageId::kFlinkInfo, 80, 14, 6, 1},        {ImageId::kSubInfo, 80, 14, 6, 1},
+      {ImageId::kNetUpInfo, 27, 5, 13, 45},       {ImageId::kItemNotShown, 38, 10, 8, 22},
+      {ImageId::kDisplayError, 55, 4, 12, 13},    {ImageId::kNoticeLowMem, 37, 4, 0, 0},
+      {ImageId::kNoticeNoHi, 36, 4, 0, 0},        {ImageId::kNoticeNoHighRes, 34, 5, 0, 0},
+      {ImageId::kNoticeHelpMissing, 40, 4, 0, 0}, {ImageId::kBlankerBox, 55, 13, 0, 0},
+      {ImageId::kKeyHelp, 80, 25, 1, 1},          {ImageId::kHelpPage, 80, 25, 1, 1},
+      {ImageId::kSearchForm, 80, 25, 1, 1},       {ImageId::kTitleScreen, 80, 25, 1, 1},
   };
   static_assert(std::size(kSizes) == kImageCount);
   for (const Size& s : kSizes) {

@@ -199,7 +199,7 @@ TEST(TextCriterion, AgreesWithAPlainCaseFoldedSearch) {
   EXPECT_GT(found, 100);
 }
 
-TEST(TextCriterion, TextsAbove32767BytesNeverMatch) {
+TEST(TextCriterion, OnADosBoardTextsAbove32767BytesNeverMatch) {
   SearchForm form;
   ApplyField(form, Field::Text, "HELLO");
   Matcher m(form, 0);
@@ -209,7 +209,51 @@ TEST(TextCriterion, TextsAbove32767BytesNeverMatch) {
     h.length = length;
     MemoryText bytes(text);
     EXPECT_EQ(m.Test(h, {}, 1, bytes), matches) << length;
+    EXPECT_EQ(m.Test(h, {}, 1, bytes, common::BoardKind::Wwiv5), true) << length;
   }
+}
+
+// The text is read a bounded chunk at a time; a match across a chunk's end is found.
+TEST(TextCriterion, OnAWwivFiveBoardTheWholeTextIsSearchedInBoundedReads) {
+  class Counted final : public ByteSource {
+   public:
+    explicit Counted(const std::string& text) : text_(text) {}
+    size_t Read(int64_t position, uint8_t* out, size_t count) override {
+      largest = std::max(largest, count);
+      return text_.Read(position, out, count);
+    }
+    size_t largest = 0;
+
+   private:
+    MemoryText text_;
+  };
+  SearchForm form;
+  ApplyField(form, Field::Text, "HELLO");
+  Matcher m(form, 0);
+  constexpr size_t kChunk = 64 * 1024, kLength = 1 << 20;
+  std::vector<size_t> places = {0, kLength - 5};
+  for (size_t at = kChunk - 8; at <= kChunk + 1; ++at) places.push_back(at);
+  for (size_t at = 2 * kChunk - 12; at <= 2 * kChunk - 2; ++at) places.push_back(at);
+  ItemHeader h = PacketBuilder::Header(2);
+  h.length = static_cast<int32_t>(kLength);
+  for (const size_t at : places) {
+    std::string text(kLength, 'x');
+    text.replace(at, 5, "hElLo");
+    Counted bytes(text);
+    EXPECT_TRUE(m.Test(h, {}, 1, bytes, common::BoardKind::Wwiv5)) << at;
+    EXPECT_LE(bytes.largest, kChunk) << at;
+    EXPECT_FALSE(m.Test(h, {}, 1, bytes)) << at;
+  }
+  // "HELL" at a chunk's end and "O" far away are no match; nor is a text cut short
+  // by the end of the file before the word.
+  std::string text(kLength, 'x');
+  text.replace(kChunk - 4, 4, "hell");
+  text[kChunk + 100] = 'o';
+  MemoryText apart(text);
+  EXPECT_FALSE(m.Test(h, {}, 1, apart, common::BoardKind::Wwiv5));
+  const std::string cut = std::string(3 * kChunk, 'x');
+  MemoryText shorter(cut);
+  EXPECT_FALSE(m.Test(h, {}, 1, shorter, common::BoardKind::Wwiv5));
 }
 
 TEST_F(MatchingTest, ADeletedItemsSizeCountsItsFoldedList) {

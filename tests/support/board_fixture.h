@@ -21,9 +21,10 @@ struct BoardFixture {
   files::PathResolver resolver{dir.path()};
   files::FileAccess files{io, clock, resolver};
 
-  // The board's CONFIG.DAT as start-up reads it.
+  // The board's configuration as start-up reads it, its kind found by its files.
   board::BoardConfig Config() {
     board::BoardConfig config;
+    board::ChooseBoardKind(files, common::BoardKindSetting::Auto, nullptr, config);
     board::ReadConfig(files, io, "/", config);
     return config;
   }

@@ -106,6 +106,14 @@ void ControlApp::LoadPacket(const demo::PacketBuilder& p) {
   WaitFor(21, "Use cursor keys");
 }
 
+void ControlApp::LoadPacket(const demo::PacketBuilder& p, common::BoardKind kind) {
+  AddPacket("P1.NET", p);
+  terminal.Key("x");
+  terminal.Then([this, kind] { app->state.boardKind = kind; });
+  terminal.Key("\r");
+  WaitFor(21, "Use cursor keys");
+}
+
 void ControlApp::WaitFor(int row, const std::string& text) {
   terminal.Until([this, row, text] { return Row(row).find(text) != std::string::npos; });
 }

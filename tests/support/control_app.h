@@ -93,6 +93,8 @@ class ControlApp {
   // Adds the packet as P1.NET; the script passes the title, opens it and waits for the
   // browse loop.
   void LoadPacket(const demo::PacketBuilder& p);
+  // The same on a board of the given kind, set as start-up would have found it.
+  void LoadPacket(const demo::PacketBuilder& p, common::BoardKind kind);
   std::string Row(int row) const;
   std::string Line1() const { return Row(21); }
   std::string Line2() const { return Row(22); }

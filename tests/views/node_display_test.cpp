@@ -29,6 +29,40 @@ std::string Title(const ControlApp& t) {
   return At(t, 7, 44, 26);
 }
 
+// On a WWIV 5 board the same bits mean other flags: 0x1000 is a group coordinator, not a
+// fax; 0x0004 a telnet node, not a USR HST96.
+TEST(ShowNode, Wwiv5BoardShowsItsOwnFlagNamesAndCoordinatorBits) {
+  ControlApp t;
+  t.builder.options().layout = demo::BoardLayout::Wwiv5;
+  t.builder.options().upperCaseFiles = false;
+  t.Net().nodes = {
+      MakeNode(1, "310-555-0001", "Home Board"), MakeNode(8, "555-555-0008", "Hub"),
+      MakeNode(12, "213-555-1212", "Compiler Corner", 7, 14400, 0x1000 | 0x2000 | 0x0004, 8, 3)};
+  t.LoadPacket(FromPacket({12, 1}));
+  t.terminal.Key(k::Alt('F'));
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->state.boardKind, common::BoardKind::Wwiv5);
+    EXPECT_NE(t.Row(15).find("] Telnet "), std::string::npos) << t.Row(15);
+    EXPECT_NE(t.Row(16).find("] FidoFront "), std::string::npos) << t.Row(16);
+    EXPECT_EQ(t.Row(16).find("USR HST96"), std::string::npos);
+    EXPECT_EQ(At(t, 15, 43, 1), kMark);  // Telnet
+    EXPECT_EQ(At(t, 16, 43, 1), " ");    // FidoFront, where a DOS board's USR HST96 is
+    EXPECT_EQ(At(t, 16, 11, 1), kMark);  // GC
+    EXPECT_EQ(At(t, 17, 11, 1), kMark);  // AC
+    EXPECT_EQ(At(t, 15, 27, 1), " ");    // End Node
+    EXPECT_EQ(At(t, 16, 17, 5), "(7)  ");
+    EXPECT_EQ(At(t, 17, 17, 5), "(213)");
+  });
+  t.terminal.Key(k::kRight);  // this system: no flags
+  t.terminal.Then([&] {
+    EXPECT_EQ(At(t, 16, 17, 5), "     ");
+    EXPECT_EQ(At(t, 16, 11, 1), " ");
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
+}
+
 TEST(ShowNode, FieldsFlagsRegionAndTheExtrasOfGcAndAc) {
   ControlApp t;
   t.builder.SetRegions("California\r\n213\r\n310\r\n");

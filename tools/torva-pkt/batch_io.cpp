@@ -13,6 +13,7 @@
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "files/work_files.h"
+#include "progress.h"
 
 namespace torva::pkt {
 namespace {
@@ -26,6 +27,15 @@ std::string Visible(std::string_view cp437) {
 
 constexpr std::string_view kOpening = "Opening ";
 constexpr std::string_view kError = "Error: ";
+constexpr std::string_view kLoadAnyway = "Do you want to load it anyway?";
+
+// The engine's words for the step it is at, as opposed to what it found.
+bool IsStep(std::string_view line) {
+  for (std::string_view step : {"■ ", "Pre-scanning ", "Rewriting packet ", "Reading BBSDATA.NET",
+                                "Sorting node number data"})
+    if (line.starts_with(step)) return true;
+  return false;
+}
 
 // A line without the key prompt that the screen adds: nobody presses keys here.
 std::string WithoutKeyPrompt(std::string line) {
@@ -57,7 +67,7 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 BatchIo::~BatchIo() {
-  if (!lastError_.empty() && !errorTaken_) std::cerr << "torva-pkt: " << lastError_ << "\n";
+  if (!lastError_.empty() && !errorTaken_) progress::Line("torva-pkt: " + lastError_);
 }
 
 void BatchIo::Message(int, std::string_view text, bool) {
@@ -73,9 +83,13 @@ void BatchIo::Message(int, std::string_view text, bool) {
   if (line.starts_with(kError)) {
     lastError_ = line.substr(kError.size());
     errorTaken_ = false;
-  } else if (echo_ || line.starts_with(kOpening)) {
-    // Waiting for a file that another program holds is worth telling even when quiet.
-    std::cerr << line << "\n";
+  } else if (IsStep(line)) {
+    progress::Step(line);
+  } else if (line.starts_with(kOpening)) {
+    // Waiting for a file that another program holds is worth telling unless told not to.
+    if (progress::Level() != Verbosity::Quiet) progress::Line(line);
+  } else {
+    Echo(line);
   }
   messages_.push_back(std::move(line));
 }
@@ -88,7 +102,14 @@ void BatchIo::ConsoleWrite(std::string_view text) {
     errorTaken_ = false;
     return;
   }
-  Echo(line);
+  if (IsStep(line))
+    progress::Step(line);
+  else
+    Echo(line);
+}
+
+void BatchIo::Progress(int percent, int64_t) {
+  progress::Percent(percent);
 }
 
 void BatchIo::CatchInterrupts() {
@@ -101,9 +122,11 @@ void BatchIo::OnlyTicksEnd() {
 }
 
 void BatchIo::Tick() {
+  progress::Alive();
   if (!interrupted) return;
   interrupted = 0;
   ::alarm(0);
+  progress::Clear();
   std::cerr << kInterrupted;
   throw common::ProgramExit(130);
 }
@@ -115,12 +138,14 @@ void BatchIo::Delay(double seconds, bool keyEnds) {
 bool BatchIo::YesOrNo() {
   ++questions_;
   std::string answer;
-  if (question_ == "Do you want to load it anyway?")
+  const bool load = question_ == kLoadAnyway;
+  if (load)
     answer = yes_ ? "Loading it anyway." : "Not loading it (--yes loads it).";
   else
     answer = yes_ ? "Going ahead." : "Not going ahead (--yes would).";
   question_.clear();
-  Echo(answer);
+  // A load turned down ends the command in a failure line that says so.
+  if (yes_ || !load) Echo(answer);
   messages_.push_back(answer);
   return yes_;
 }
@@ -137,7 +162,7 @@ void BatchIo::ReportError(int number, std::string_view source) {
   lastError_ = "error " + std::to_string(number) + " in " + std::string(source) +
                (what.empty() ? "" : ": " + Visible(what));
   errorTaken_ = true;
-  std::cerr << "torva-pkt: " << lastError_ << "\n";
+  progress::Line("torva-pkt: " + lastError_);
   throw common::ProgramExit(2);
 }
 
@@ -157,7 +182,7 @@ void BatchIo::Clear() {
 }
 
 void BatchIo::Echo(const std::string& utf8) const {
-  if (echo_) std::cerr << utf8 << "\n";
+  if (echo_) progress::Line(utf8);
 }
 
 }  // namespace torva::pkt

@@ -5,7 +5,8 @@
  * the tries of opening a file that another program holds (given a clock), which are
  * real so that the board's software can let go of it.  Message lines, console
  * lines and error-log lines are kept in order (as UTF-8) for the command's report, and
- * echoed to standard error when asked.  An "Error: ..." line is not echoed: the command
+ * echoed to standard error when asked; the engine's steps ("Pre-scanning P1.NET") go to
+ * the progress line instead (progress.h).  An "Error: ..." line is not echoed: the command
  * reports it once in its own failure line (lastError()); one that no command asked for
  * goes to standard error when the BatchIo ends.  A failure that would end the viewer
  * ends the command with exit status 2 (ProgramExit).
@@ -36,7 +37,8 @@ class BatchIo : public common::UserIo {
   bool YesOrNo() override;
   void Delay(double seconds, bool keyEnds) override;
   void WaitForKey(double) override {}
-  void Progress(int, int64_t) override {}
+  // Shown in the progress line of a terminal (progress.h).
+  void Progress(int percent, int64_t count) override;
   // Ends the command (ProgramExit 130) once SIGINT, SIGTERM, SIGHUP or SIGQUIT has arrived.
   void Tick() override;
   void ErrLog(std::string_view line) override;

@@ -22,6 +22,16 @@ namespace {
 // Keys in the order the listing documents them, as the packet commands print theirs.
 using json = nlohmann::ordered_json;
 
+std::string KindName(common::BoardKind kind) {
+  return kind == common::BoardKind::Wwiv5 ? "WWIV5" : "DOS";
+}
+
+// "WWIV 5 board (config.json)": the kind and what decided it.
+std::string KindLine(const board::BoardConfig& config) {
+  return std::string(config.kind == common::BoardKind::Wwiv5 ? "WWIV 5 board" : "DOS board") +
+         " (" + config.kindReason + ")";
+}
+
 std::string Grouped(uint64_t n) {
   std::string digits = std::to_string(n), out;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -43,10 +53,13 @@ std::string PacketPath(const files::PathResolver& resolver, const board::Board& 
 
 json BoardJson(const board::BoardConfig& config, const board::Board& board,
                const files::PathResolver& resolver) {
-  json out = {{"dataDir", Shown(config.dataDir)},
+  json out = {{"kind", KindName(config.kind)},
+              {"kindReason", config.kindReason},
+              {"dataDir", Shown(config.dataDir)},
               {"gfilesDir", Shown(config.gfilesDir)},
               {"systemNode", config.systemNode},
               {"networks", json::array()},
+              {"notSearched", json::array()},
               {"packets", json::array()}};
   for (size_t i = 0; i < board.networks.size(); ++i) {
     const auto& n = board.networks[i];
@@ -56,6 +69,10 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board,
                                {"path", OnDisk(resolver, n.directory)},
                                {"node", n.node}});
   }
+  for (const auto& n : board.notSearched)
+    out["notSearched"].push_back({{"name", Shown(n.name)},
+                                  {"type", Shown(n.type)},
+                                  {"directory", Shown(n.directory)}});
   for (const auto& p : board.packets)
     out["packets"].push_back({{"network", p.network},
                               {"name", Shown(p.name)},
@@ -66,13 +83,20 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board,
 
 void PrintBoard(const board::BoardConfig& config, const board::Board& board,
                 const files::PathResolver& resolver) {
-  std::printf("Data dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n", Shown(config.dataDir).c_str(),
+  std::printf("Board:        %s\nData dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n",
+              KindLine(config).c_str(), Shown(config.dataDir).c_str(),
               Shown(config.gfilesDir).c_str(), config.systemNode);
   std::printf("Networks (%zu)\n", board.networks.size());
   for (size_t i = 0; i < board.networks.size(); ++i) {
     const auto& n = board.networks[i];
     std::printf("  %3zu  %-16s @%-5u  %-24s %s\n", i + 1, Shown(n.name).c_str(), n.node,
                 Shown(n.directory).c_str(), OnDisk(resolver, n.directory).c_str());
+  }
+  if (!board.notSearched.empty()) {
+    std::printf("\nNot searched (%zu, no WWIV packets)\n", board.notSearched.size());
+    for (const auto& n : board.notSearched)
+      std::printf("  %-16s %-9s %s\n", Shown(n.name).c_str(), Shown(n.type).c_str(),
+                  Shown(n.directory).c_str());
   }
   std::printf("\nPackets (%zu)\n", board.packets.size());
   for (const auto& p : board.packets)

@@ -43,6 +43,12 @@ int CheckOne(const std::string& path) {
 }  // namespace
 
 int RunCheck(const CheckRequest& req) {
+  // A wrong TORVA_BOARD_KIND is told once, not for every packet.
+  const int bad = Guard([] {
+    ForcedBoardKind();
+    return 0;
+  });
+  if (bad != 0) return bad;
   int status = 0;
   for (const auto& p : req.packets) status = std::max(status, Guard([&] { return CheckOne(p); }));
   return status;

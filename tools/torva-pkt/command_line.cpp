@@ -5,6 +5,7 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "common/version.h"
 #include "criteria.h"
@@ -44,7 +45,9 @@ CLI::Option* AddNodeOption(CLI::App& sub, uint16_t& node) {
 void AddPacketCommands(CLI::App& app, Requests& r) {
   CLI::App* scan =
       app.add_subcommand("scan", "Pre-scan a packet as loading does, recovery included");
-  scan->add_flag("--json", r.scan.json, "Print one JSON object");
+  CLI::Option* scanJson = scan->add_flag("--json", r.scan.json, "Print one JSON object");
+  scan->add_flag("--json-lines", r.scan.jsonLines, "One JSON object per item, one to a line")
+      ->excludes(scanJson);
   scan->add_flag("--dry-run", r.scan.dryRun, "Change nothing in the file");
   AddNodeOption(*scan, r.scan.node);
   scan->add_flag("--yes", r.scan.yes, "Load a packet whose first item is bad");
@@ -54,7 +57,9 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
   check->add_option("PACKET", r.check.packets, "Packet files")->required();
 
   CLI::App* dump = app.add_subcommand("dump", "Every item's header fields and text");
-  dump->add_flag("--json", r.dump.json, "Print one JSON object");
+  CLI::Option* dumpJson = dump->add_flag("--json", r.dump.json, "Print one JSON object");
+  dump->add_flag("--json-lines", r.dump.jsonLines, "One JSON object per item, one to a line")
+      ->excludes(dumpJson);
   dump->add_flag("--yes", r.dump.yes, "Read a packet whose first item is bad");
   dump->add_option("PACKET", r.dump.packet, "Packet file")->required();
 
@@ -88,7 +93,8 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
 
 void AddBoardCommands(CLI::App& app, Requests& r) {
   CLI::App* board = app.add_subcommand("board", "List the networks and packets of a board");
-  board->add_option("DIR", r.board.dir, "The board's main directory (holding CONFIG.DAT)");
+  board->add_option("DIR", r.board.dir,
+                    "The board's main directory (holding CONFIG.DAT or config.json)");
   board->add_flag("--json", r.board.json, "JSON output");
 
   CLI::App* nodes = app.add_subcommand("nodes", "List a network's node list with regions");
@@ -112,8 +118,14 @@ void AddSearchCommand(CLI::App& app, Requests& r) {
       "search", "Items matching criteria, in the syntax of the viewer's search form (F10)");
   sub->add_option("PACKET", r.search.packet, "Packet file")->required();
   AddCriteriaOptions(*sub, r.search.criteria);
-  sub->add_flag("--json", r.search.json, "One JSON object per matching item, as scan --json's items");
-  sub->add_flag("--count", r.search.count, "Only the number of matching items");
+  CLI::Option* json = sub->add_flag(
+      "--json", r.search.json, "Print one JSON object: the packet, the criteria and the items");
+  CLI::Option* lines = sub->add_flag("--json-lines", r.search.jsonLines,
+                                     "One JSON object per matching item, one to a line")
+                           ->excludes(json);
+  sub->add_flag("--count", r.search.count, "Only the number of matching items")
+      ->excludes(json)
+      ->excludes(lines);
   sub->add_flag("--yes", r.search.yes, "Read a packet whose first item is bad");
   sub->footer(
       "Exit status: 0 some item matched, 1 none did, 2 unreadable packet or invalid criteria.");
@@ -146,6 +158,58 @@ void AddExtractCommand(CLI::App& app, Requests& r) {
   AddCriteriaOptions(*sub, e.criteria);
 }
 
+// --quiet and --verbose, on every command.
+void AddVerbosityOptions(CLI::App& app) {
+  for (CLI::App* sub : app.get_subcommands({})) {
+    CLI::Option* quiet =
+        sub->add_flag("--quiet,-q")->description("No progress, only errors and warnings");
+    sub->add_flag("--verbose,-v")
+        ->description("Every step's progress, on any standard error")
+        ->excludes(quiet);
+  }
+}
+
+// The last command named on the command line; null when none was.
+const CLI::App* ParsedCommand(const CLI::App& app) {
+  const auto parsed = app.get_subcommands();
+  return parsed.empty() ? nullptr : parsed.back();
+}
+
+Verbosity VerbosityOf(const CLI::App* command) {
+  if (!command) return Verbosity::Normal;
+  if (command->get_option("--quiet")->count() > 0) return Verbosity::Quiet;
+  if (command->get_option("--verbose")->count() > 0) return Verbosity::Verbose;
+  return Verbosity::Normal;
+}
+
+// A wrong command line in one line: what is wrong, by name, and where to read what is
+// accepted.
+std::string Wrong(const CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+  const CLI::App* command = ParsedCommand(app);
+  if (!command) {
+    if (argc < 2) {
+      std::string names;
+      for (const CLI::App* sub : app.get_subcommands({}))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+      return "no command given (" + names + "); try torva-pkt --help";
+    }
+    const std::string first = argv[1];
+    return std::string(first.starts_with("-") ? "unknown option" : "unknown command") + " \"" +
+           first + "\"; try torva-pkt --help";
+  }
+  const std::string name = command->get_name();
+  const std::string help = "; try torva-pkt " + name + " --help";
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    const std::vector<std::string> extras = command->remaining();
+    if (!extras.empty()) {
+      const std::string& extra = extras.front();
+      return name + ": " + (extra.starts_with("-") ? "unknown option" : "unexpected argument") +
+             " \"" + extra + "\"" + help;
+    }
+  }
+  return name + ": " + e.what() + help;
+}
+
 // The parsed command's request.
 std::optional<Request> Chosen(const CLI::App& app, Requests& r) {
   const auto parsed = [&](const char* name) { return app.get_subcommand(name)->parsed(); };
@@ -174,21 +238,21 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   CLI::App app{"torva-pkt - batch work on WWIV network packets", "torva-pkt"};
   app.require_subcommand(1);
   app.set_version_flag("--version", common::VersionLine("torva-pkt"));
-  app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "torva-pkt: " + std::string(e.what()) + " (see torva-pkt --help)\n";
-  });
   Requests r;
   AddPacketCommands(app, r);
   AddBoardCommands(app, r);
   AddSearchCommand(app, r);
   AddSubCommand(app, r);
   AddExtractCommand(app, r);
+  AddVerbosityOptions(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return {std::nullopt, app.exit(e)};
+    if (e.get_exit_code() == 0) return {std::nullopt, app.exit(e)};  // --help, --version
+    std::cerr << "torva-pkt: " << Wrong(app, e, argc, argv) << "\n";
+    return {std::nullopt, 2};
   }
-  return {Chosen(app, r), 0};
+  return {Chosen(app, r), 0, VerbosityOf(ParsedCommand(app))};
 }
 
 }  // namespace torva::pkt

@@ -4,19 +4,21 @@
 #include <optional>
 #include <variant>
 
+#include "progress.h"
 #include "requests.h"
 
 namespace torva::pkt {
 
-using Request = std::variant<ScanRequest, CheckRequest, DumpRequest, ShowRequest, RewriteRequest,
-                             BoardRequest, NodesRequest, DemoBoardRequest, SearchRequest,
-                             SubRequest, ExtractRequest>;
+using Request =
+    std::variant<ScanRequest, CheckRequest, DumpRequest, ShowRequest, RewriteRequest, BoardRequest,
+                 NodesRequest, DemoBoardRequest, SearchRequest, SubRequest, ExtractRequest>;
 
-// The request, or with none the exit status: --help and --version are answered here, and
-// a wrong command line is reported here, once, on standard error.
+// The request, or with none the exit status: --help and --version are answered here (0),
+// and a wrong command line is reported here in one line on standard error (2).
 struct CommandLine {
   std::optional<Request> request;
   int status = 0;
+  Verbosity verbosity = Verbosity::Normal;
 };
 CommandLine ParseCommandLine(int argc, char** argv);
 

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "board/settings_file.h"
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -28,12 +30,12 @@ int Guard(const std::function<int()>& body) {
   try {
     return body();
   } catch (const Failure& f) {
-    std::cerr << "torva-pkt: " << f.what() << "\n";
+    progress::Line(std::string("torva-pkt: ") + f.what());
     return f.status;
   } catch (const common::ProgramExit& e) {
     return e.code() ? e.code() : 2;
   } catch (const common::RunError& e) {
-    std::cerr << "torva-pkt: error " << e.number() << ": " << e.what() << "\n";
+    progress::Line("torva-pkt: error " + std::to_string(e.number()) + ": " + e.what());
     return 2;
   }
 }
@@ -71,8 +73,38 @@ std::string FromShell(const std::string& file) {
   return ec ? file : full.string();
 }
 
-std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
+namespace {
+
+// Takes nothing to the user: TORVA.INI is read here only for BOARD_KIND, and the viewer
+// is where its faults are told.
+class QuietIo final : public common::UserIo {
+ public:
+  bool ConsoleMode() const override { return true; }
+  void Message(int, std::string_view, bool) override {}
+  void ConsoleWrite(std::string_view) override {}
+  bool YesOrNo() override { return false; }
+  void Delay(double, bool) override {}
+  void WaitForKey(double) override {}
+  void Progress(int, int64_t) override {}
+  void ErrLog(std::string_view) override {}
+  void ReportError(int, std::string_view) override {}
+};
+
+}  // namespace
+
+board::BoardConfig BoardKindOf(BoardSession& s) {
+  common::ProgramSettings settings;
+  QuietIo quiet;
+  board::ReadIni("TORVA.INI", "", settings, {s.files, quiet, s.files.bufferSize()});
+  const std::string variable(board::kBoardKindVariable);
   board::BoardConfig config;
+  if (!board::ChooseBoardKind(s.files, settings.BOARD_KIND, std::getenv(variable.c_str()), config))
+    throw Failure(2, variable + " must be AUTO, DOS or WWIV5");
+  return config;
+}
+
+std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
+  board::BoardConfig config = BoardKindOf(s);
   if (board::ReadConfig(s.files, s.io, "/", config) != board::ConfigOutcome::Read)
     return std::nullopt;
   return config;

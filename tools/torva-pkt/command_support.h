@@ -73,7 +73,14 @@ struct BoardSession {
   files::FileAccess files;
 };
 
-// The board's CONFIG.DAT; nothing when it cannot be read (the reason is on standard error).
+// The board's kind as the viewer decides it (TORVA_BOARD_KIND, then BOARD_KIND in the
+// board's TORVA.INI, then config.json in the board directory), in an otherwise empty
+// config; Failure(2) when TORVA_BOARD_KIND names no kind.
+board::BoardConfig BoardKindOf(BoardSession& s);
+
+// The board's configuration (CONFIG.DAT, or config.json on a WWIV 5 board), its kind
+// decided as BoardKindOf does; nothing when it cannot be read (the reason is on standard
+// error).
 std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s);
 
 // Network `number` (1-based) of the board's network list, and how many the list holds;

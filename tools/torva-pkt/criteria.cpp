@@ -1,6 +1,7 @@
 #include "criteria.h"
 
 #include "command_support.h"
+#include "common/text.h"
 
 namespace torva::pkt {
 
@@ -9,15 +10,15 @@ using search::Field;
 namespace {
 
 constexpr CriterionOption kOptions[] = {
-    {"--main-type", &Criteria::mainType, Field::MainType},
-    {"--minor-type", &Criteria::minorType, Field::MinorType},
-    {"--subtype", &Criteria::subtype, Field::Subtype},
-    {"--from", &Criteria::from, Field::From},
-    {"--to", &Criteria::to, Field::To},
-    {"--age", &Criteria::age, Field::Age},
-    {"--size", &Criteria::size, Field::Size},
-    {"--method", &Criteria::method, Field::Method},
-    {"--text", &Criteria::text, Field::Text},
+    {"--main-type", "mainType", &Criteria::mainType, Field::MainType},
+    {"--minor-type", "minorType", &Criteria::minorType, Field::MinorType},
+    {"--subtype", "subtype", &Criteria::subtype, Field::Subtype},
+    {"--from", "from", &Criteria::from, Field::From},
+    {"--to", "to", &Criteria::to, Field::To},
+    {"--age", "age", &Criteria::age, Field::Age},
+    {"--size", "size", &Criteria::size, Field::Size},
+    {"--method", "method", &Criteria::method, Field::Method},
+    {"--text", "text", &Criteria::text, Field::Text},
 };
 
 }  // namespace
@@ -47,11 +48,16 @@ bool AnyCriterion(const Criteria& c) {
 search::SearchForm FormOf(const Criteria& c) {
   search::SearchForm form;
   for (const CriterionOption& o : kOptions) {
-    const std::optional<std::string>& value = c.*(o.value);
-    if (!value) continue;
-    if (search::ApplyField(form, o.field, *value) != search::Applied::Set)
-      throw Failure(2, std::string(o.name) + " '" + *value + "': expected " +
-                           CriterionHelp(o.field));
+    const std::optional<std::string>& given = c.*(o.value);
+    if (!given) continue;
+    // A shell quote keeps blanks that nobody sees; the form holds no blank in a subtype.
+    const std::string value(o.field == Field::Subtype ? common::Trim(*given) : *given);
+    if (o.field == Field::Subtype && value.find_first_of(" \t") != std::string::npos)
+      throw Failure(2, std::string(o.name) + " '" + *given +
+                           "': a subtype holds no blank; expected " + CriterionHelp(o.field));
+    if (search::ApplyField(form, o.field, value) != search::Applied::Set)
+      throw Failure(2,
+                    std::string(o.name) + " '" + *given + "': expected " + CriterionHelp(o.field));
   }
   form.includeDeleted = c.deleted ? search::kSet : 0;
   form.matchOnAll = c.all ? search::kSet : 0;

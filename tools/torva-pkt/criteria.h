@@ -13,6 +13,7 @@ namespace torva::pkt {
 
 struct CriterionOption {
   const char* name;  // --main-type ...
+  const char* key;   // mainType ..., for JSON
   std::optional<std::string> Criteria::*value;
   search::Field field;
 };

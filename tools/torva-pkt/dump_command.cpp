@@ -15,6 +15,7 @@
 #include "output.h"
 #include "packet/packet_format.h"
 #include "packet_session.h"
+#include "progress.h"
 
 namespace torva::pkt {
 namespace {
@@ -43,17 +44,22 @@ int Dump(const DumpRequest& req) {
   std::optional<ItemStream> stream;
   if (req.json) stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)}});
   const std::string count = std::to_string(s.packet.itemCount());
+  progress::Step("Dumping " + file.name);
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
-    if (n % kTickItems == 0) s.io.Tick();
+    if (n % kTickItems == 0) {
+      progress::Percent(static_cast<int>(int64_t{n} * 100 / s.packet.itemCount()));
+      s.io.Tick();
+    }
     reader.Read(n);
     const std::string_view text = reader.Text();
-    if (req.json) {
-      std::string& b = stream->Next();
+    if (req.json || req.jsonLines) {
+      std::string& b = req.json ? stream->Next() : out.buffer();
       b.push_back('{');
       reader.AppendFields(b, true);
       b += ",\"text\":";
       AppendJsonString(b, text);
       b.push_back('}');
+      if (req.jsonLines) b.push_back('\n');
       out.Spill();
       continue;
     }

@@ -9,8 +9,8 @@
  * with an item header, an existing file without --append or --force, an item number
  * beyond the packet.  An overwrite replaces the old file only when every item is written.
  *
- * Exit status: 0 done, 1 the writing failed (the old file is kept), 2 refused or
- * unreadable input.
+ * Exit status: 0 done, 1 no item matched (no file is written) or the writing failed (the
+ * old file is kept), 2 refused or unreadable input.
  */
 #include <filesystem>
 #include <iostream>
@@ -25,6 +25,7 @@
 #include "criteria.h"
 #include "extract/extractor.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "search/matching.h"
 
 namespace torva::pkt {
@@ -56,22 +57,32 @@ class ExtractRun {
   explicit ExtractRun(const ExtractRequest& f) : flags_(f), session_(f.yes, false) {}
 
   int Run() {
-    if (AnyCriterion(flags_.criteria)) {
-      matcher_.emplace(FormOf(flags_.criteria), common::Stamp(session_.clock));
-      if (search::CountSFlags(matcher_->form()) == 0)
-        throw Failure(2, "no criteria given (see torva-pkt search --help)");
-    }
+    const bool criteria = AnyCriterion(flags_.criteria);
+    const search::SearchForm form = FormOf(flags_.criteria);
+    if (criteria && search::CountSFlags(form) == 0)
+      throw Failure(2, "no criteria given (see torva-pkt search --help)");
     session_.Load(ResolvePacket(flags_.packet), LoadMode::ReadOnly);
+    // Ages in the unit of the packet's item dates, which the load knows.
+    if (criteria)
+      matcher_.emplace(form, common::Stamp(session_.clock, session_.packet.boardKind()));
     const std::vector<packet::ItemRange> ranges = Ranges();
     CheckOutput();
-    extract::OutputFile out(files_, io_);
+    extract::OutputFile out(files_, io_, session_.packet.boardKind());
     Open(out);
     int32_t written = 0;
+    for (const packet::ItemRange& r : ranges) total_ += std::abs(r.to - r.from) + 1;
+    progress::Step("Extracting from " + packet_.name());
     for (const packet::ItemRange& r : ranges) {
       const extract::RangeResult result =
           extract::ExtractRange(packet_, out, r.from, r.to, Options(), flags_.network, Hooks());
       written += result.written;
       if (result.error != 0) return Failed(out, result.error);
+    }
+    progress::Done();
+    // Nothing to write is no file: an empty one would read as a result.
+    if (written == 0) {
+      out.Abandon();
+      throw Failure(1, "no item matched; " + flags_.output + " not written");
     }
     try {
       out.Commit();
@@ -139,9 +150,12 @@ class ExtractRun {
 
   extract::RangeHooks Hooks() {
     extract::RangeHooks hooks;
+    hooks.showItem = [this](int32_t) {
+      progress::Percent(static_cast<int>(++done_ * 100 / std::max<int64_t>(total_, 1)));
+    };
     hooks.badFormat = [](int32_t item) {
-      std::cerr << "torva-pkt: item " << item
-                << ": message text is not properly formatted; not extracted\n";
+      progress::Line("torva-pkt: item " + std::to_string(item) +
+                     ": message text is not properly formatted; not extracted");
     };
     if (flags_.utf8) hooks.encode = Utf8Lines;
     if (matcher_) {
@@ -170,6 +184,7 @@ class ExtractRun {
   files::FileAccess& files_ = session_.files;
   packet::LoadedPacket& packet_ = session_.packet;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
+  int64_t total_ = 0, done_ = 0;            // items to look at, and looked at
 };
 
 }  // namespace

@@ -25,62 +25,93 @@ std::string_view ItemReader::Text() {
   return text_;
 }
 
+namespace {
+
+// A field's key as it goes before its value: a JSON member (with the comma before all
+// but the first) or a "key: " line.
+struct Key {
+  std::string_view json, text;
+};
+constexpr Key kKeys[] = {
+    {"\"number\":", "number: "},
+    {",\"position\":", "position: "},
+    {",\"length\":", "length: "},
+    {",\"mainType\":", "mainType: "},
+    {",\"minorType\":", "minorType: "},
+    {",\"method\":", "method: "},
+    {",\"fromSystem\":", "fromSystem: "},
+    {",\"fromUser\":", "fromUser: "},
+    {",\"toSystem\":", "toSystem: "},
+    {",\"toUser\":", "toUser: "},
+    {",\"listLength\":", "listLength: "},
+    {",\"destination\":", "destination: "},
+    {",\"destinations\":", "destinations: "},
+    {",\"date\":", "date: "},
+    {",\"dateText\":", "dateText: "},
+    {",\"age\":", "age: "},
+    {",\"deleted\":", "deleted: "},
+    {",\"name\":", "name: "},
+};
+enum KeyIndex { kNumber, kDestinations = 12, kDate, kDateText, kAge, kDeleted, kName };
+
+// The fields of fixed size, made in place and appended whole.
+class Fields {
+ public:
+  explicit Fields(bool json) : json_(json) {}
+  void Key(int k) {
+    if (!json_ && k > 0) data_[size_++] = '\n';
+    Put(json_ ? kKeys[k].json : kKeys[k].text);
+  }
+  void Put(std::string_view text) {
+    std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Number(int64_t v) {
+    size_ = static_cast<size_t>(std::to_chars(data_ + size_, data_ + sizeof data_, v).ptr - data_);
+  }
+  void AppendTo(std::string& out) const { out.append(data_, size_); }
+
+ private:
+  bool json_;
+  char data_[512];  // 13 numbers, a date and their keys
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 void ItemReader::AppendFields(std::string& out, bool json) {
   const packet::ItemIndex& e = entry_;
   const auto& c = p_.current();
   const auto& h = c.header;
-  bool first = true;
-  auto key = [&](std::string_view k) {
-    if (json) {
-      if (!first) out.push_back(',');
-      out.push_back('"');
-      out += k;
-      out += "\":";
-    } else {
-      out += k;
-      out += ": ";
-    }
-    first = false;
-  };
-  auto end = [&] {
-    if (!json) out.push_back('\n');
-  };
-  auto number = [&](std::string_view k, int64_t v) {
-    key(k);
-    AppendNumber(out, v);
-    end();
-  };
-  number("number", c.number);
-  number("position", e.position);
-  number("length", e.length);
-  number("mainType", e.mainType);
-  number("minorType", e.minorType);
-  number("method", h.method);
-  number("fromSystem", e.fromSystem);
-  number("fromUser", h.fromUser);
-  number("toSystem", h.toSystem);
-  number("toUser", h.toUser);
-  number("listLength", h.listLength);
-  number("destination", e.destination);
-  key("destinations");
+  Fields f(json);
+  const int64_t numbers[] = {c.number,    e.position, e.length,     e.mainType,
+                             e.minorType, h.method,   e.fromSystem, h.fromUser,
+                             h.toSystem,  h.toUser,   h.listLength, e.destination};
+  for (int k = 0; k < kDestinations; ++k) {
+    f.Key(k);
+    f.Number(numbers[k]);
+  }
+  f.Key(kDestinations);
+  f.AppendTo(out);
   AppendJsonArray(out, c.nodes);
-  end();
-  number("date", h.date);
-  key("dateText");
+  Fields g(json);
+  g.Key(kDate);
+  g.Number(h.date);
+  g.Key(kDateText);
   char date[common::kDateTextSize + 2] = {'"'};
-  common::WriteDateText(h.date, date + 1);
+  common::WriteDateText(common::LocalDate(h.date, p_.boardKind()), date + 1);
   date[common::kDateTextSize + 1] = '"';
-  out.append(date, sizeof date);
-  end();
-  number("age", e.age);
-  key("deleted");
-  out += h.Deleted() ? "true" : "false";
-  end();
-  key("name");
+  g.Put({date, sizeof date});
+  g.Key(kAge);
+  g.Number(e.age);
+  g.Key(kDeleted);
+  g.Put(h.Deleted() ? "true" : "false");
+  g.Key(kName);
+  g.AppendTo(out);
   std::string_view name = Name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);  // the display's blank
   AppendJsonString(out, name);
-  end();
+  if (!json) out.push_back('\n');
 }
 
 namespace {
@@ -167,9 +198,7 @@ void AppendPickerLine(std::string& out, ItemReader& r) {
 void AppendItemLine(std::string& out, ItemReader& reader, int32_t n, bool json) {
   reader.Read(n);
   if (json) {
-    out.push_back('{');
-    reader.AppendFields(out, true);
-    out.push_back('}');
+    reader.AppendObject(out);
   } else {
     AppendPickerLine(out, reader);
   }

@@ -32,6 +32,12 @@ class ItemReader {
   // The fields of the item as `dump` and `scan --json` give them, in this order: the
   // members of a compact JSON object, or one "key: value" line each.
   void AppendFields(std::string& out, bool json);
+  // The fields as one compact JSON object.
+  void AppendObject(std::string& out) {
+    out.push_back('{');
+    AppendFields(out, true);
+    out.push_back('}');
+  }
 
  private:
   packet::LoadedPacket& p_;

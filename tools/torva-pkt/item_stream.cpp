@@ -12,6 +12,17 @@ std::string JsonText(const std::vector<std::string>& utf8) {
   return nlohmann::json(utf8).dump();
 }
 
+std::string JsonText(const JsonMembers& members) {
+  std::string out = "{";
+  for (const auto& [key, value] : members) {
+    if (out.size() > 1) out.push_back(',');
+    out += JsonText(key);
+    out.push_back(':');
+    out += value;
+  }
+  return out + "}";
+}
+
 ItemStream::ItemStream(Output& out, const JsonMembers& head) : out_(out) {
   out_ << "{";
   for (const auto& [key, value] : head) out_ << "\n  " << JsonText(key) << ": " << value << ",";

@@ -17,6 +17,8 @@ using JsonMembers = std::vector<std::pair<std::string, std::string>>;
 // Compact JSON of UTF-8 text and of a list of such texts, as the JSON library writes them.
 std::string JsonText(std::string_view utf8);
 std::string JsonText(const std::vector<std::string>& utf8);
+// A compact JSON object of the members.
+std::string JsonText(const JsonMembers& members);
 
 // { head members, one to a line, "items": [ ...one item to a line... ], tail members }
 class ItemStream {

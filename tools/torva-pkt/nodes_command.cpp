@@ -15,9 +15,11 @@
 #include "board/board.h"
 #include "board/node_table.h"
 #include "board/regions.h"
+#include "board/wwiv5_config.h"
 #include "command_support.h"
 #include "commands.h"
 #include "files/path_resolver.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -44,7 +46,7 @@ std::string RegionOf(const board::RegionTable& regions, const board::NodeRecord&
 }
 
 json NodeJson(int index, const board::NodeEntry& e, const board::NodeRecord& r,
-              const std::string& region) {
+              const std::string& region, common::BoardKind kind) {
   return {{"index", index},
           {"record", e.record},
           {"number", e.number},
@@ -54,6 +56,7 @@ json NodeJson(int index, const board::NodeEntry& e, const board::NodeRecord& r,
           {"group", r.group},
           {"speed", r.speed},
           {"flags", r.flags},
+          {"flagNames", board::FlagNames(r.flags, kind)},
           {"next", e.next},
           {"hops", e.hops}};
 }
@@ -81,11 +84,12 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
   const auto chosen = BoardNetwork(s, *config, req.network);
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
-  networkJson = {{"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
-  if (!req.networkGiven)
-    std::cerr << "Network " << req.network << " (" << Shown(board::FieldText(n.name))
-              << "), the first of the board's " << chosen->networks
-              << " (--network N chooses another)\n";
+  networkJson = {
+      {"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
+  if (!req.networkGiven && progress::Remarks())
+    progress::Line("Network " + std::to_string(req.network) + " (" +
+                   Shown(board::FieldText(n.name)) + "), the first of the board's " +
+                   std::to_string(chosen->networks) + " (--network N chooses another)");
   return n.directory + "BBSDATA.NET";
 }
 
@@ -93,8 +97,10 @@ int Nodes(NodesRequest req) {
   req.file = FromShell(req.file);
   BoardSession s(req.board);
   std::optional<board::BoardConfig> config;
-  const bool haveBoard = req.file.empty() || s.files.Exists("CONFIG.DAT");
+  const bool haveBoard =
+      req.file.empty() || s.files.Exists("CONFIG.DAT") || s.files.Exists(board::kConfigJson);
   if (haveBoard && !(config = ReadBoardConfig(s))) return 1;
+  const common::BoardKind kind = config ? config->kind : BoardKindOf(s).kind;
   json networkJson = nullptr;
   const auto name = NodeListName(s, req, config, networkJson);
   if (!name) return 1;
@@ -120,7 +126,7 @@ int Nodes(NodesRequest req) {
   json out = {{"network", networkJson}, {"file", Shown(*name)}, {"nodes", json::array()}};
   for (int i = 1; i <= table.N(); ++i) {
     const auto& r = records.at(table[i].record - 1);
-    out["nodes"].push_back(NodeJson(i, table[i], r, RegionOf(regions, r)));
+    out["nodes"].push_back(NodeJson(i, table[i], r, RegionOf(regions, r), kind));
   }
   std::cout << out.dump(2) << "\n";
   return 0;

@@ -38,6 +38,7 @@ class Output {
  private:
   static constexpr size_t kPiece = 1 << 20;
   int fd_;
+  bool terminal_;
   std::string buffer_;
 };
 

@@ -1,6 +1,10 @@
 #include "packet_session.h"
 
+#include <cstdlib>
 #include <filesystem>
+
+#include "common/text.h"
+#include "progress.h"
 
 namespace torva::pkt {
 
@@ -18,8 +22,33 @@ PacketFile ResolvePacket(const std::string& path) {
   if (path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':'))
     throw Failure(2, path + ": cannot be opened as a packet (a backslash or drive letter in the name)");
   const fs::path p(path);
-  const std::string dir = p.parent_path().string();
-  return {dir.empty() ? "./" : dir + "/", p.filename().string(), path};
+  std::string dir = p.parent_path().string();
+  dir = dir.empty() ? "./" : dir + "/";
+  const common::BoardKind kind = PacketBoardKind(dir);
+  return {dir, p.filename().string(), path, kind};
+}
+
+std::optional<common::BoardKind> ForcedBoardKind() {
+  const char* forced = std::getenv("TORVA_BOARD_KIND");
+  if (!forced || !*forced) return std::nullopt;
+  const std::string value = common::Upper(forced);
+  if (value == "DOS") return common::BoardKind::Dos;
+  if (value == "WWIV5") return common::BoardKind::Wwiv5;
+  if (value != "AUTO")
+    throw Failure(
+        2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" + std::string(forced) + "\"");
+  return std::nullopt;
+}
+
+common::BoardKind PacketBoardKind(const std::string& dir) {
+  if (const auto forced = ForcedBoardKind()) return *forced;
+  // WWIV 5 writes config.json where DOS WWIV had CONFIG.DAT, in the board's directory.
+  std::error_code ec;
+  for (const fs::path& board : {fs::path(dir), fs::path(dir) / ".."}) {
+    if (fs::exists(board / "config.json", ec)) return common::BoardKind::Wwiv5;
+    if (fs::exists(board / "CONFIG.DAT", ec) || fs::exists(board / "config.dat", ec)) break;
+  }
+  return common::BoardKind::Dos;
 }
 
 PacketSession::PacketSession(bool yes, bool echo)
@@ -33,13 +62,16 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   packet::ScanOptions options;
   options.onIndexed = std::move(onIndexed);
   options.ownNode = node;
+  options.boardKind = file.kind;
   options.dryRun = mode != LoadMode::Repair;
   options.lockForWriting = mode == LoadMode::Rewrite;
   if (options.dryRun) {
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }
-  if (packet.Scan(file.dir, file.name, options)) return;
+  const bool loaded = packet.Scan(file.dir, file.name, options);
+  progress::Done();  // the scan's line; the command's own work has its own
+  if (loaded) return;
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
   if (why.empty()) why = "cannot open";

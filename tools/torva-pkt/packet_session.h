@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "batch_io.h"
 #include "command_support.h"
+#include "common/board_kind.h"
 #include "common/clock.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
@@ -18,14 +20,23 @@
 namespace torva::pkt {
 
 // A packet file named on the command line: its directory (ending in "/") and name as the
-// scan opens them, and the path as given, for messages.
+// scan opens them, the path as given, for messages, and the kind of board it is on.
 struct PacketFile {
   std::string dir, name, shown;
+  common::BoardKind kind = common::BoardKind::Dos;
 };
 
 // Failure(2) when the path is no regular file, or one that the board's path mapping
 // would read as another file (a backslash or a drive letter in the name).
 PacketFile ResolvePacket(const std::string& path);
+
+// The kind of board whose rules judge a packet in `dir`: TORVA_BOARD_KIND (DOS or WWIV5)
+// when set, else WWIV 5 when the board around it (the packet's directory, or the one
+// above it, where a board keeps its network directories) has a config.json and no
+// CONFIG.DAT nearer; DOS otherwise.  Failure(2) for another value of TORVA_BOARD_KIND.
+common::BoardKind PacketBoardKind(const std::string& dir);
+// The kind TORVA_BOARD_KIND sets, nothing for AUTO or unset; Failure(2) for another value.
+std::optional<common::BoardKind> ForcedBoardKind();
 
 enum class LoadMode {
   ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes

@@ -17,7 +17,7 @@ struct Criteria {
 
 struct ScanRequest {
   std::string packet;
-  bool json = false, dryRun = false, yes = false;
+  bool json = false, jsonLines = false, dryRun = false, yes = false;
   uint16_t node = 0;
 };
 
@@ -27,7 +27,7 @@ struct CheckRequest {
 
 struct DumpRequest {
   std::string packet;
-  bool json = false, yes = false;
+  bool json = false, jsonLines = false, yes = false;
 };
 
 struct ShowRequest {
@@ -50,7 +50,7 @@ struct RewriteRequest {
 struct SearchRequest {
   std::string packet;
   Criteria criteria;
-  bool json = false, count = false, yes = false;
+  bool json = false, jsonLines = false, count = false, yes = false;
 };
 
 struct ExtractRequest {

@@ -20,6 +20,7 @@
 #include "criteria.h"
 #include "packet/editing.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "search/matching.h"
 
 namespace torva::pkt {
@@ -56,7 +57,7 @@ std::vector<packet::ItemRange> MatchingRuns(LoadedPacket& p, const search::Searc
     return false;
   };
   std::vector<packet::ItemRange> runs;
-  search::Matcher matcher(form, common::Stamp(p.clock()));
+  search::Matcher matcher(form, common::Stamp(p.clock(), p.boardKind()));
   const bool read = matcher.ForEachMatch(p, [&](int32_t n) {
     if (!inside(n)) return;
     if (!p.ReadHeader(p.Entry(n).position).Deleted()) ++deleted;
@@ -107,7 +108,7 @@ int Rewrite(const RewriteRequest& req) {
     result = packet::Rewrite(s.packet, options);
   } catch (const common::ProgramExit&) {
     // Interrupted, or a failure already reported: the copy never replaced the packet.
-    std::cerr << "torva-pkt: " << file.shown << ": not rewritten, the packet is unchanged\n";
+    progress::Line("torva-pkt: " + file.shown + ": not rewritten, the packet is unchanged");
     throw;
   }
   using packet::RewriteOutcome;

@@ -15,6 +15,7 @@
 #include "item_stream.h"
 #include "output.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "repairs.h"
 
 namespace torva::pkt {
@@ -25,9 +26,13 @@ namespace fs = std::filesystem;
 void ReportScanWrites(PacketSession& s, int64_t before, bool dryRun, bool json) {
   // What the scan changed goes beside its progress, so the listing stays the listing.  A
   // real scan's progress has told each change already, in the engine's words.
+  // A scan that changes nothing has nothing to report unless asked.
+  const auto& writes = s.packet.scanWrites();
+  const int64_t grown = s.packet.FileSize() - before;
+  if (writes.empty() && grown <= 0 && !progress::Verbose()) return;
   if (dryRun || json)
-    for (const auto& w : s.packet.scanWrites()) std::cerr << RepairLine(w, dryRun) << "\n";
-  std::cerr << RepairSummary(s.packet.scanWrites(), s.packet.FileSize() - before, dryRun) << "\n";
+    for (const auto& w : writes) progress::Line(RepairLine(w, dryRun));
+  progress::Line(RepairSummary(writes, grown, dryRun));
 }
 
 int Scan(const ScanRequest& req) {
@@ -37,9 +42,9 @@ int Scan(const ScanRequest& req) {
   const LoadMode mode = req.dryRun ? LoadMode::ReadOnly : LoadMode::Repair;
   Output out;
   if (!req.json) {
-    // The listing is made while the scan walks the packet, from the bytes the scan has
-    // just mapped; an item's line is written once the next item shows that recovery will
-    // not replace it.
+    // The listing (or the JSON lines) is made while the scan walks the packet, from the
+    // bytes the scan has just mapped; an item's line is written once the next item shows
+    // that recovery will not replace it.
     ItemReader reader(s.packet);
     int32_t heldItem = 0;
     size_t heldStart = 0;  // where the held item's line starts in the output buffer
@@ -51,7 +56,7 @@ int Scan(const ScanRequest& req) {
         heldItem = n;
         heldStart = out.buffer().size();
       }
-      AppendItemLine(out.buffer(), reader, n, false);
+      AppendItemLine(out.buffer(), reader, n, req.jsonLines);
     });
     out.Flush();
     ReportScanWrites(s, before, req.dryRun, req.json);
@@ -61,15 +66,12 @@ int Scan(const ScanRequest& req) {
   s.Load(file, mode, req.node);
   ReportScanWrites(s, before, req.dryRun, req.json);
   ItemReader reader(s.packet);
-  ItemStream stream(out, {{"packet", JsonText(file.name)},
-                          {"size", std::to_string(s.packet.FileSize())}});
+  ItemStream stream(
+      out, {{"packet", JsonText(file.name)}, {"size", std::to_string(s.packet.FileSize())}});
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
     if (n % kTickItems == 0) s.io.Tick();
     reader.Read(n);
-    std::string& b = stream.Next();
-    b.push_back('{');
-    reader.AppendFields(b, true);
-    b.push_back('}');
+    reader.AppendObject(stream.Next());
     out.Spill();
   }
   stream.Finish({{"log", JsonText(s.io.log())}, {"messages", JsonText(s.io.Notices())}});

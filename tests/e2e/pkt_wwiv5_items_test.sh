@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# torva-pkt on the packets WWIV 5.9 wrote (tests/data/wwiv5) and on a generated 1 MB mail:
+# the board's kind, found beside the packet or set by TORVA_BOARD_KIND, picks the rules;
+# on a WWIV 5 board the long mail is shown, found, extracted and kept whole, and the
+# analysis mail to system 0 survives a rewrite.
+set -u
+bin=${TORVA_BIN_DIR:?}/torva-pkt
+data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
+work=$(mktemp -d)
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() {  # expect WHAT TEXT FILE
+  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
+}
+status() {  # status WHAT WANTED COMMAND...
+  local what=$1 want=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want ($(head -c 200 "$work/err"))"
+}
+
+# The board as WWIV 5.9 left it, writable, with the mixed packet in a network directory.
+cp -r "$data/board" "$work/board"
+chmod -R u+w "$work/board"
+cp "$data/packets/wwiv_mix.net" "$work/board/testnet/wwiv_mix.net"
+mkdir -p "$work/loose"
+cp "$data/packets/wwiv_mix.net" "$work/loose/wwiv_mix.net"
+
+# WWIV 5's net update (method 0) is damage on a DOS board, and valid on a WWIV 5 board.
+status "check, no board around it" 1 "$bin" check "$work/loose/wwiv_mix.net"
+expect "check, no board around it" "Invalid method" "$work/out"
+status "check, TORVA_BOARD_KIND=WWIV5" 0 env TORVA_BOARD_KIND=WWIV5 "$bin" check "$work/loose/wwiv_mix.net"
+expect "check, TORVA_BOARD_KIND=WWIV5" "clean, 22 items" "$work/out"
+status "check on the WWIV 5 board" 0 "$bin" check "$work/board/testnet/wwiv_mix.net"
+status "check, TORVA_BOARD_KIND=DOS" 1 env TORVA_BOARD_KIND=DOS "$bin" check "$work/board/testnet/wwiv_mix.net"
+status "bad TORVA_BOARD_KIND" 2 env TORVA_BOARD_KIND=DOS5 "$bin" check "$work/loose/wwiv_mix.net" \
+  "$work/board/testnet/wwiv_mix.net"
+expect "bad TORVA_BOARD_KIND" "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5" "$work/err"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "bad TORVA_BOARD_KIND: told $(wc -l <"$work/err") times"
+
+# The analysis mail to system 0 is kept by a rewrite.
+before=$(cksum <"$work/board/icenet/local.net")
+status "rewrite local.net" 0 "$bin" rewrite "$work/board/icenet/local.net"
+expect "rewrite local.net" "kept 1 item, dropped 0" "$work/out"
+[ "$(cksum <"$work/board/icenet/local.net")" = "$before" ] || fail "rewrite changed local.net"
+
+# A short mail, then a 1 MiB mail whose last line is "THE END.".
+le() {  # le BYTES VALUE
+  local i s=""
+  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
+  printf '%b' "$s"
+}
+now=$(date +%s)
+mail() {  # mail LENGTH: a mail header from 2 to 1, text to follow
+  le 2 1; le 2 1; le 2 2; le 2 1; le 2 2; le 2 0; le 2 0; le 4 "$now"; le 4 "$1"; le 2 0
+}
+long=$((1024 * 1024))
+{
+  printf 'Long\0Sam #1 @2\r\nFri Dec 25 12:00:00 2026\r\n'
+  head -c "$long" /dev/zero | tr '\0' 'x'
+} | head -c $((long - 10)) >"$work/text"
+printf 'THE END.\r\n' >>"$work/text"
+{ mail 5; printf 'short'; mail "$long"; cat "$work/text"; } >"$work/board/testnet/long.net"
+packet=$work/board/testnet/long.net
+
+status "check, long mail on a DOS board" 1 env TORVA_BOARD_KIND=DOS "$bin" check "$packet"
+expect "check, long mail on a DOS board" "Invalid length" "$work/out"
+status "check, long mail" 0 "$bin" check "$packet"
+status "show --raw" 0 "$bin" show --raw "$packet" 2
+cmp -s "$work/out" "$work/text" || fail "show --raw: not the mail's text byte for byte"
+status "search --text at its end" 0 "$bin" search --count --text "the end" "$packet"
+[ "$(cat "$work/out")" = "1" ] || fail "search --text: $(cat "$work/out") matches"
+status "extract" 0 "$bin" extract "$packet" -o "$work/long.txt" --items 2
+expect "extract" "THE END." "$work/long.txt"
+[ "$(stat -c %s "$work/long.txt")" -gt $((long - 100)) ] || fail "extract: text cut short"
+status "rewrite --delete 1" 0 "$bin" rewrite "$packet" --delete 1
+{ mail "$long"; cat "$work/text"; } >"$work/want"
+cmp -s "$packet" "$work/want" || fail "rewrite: the long mail did not stay byte for byte"
+
+[ "$failures" -eq 0 ] && echo "pkt_wwiv5_items_test: all passed"
+exit $((failures > 0))

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The viewer in tmux on the board WWIV 5.9 wrote (tests/data/wwiv5/board): it starts from
+# config.json, offers the packets of networks.json's networks and names the node flags the
+# WWIV 5 way; a broken config.json ends it with exit code 1 before the screen.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_programs
+tmux_setup wwiv5
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+cp -r "${TORVA_SOURCE_DIR:?}/tests/data/wwiv5/board" "$work/board"
+printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
+open_packet w5 testnet s2.net
+capture w5 | grep -qF "testnet" || fail w5 "no network name"
+# The origin of the item is this system, node 1: a network coordinator and telnet node.
+send w5 "Interop Home BBS" M-f
+capture w5 | grep -qF "[■] NC" || fail w5 "NC not marked"
+capture w5 | grep -qF "[■] Telnet" || fail w5 "Telnet not marked"
+capture w5 | grep -qF "USR HST96" && fail w5 "a DOS flag label on a WWIV 5 board"
+send w5 "Use cursor keys to step through packet" Escape
+send w5 "Are you sure you want to exit TORVA? [y/n]" M-x
+tm send-keys -t w5 y
+wait_for w5 "EXIT=0"
+capture w5 | grep -qxF "■ Reading config.json" || fail w5 "start-up line missing"
+
+printf '{"config": {"datadir": "data",' >"$work/board/config.json"
+tm new-session -d -s bad -x 80 -y 25 -c "$work/board" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+wait_for bad "EXIT=1"
+capture bad | grep -qF "Error: config.json: parse error at line 1" || fail bad "no reason given"
+echo "wwiv5 board: ok"
