@@ -165,6 +165,26 @@ uint16_t IndexAge(uint32_t date, uint32_t now) {
   return age > 999 ? kAgeOverflow : static_cast<uint16_t>(age);
 }
 
+namespace {
+
+// The index entry of a valid item at `start`; `firstListWord` is the first word of its
+// destination list, read only when the list has one entry.
+ItemIndex EntryFor(int64_t start, const ItemHeader& h, uint16_t firstListWord, uint32_t now) {
+  ItemIndex e;
+  e.position = static_cast<int32_t>(start);
+  e.length = h.length;
+  e.mainType = h.mainType;
+  e.minorType = h.minorType;
+  e.fromSystem = h.fromSystem;
+  e.destination = h.listLength == 0   ? h.toSystem
+                  : h.listLength == 1 ? firstListWord
+                                      : static_cast<uint16_t>(h.listLength);
+  e.age = IndexAge(h.date, now);
+  return e;
+}
+
+}  // namespace
+
 // Index entries on their way to the index file, written a block at a time.
 class IndexWriter {
  public:
@@ -506,16 +526,8 @@ bool LoadedPacket::ScanItems() {
     io_.Progress(static_cast<int>(std::min<int64_t>(at, size) * 100 / size), itemCount_);
   };
   auto index_item = [&](int64_t start, const ItemHeader& h) {
-    ItemIndex e;
-    e.position = static_cast<int32_t>(start);
-    e.length = h.length;
-    e.mainType = h.mainType;
-    e.minorType = h.minorType;
-    e.fromSystem = h.fromSystem;
-    e.destination = h.listLength == 0   ? h.toSystem
-                    : h.listLength == 1 ? walker_->Word(start + kItemHeaderSize)
-                                        : static_cast<uint16_t>(h.listLength);
-    e.age = IndexAge(h.date, now);
+    const ItemIndex e =
+        EntryFor(start, h, h.listLength == 1 ? walker_->Word(start + kItemHeaderSize) : 0, now);
     if (h.mainType == kDeletedType) ++deletedFound_;
     ++itemCount_;
     lastEntry = e;
@@ -868,7 +880,7 @@ LoadedPacket::FileChange LoadedPacket::CheckFile() {
   if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
   // A dry run's placeholder may reach past the real end: growth starts beyond it.
   if (open.st_size < scannedSize_) return FileChange::Shortened;
-  if (open.st_size > std::max(scannedSize_, overlayEnd_)) return FileChange::Grew;
+  if (open.st_size > indexedEnd()) return FileChange::Grew;
   return FileChange::Same;
 }
 
@@ -876,9 +888,9 @@ LoadedPacket::Growth LoadedPacket::IndexGrowth() {
   Growth growth;
   if (!loaded() || scanning_) return growth;
   const int64_t size = files_.Length(packetFile_);
-  int64_t pos = std::max(scannedSize_, overlayEnd_) + 1;
+  int64_t pos = indexedEnd() + 1;
   if (size < pos) return growth;
-  const uint32_t now = common::Stamp(clock_);
+  const uint32_t now = common::Stamp(clock_, options_.boardKind);
   std::vector<uint8_t> raw;
   int32_t deleted = 0;
   ItemWalk walk(*this);
@@ -888,30 +900,21 @@ LoadedPacket::Growth LoadedPacket::IndexGrowth() {
   constexpr int64_t kLastPosition = std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize;
   while (pos + kItemHeaderSize - 1 <= size && pos <= kLastPosition) {
     ItemHeader h = ReadHeader(pos);
-    if (!Validate(h, pos, kNoEnd, name_, nullptr).valid || (h.Deleted() && h.listLength != 0)) {
+    if (!Validate(h, pos, kNoEnd, name_, nullptr, options_.boardKind).valid ||
+        (h.Deleted() && h.listLength != 0)) {
       if (growthDamagedAt_ != pos) {
         growthDamagedAt_ = pos;
         growth.damaged = true;
         ItemHeader logged = ReadHeader(pos);
-        Validate(logged, pos, kNoEnd, name_, &io_);
+        Validate(logged, pos, kNoEnd, name_, &io_, options_.boardKind);
       }
       break;
     }
     const int64_t end = pos + h.ItemSize() - 1;
     if (end > size) break;
-    ItemIndex e;
-    e.position = static_cast<int32_t>(pos);
-    e.length = h.length;
-    e.mainType = h.mainType;
-    e.minorType = h.minorType;
-    e.fromSystem = h.fromSystem;
     uint8_t first[2] = {};
     if (h.listLength == 1) ReadBytes(pos + kItemHeaderSize, first, sizeof first);
-    e.destination = h.listLength == 0   ? h.toSystem
-                    : h.listLength == 1 ? common::GetLe16(first)
-                                        : static_cast<uint16_t>(h.listLength);
-    e.age = IndexAge(h.date, now);
-    const auto bytes = e.Bytes();
+    const auto bytes = EntryFor(pos, h, common::GetLe16(first), now).Bytes();
     raw.insert(raw.end(), bytes.begin(), bytes.end());
     if (h.Deleted()) ++deleted;
     ++growth.added;

@@ -420,6 +420,18 @@ TEST(DemoBoardWriteTest, Wwiv5DemoIsAWwiv5Board) {
   EXPECT_GT(items[1].header.length, 40 * 1024);
   EXPECT_EQ(items[2].header.toSystem, 0);
   EXPECT_EQ(items[2].header.fromUser, 65535);
+  const std::string bytes = demo::ReadWholeFile(f.resolver.Resolve(board.PacketPath(*p5)));
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto header = items[i].header;
+    const auto size = static_cast<int64_t>(bytes.size());
+    EXPECT_TRUE(packet::Validate(header, items[i].position, size, "p5.net", nullptr,
+                                 common::BoardKind::Wwiv5)
+                    .valid)
+        << i;
+    // The net update and the long mail are what a DOS board's rules refuse.
+    EXPECT_EQ(packet::Validate(header, items[i].position, size, "p5.net", nullptr).valid, i == 2)
+        << i;
+  }
   const char* oldZone = std::getenv("TZ");
   const std::string zone = oldZone ? oldZone : "";
   ::setenv("TZ", "UTC0", 1);

@@ -101,6 +101,26 @@ TEST(Startup, Wwiv5BoardShowsItsNodeFlagsByWwiv5Names) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+// icenet/local.net holds network3's analysis mail, from and to system 0: a rewrite with
+// DROP_BAD_NODE on (the default) keeps it, and warns of no unknown node.
+TEST(Startup, Wwiv5BoardRewriteKeepsTheMailToSystemZero) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  const std::string before = demo::ReadWholeFile(t.dir / "icenet/local.net");
+  t.terminal.Keys({"x", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.packetName, "local.net"); });
+  t.terminal.Key(k::Alt('C'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet?"), std::string::npos) << t.Line1();
+    EXPECT_EQ(t.Line2().find("unknown nodes"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key("y");
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(demo::ReadWholeFile(t.dir / "icenet/local.net"), before);
+}
+
 TEST(Startup, Wwiv5BoardWithoutAUsableConfigurationEndsWithCodeOne) {
   struct Case {
     const char* file;

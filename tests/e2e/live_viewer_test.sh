@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The viewer beside a board's own programs, in tmux on the demo board: a read-only run
 # shows READ-ONLY and refuses an edit; items appended to the packet it shows arrive on
-# screen; nothing is written to the packet, and no index lands beside it.
+# screen while it holds no lock; nothing is written to the packet, and no index lands
+# beside it.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_programs
@@ -26,8 +27,10 @@ row v 1 | grep -qF "╡ READ-ONLY ╞" || fail v "no READ-ONLY field"
 send v "Read-only: nothing is changed" M-d
 send v "Use cursor keys to step through packet" x
 
-# Another program appends the packet's own twenty items again, as WWIV appends: at the end.
-cat "$work/p1.orig" >>"$p1"
+# Another program appends the packet's own twenty items again, as WWIV appends: under
+# an exclusive flock, at the end.  The viewer holds no lock, so this never waits.
+flock -x -w 5 "$p1" sh -c 'cat "$1" >>"$2"' sh "$work/p1.orig" "$p1" ||
+  fail v "the writer waited for the viewer's lock"
 wait_for v "20 new items arrived"
 wait_for v "1 of 40"
 send v "40 of 40" End

@@ -734,6 +734,28 @@ TEST_F(PacketTest, AppendedBytesThatAreNoItemStopTheIndexingAndAreToldOnce) {
   EXPECT_EQ(FileBytes(), b.bytes() + junk);
 }
 
+// Appended items are judged by the board's own rules, as the load judged the rest: a
+// WWIV 5 text longer than DOS allows is an item there, and damage on a DOS board.
+TEST_F(PacketTest, GrowthIsValidatedByTheBoardsKind) {
+  for (const common::BoardKind kind : {common::BoardKind::Dos, common::BoardKind::Wwiv5}) {
+    const bool wwiv5 = kind == common::BoardKind::Wwiv5;
+    SCOPED_TRACE(wwiv5 ? "WWIV 5" : "DOS");
+    demo::PacketBuilder b;
+    b.AddItem(Mail(), "0123456789");
+    Write(b);
+    ScanOptions options;
+    options.boardKind = kind;
+    ASSERT_TRUE(Load(options));
+    demo::PacketBuilder tail;
+    tail.AddItem(Mail(), std::string(kLongestDosText + 1, 'x'));
+    Append(PacketPath(), tail.bytes());
+    const LoadedPacket::Growth g = loaded.IndexGrowth();
+    EXPECT_EQ(g.added, wwiv5 ? 1 : 0);
+    EXPECT_EQ(g.damaged, !wwiv5);
+    loaded.Close();
+  }
+}
+
 TEST_F(PacketTest, CheckFileTellsAPacketRemovedReplacedOrShortened) {
   using Change = LoadedPacket::FileChange;
   const std::pair<Change, std::function<void(const std::string&)>> cases[] = {

@@ -88,8 +88,9 @@ board::BoardConfig BoardKindOf(BoardSession& s) {
   board::ReadIni("TORVA.INI", "", settings, {s.files, quiet, s.files.bufferSize()});
   const std::string variable(board::kBoardKindVariable);
   board::BoardConfig config;
-  if (!board::ChooseBoardKind(s.files, settings.BOARD_KIND, std::getenv(variable.c_str()), config))
-    throw Failure(2, variable + " must be AUTO, DOS or WWIV5");
+  const char* forced = std::getenv(variable.c_str());
+  if (!board::ChooseBoardKind(s.files, settings.BOARD_KIND, forced, config))
+    throw Failure(2, variable + " must be AUTO, DOS or WWIV5, not \"" + Shown(forced) + "\"");
   return config;
 }
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/text.h"
+#include "board/board.h"
+#include "common/board_kind.h"
 #include "progress.h"
 
 namespace torva::pkt {
@@ -30,15 +31,15 @@ PacketFile ResolvePacket(const std::string& path) {
 }
 
 std::optional<common::BoardKind> ForcedBoardKind() {
-  const char* forced = std::getenv("TORVA_BOARD_KIND");
+  const std::string variable(board::kBoardKindVariable);
+  const char* forced = std::getenv(variable.c_str());
   if (!forced || !*forced) return std::nullopt;
-  const std::string value = common::Upper(forced);
-  if (value == "DOS") return common::BoardKind::Dos;
-  if (value == "WWIV5") return common::BoardKind::Wwiv5;
-  if (value != "AUTO")
-    throw Failure(
-        2, "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5, not \"" + std::string(forced) + "\"");
-  return std::nullopt;
+  const auto setting = common::ParseBoardKindSetting(forced);
+  if (!setting)
+    throw Failure(2, variable + " must be AUTO, DOS or WWIV5, not \"" + Shown(forced) + "\"");
+  if (*setting == common::BoardKindSetting::Auto) return std::nullopt;
+  return *setting == common::BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5
+                                                     : common::BoardKind::Dos;
 }
 
 common::BoardKind PacketBoardKind(const std::string& dir) {
