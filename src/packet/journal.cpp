@@ -75,6 +75,29 @@ struct Hasher {
   }
 };
 
+// Four of those side by side, for the bytes a cut removes (often a tenth of a large
+// packet): the lanes do not wait on each other.
+struct WideHasher {
+  Hasher lanes[4];
+  void Add(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+      for (int l = 0; l < 4; ++l) {
+        uint64_t w;
+        std::memcpy(&w, p + i + 8 * l, 8);
+        lanes[l].Mix(w);
+      }
+    // What is left over (less than 32 bytes) goes to the first lane; Add is called with
+    // whole multiples of 32 until the last call.
+    lanes[0].Add(p + i, n - i);
+  }
+  uint64_t Final(uint64_t length) {
+    Hasher all;
+    for (Hasher& l : lanes) all.Mix(l.h);
+    return all.Final(length);
+  }
+};
+
 void PreadAll(int fd, uint8_t* out, size_t count, int64_t offset) {
   while (count > 0) {
     const ssize_t n = ::pread(fd, out, count, static_cast<off_t>(offset));
@@ -451,8 +474,9 @@ void RemoveJudged(const std::string& path, int fd, const std::string& directory)
 
 }  // namespace
 
-uint64_t HashRange(int fd, int64_t offset, int64_t count) {
-  Hasher hash;
+template <typename H>
+uint64_t HashWith(int fd, int64_t offset, int64_t count) {
+  H hash;
   if (count <= 0) return hash.Final(0);
   void* map = ::mmap(nullptr, static_cast<size_t>(count + offset % 4096), PROT_READ, MAP_SHARED, fd,
                      static_cast<off_t>(offset - offset % 4096));
@@ -471,6 +495,10 @@ uint64_t HashRange(int fd, int64_t offset, int64_t count) {
     done += static_cast<int64_t>(n);
   }
   return hash.Final(static_cast<uint64_t>(count));
+}
+
+uint64_t HashRange(int fd, int64_t offset, int64_t count, bool wide) {
+  return wide ? HashWith<WideHasher>(fd, offset, count) : HashWith<Hasher>(fd, offset, count);
 }
 
 void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count) {
@@ -616,7 +644,8 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
     const int64_t length = now.st_size;
     const bool cut = length < h.oldLength ||
                      (h.oldLength > h.newLength &&
-                      HashRange(packetFd, h.newLength, h.oldLength - h.newLength) != h.tailHash);
+                      HashRange(packetFd, h.newLength, h.oldLength - h.newLength, plan.checkpoints) !=
+                          h.tailHash);
     if (cut) {
       // The packet was rewritten; only the journal was left.
       RemoveJudged(path, fd, directory);

@@ -68,7 +68,8 @@ struct JournalHeader {
 };
 
 // A hash of count bytes of fd from a 0-based offset; throws common::RunError on a read error.
-uint64_t HashRange(int fd, int64_t offset, int64_t count);
+// Journals of the earlier layout hashed with the narrow hash (wide false).
+uint64_t HashRange(int fd, int64_t offset, int64_t count, bool wide = true);
 
 // A journal being written by this rewrite.
 class Journal {

@@ -2,7 +2,10 @@
 // a blocking flock) while it is loaded and around a rewrite, remove or replace it, and a
 // rewrite may be ended at any moment of its write.  No item a board program wrote may
 // be lost, and nothing may bring back a removed packet.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -386,6 +389,50 @@ TEST_F(LiveBoardTest, ARewriteEndedBetweenItsStepsIsFinishedFromItsCheckpoint) {
       EXPECT_EQ(loaded.repairs()[0], "Interrupted rewrite of P1.NET completed");
       loaded.Close();
     }
+}
+
+// A journal of the earlier layout (every new byte staged after one block of header), left
+// by a rewrite of an earlier version that was ended in its pass, is finished all the same.
+TEST_F(LiveBoardTest, AJournalOfTheEarlierLayoutIsFinished) {
+  const demo::PacketBuilder b = Standard(6);
+  const std::string want = Without(b, 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(PacketPath().c_str(), &st), 0);
+  const auto put64 = [](std::string& block, size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) block[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  const auto hashOf = [&](const std::string& bytes, int64_t from, int64_t count) {
+    const std::string file = dir.path() + "hashed";
+    std::ofstream(file, std::ios::binary) << bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    const uint64_t h = HashRange(fd, from, count, false);
+    ::close(fd);
+    fs::remove(file);
+    return h;
+  };
+  std::string block(4096, '\0');
+  block.replace(0, 8, "TORVAJN1");
+  put64(block, 8, st.st_dev);
+  put64(block, 16, st.st_ino);
+  put64(block, 24, 0);
+  put64(block, 32, want.size());
+  put64(block, 40, b.bytes().size());
+  put64(block, 48, hashOf(b.bytes(), static_cast<int64_t>(want.size()),
+                          static_cast<int64_t>(b.bytes().size() - want.size())));
+  block[56] = 6;
+  block.replace(58, 6, "P1.NET");
+  put64(block, 4088, hashOf(block, 0, 4088));
+  std::ofstream(dir.path() + "____JRNL-OLDJNL.TRV", std::ios::binary) << block + want;
+  {
+    std::fstream f(PacketPath(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(30);
+    f << std::string(40, '#');  // ended in its pass
+  }
+  ASSERT_TRUE(Load(Batch()));
+  EXPECT_EQ(FileBytes(), want);
+  EXPECT_TRUE(Journals().empty());
+  ASSERT_EQ(loaded.repairs().size(), 1u);
+  EXPECT_EQ(loaded.repairs()[0], "Interrupted rewrite of P1.NET completed");
 }
 
 // A journal that never got its header belongs to a rewrite that never touched the
