@@ -372,8 +372,8 @@ int64_t CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter&
   files::MappedReader reader(files, packet.packetFile(), length);
   const int64_t moveFromGap =
       std::max<int64_t>(1, options.hooks ? options.hooks->MoveFromGap(kMoveFromGap) : kMoveFromGap);
-  Copier copier{packet, options, reader, out,         result, files.Descriptor(packet.packetFile()),
-                pieces, moveFromGap};
+  const int packetFd = files.Descriptor(packet.packetFile());
+  Copier copier{packet, options, reader, out, result, packetFd, pieces, moveFromGap};
   std::vector<ItemIndex> entries;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);

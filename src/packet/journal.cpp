@@ -294,7 +294,8 @@ void WriteCheckpoint(Plan& plan, int64_t done) {
   Hasher check;
   check.Add(c.data(), 24);
   Put64(&c[24], check.Final(24));
-  PwriteAll(plan.fd, c.data(), c.size(), kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
+  PwriteAll(plan.fd, c.data(), c.size(),
+            kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
   if (::fdatasync(plan.fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
 }
 
@@ -642,10 +643,10 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
     struct stat now {};
     if (::fstat(packetFd, &now) != 0) Fail("fstat");
     const int64_t length = now.st_size;
-    const bool cut = length < h.oldLength ||
-                     (h.oldLength > h.newLength &&
-                      HashRange(packetFd, h.newLength, h.oldLength - h.newLength, plan.checkpoints) !=
-                          h.tailHash);
+    const bool cut =
+        length < h.oldLength ||
+        (h.oldLength > h.newLength && HashRange(packetFd, h.newLength, h.oldLength - h.newLength,
+                                                plan.checkpoints) != h.tailHash);
     if (cut) {
       // The packet was rewritten; only the journal was left.
       RemoveJudged(path, fd, directory);

@@ -332,8 +332,9 @@ TEST_F(LiveBoardTest, ARewriteEndedBetweenItsStepsIsFinishedFromItsCheckpoint) {
   const auto dropped = [](int i) { return i == 2 || i == 9 || i == 17 || i == 30; };
   demo::PacketBuilder b, kept;
   for (int i = 1; i <= 40; ++i) {
-    const std::string text = "item " + std::to_string(i) + " " +
-                             std::string(i == 2 ? 2000 : 150 + 7 * i, static_cast<char>('a' + i % 26));
+    const std::string text =
+        "item " + std::to_string(i) + " " +
+        std::string(i == 2 ? 2000 : 150 + 7 * i, static_cast<char>('a' + i % 26));
     b.AddItem(Mail(), text);
     if (!dropped(i)) kept.AddItem(Mail(), text);
   }
@@ -368,7 +369,7 @@ TEST_F(LiveBoardTest, ARewriteEndedBetweenItsStepsIsFinishedFromItsCheckpoint) {
   for (const Case& c : cases)
     for (const bool appended : {false, true}) {
       SCOPED_TRACE("step " + std::to_string(c.killAt) + (c.torn ? ", checkpoint torn" : "") +
-                   (c.afterPass ? "after the pass" : "") + (appended ? ", appended" : ""));
+                   (c.afterPass ? ", after the pass" : "") + (appended ? ", appended" : ""));
       Stepped hooks;
       hooks.killAt = c.killAt;
       hooks.tornCheckpoint = c.torn;
@@ -417,8 +418,9 @@ TEST_F(LiveBoardTest, AJournalOfTheEarlierLayoutIsFinished) {
   put64(block, 24, 0);
   put64(block, 32, want.size());
   put64(block, 40, b.bytes().size());
-  put64(block, 48, hashOf(b.bytes(), static_cast<int64_t>(want.size()),
-                          static_cast<int64_t>(b.bytes().size() - want.size())));
+  put64(block, 48,
+        hashOf(b.bytes(), static_cast<int64_t>(want.size()),
+               static_cast<int64_t>(b.bytes().size() - want.size())));
   block[56] = 6;
   block.replace(58, 6, "P1.NET");
   put64(block, 4088, hashOf(block, 0, 4088));
