@@ -56,7 +56,7 @@ std::string AskName(ExtractContext& c) {
 
 // An item number 1..itemCount typed after the prompt; 0 when the field is left empty.
 int32_t AskItem(ExtractContext& c, const std::string& prompt) {
-  const int32_t count = c.state.itemCount;
+  const int32_t count = c.packet.itemCount();
   const std::string suffix = " [1-" + std::to_string(count) + "]: ";
   const int width = static_cast<int>(std::to_string(count).size());
   for (;;) {

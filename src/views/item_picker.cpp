@@ -119,7 +119,7 @@ class Picker {
   int32_t Run() {
     v_.state.mainScreenShown = false;
     Frame();
-    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
     for (;;) {
       const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
@@ -138,13 +138,13 @@ class Picker {
     if (key == k::kEsc) return ui_.HiTone(), 0;
     if (const auto move = k::CursorOrWheel(key); move && k::IsVertical(*move)) {
       ui_.HiTone();
-      c_ = MoveCursor(c_, *move, v_.state.itemCount);
+      c_ = MoveCursor(c_, *move, v_.packet.itemCount());
       DrawList();
       return std::nullopt;
     }
     if (const auto click = k::ClickOf(key)) {
       if (click->row < 9 || click->row > 15 || click->col < 7 || click->col > 71 ||
-          c_.top + click->row - 9 > v_.state.itemCount)
+          c_.top + click->row - 9 > v_.packet.itemCount())
         return ui_.LoTone(), std::nullopt;
       c_.line = click->row;
       if (click->doubled) return ui_.HiTone(), c_.Highlighted();
@@ -170,7 +170,7 @@ class Picker {
     if (key == k::Alt('L') && h_.listDest) {
       ui_.HiTone();
       h_.listDest(c_.Highlighted());
-      if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+      if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
       return Redraw();
     }
     if (key == k::Alt('F') && h_.showNode) return Origin();
@@ -229,7 +229,7 @@ class Picker {
   }
 
   void Restart() {
-    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
   }
 
@@ -252,7 +252,7 @@ class Picker {
     for (int i = 0; i < 7; ++i) {
       const int32_t item = c_.top + i;
       const int row = 9 + i;
-      if (item > v_.state.itemCount) {
+      if (item > v_.packet.itemCount()) {
         for (const ListColumn& c : kListColumns)
           v_.screen.Fill(row, c.col, static_cast<int>(c.width), ' ', kList);
         continue;

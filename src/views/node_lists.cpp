@@ -229,7 +229,7 @@ class DestinationList {
     const std::string item = std::to_string(item_);
     s.PutText(7, 32, item, kNumber);
     s.PutText(7, 32 + static_cast<int>(item.size()), " of ", kTitle);
-    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.state.itemCount), kNumber);
+    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.packet.itemCount()), kNumber);
     EndingAt72(s, 7, Nodes(D()), kTitle);
     Messages();
   }
@@ -320,7 +320,7 @@ class DestinationList {
   }
 
   bool Step(Cursor c) {
-    const int32_t count = v_.state.itemCount;
+    const int32_t count = v_.packet.itemCount();
     if (count <= 1) return v_.ui.LoTone(), true;
     v_.ui.HiTone();
     if (c == Cursor::Left)

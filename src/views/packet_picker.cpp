@@ -246,29 +246,4 @@ packet::ScanOptions ViewerScanOptions(const common::ViewerState& state) {
   return options;
 }
 
-int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet) {
-  const int k = SelectPacket(view);
-  if (k == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
-  if (k == 0) return 0;
-  common::ViewerState& s = view.state;
-  const board::PacketEntry& entry = view.board.packets.at(k - 1);
-  const board::NetworkEntry& network = view.board.Network(entry.network);
-  s.packetIndex = k;
-  s.networkIndex = entry.network;
-  if (!files.Exists(network.directory + entry.name)) return 0;
-  s.networkName = network.name;
-  s.networkDir = network.directory;
-  s.packetName = entry.name;
-  s.ownNode = network.node;
-  if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
-  WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  if (!packet.Scan(s.networkDir, s.packetName, ViewerScanOptions(s))) return 0;
-  if (packet.changedFile()) ShowRepairs(view.ui, packet);
-  s.deletedPending = 0;
-  s.packetEdited = false;
-  s.itemNumber = 1;
-  if (view.hooks.showFirstItem) view.hooks.showFirstItem();
-  return k;
-}
-
 }  // namespace torva::views

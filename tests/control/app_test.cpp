@@ -211,7 +211,7 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
   t.terminal.Keys({k::kDown, k::kDown, "\r", "x"});
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->state.packetName.size(), 7u);
-    EXPECT_EQ(t.app->state.itemCount, 3);
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
     EXPECT_NE(t.Row(9).find("1 of 3"), std::string::npos) << t.Row(9);
   });
   EXPECT_EQ(t.Run(), 0);
@@ -408,7 +408,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("Recovery successful @140 [100 bytes skipped]."), std::string::npos)
         << t.Line1();
-    EXPECT_EQ(t.app->state.itemCount, 0);  // before the first item is shown
+    EXPECT_EQ(t.app->packet.itemCount(), 3);  // the scan's, before the first item is shown
   });
   t.terminal.Key("x");
   t.WaitFor(21, "NOTICE");
@@ -419,7 +419,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   });
   t.terminal.Key("x");
   t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 3); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.itemCount(), 3); });
   EXPECT_EQ(t.Run("/LOG"), 0);
   // With /LOG every change the load made is in the error log.
   const std::string log = t.dir.Read("ERRLOG.TRV");

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "common/cp437.h"
 #include "common/dates.h"
+#include "control/item_model.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "views/item_picker.h"
@@ -96,7 +98,6 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
   t.terminal.Then([&] {
     // The largest values the records allow, then short ones over them: nothing of the
     // longer text stays behind, and nothing reaches the separators.
-    common::ViewerState& s = t.app->state;
     const struct {
       int32_t count;
       int32_t item;
@@ -105,12 +106,13 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
         {1000000, 2, "2 of 1000000"}, {2147483647, 1, "1 of 2147483647"}, {2, 1, "1 of 2"}};
     for (const auto& c : cases) {
       for (int col = 18; col <= 38; ++col) t.app->screen.Put(9, col, 'X', 0);
-      s.itemCount = c.count;
-      t.app->ShowItem(c.item, true);
+      std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, c.item);
+      ASSERT_TRUE(m);
+      m->count = c.count;
+      views::DrawItem(t.app->itemScreen, *m, true);
       EXPECT_EQ(common::ToUtf8(Cells(t, 9, 17, 23)), " " + views::PadField(c.shown, 21) + "│")
           << c.count;
     }
-    s.itemCount = 2;
     for (int row = 11; row <= 17; ++row)
       EXPECT_EQ(common::ToUtf8(Cells(t, row, 72, 1)), "│") << row;
     EXPECT_EQ(common::ToUtf8(Cells(t, 7, 50, 1)), "│");
