@@ -10,6 +10,7 @@
 #include "common/cp437.h"
 #include "common/dates.h"
 #include "control/item_model.h"
+#include "packet/item_index.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "views/item_picker.h"
@@ -117,6 +118,46 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
       EXPECT_EQ(common::ToUtf8(Cells(t, row, 72, 1)), "│") << row;
     EXPECT_EQ(common::ToUtf8(Cells(t, 7, 50, 1)), "│");
     EXPECT_EQ(common::ToUtf8(Cells(t, 7, 72, 1)), "│");
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Reading the item for the display keeps what the item picker and the node screens read:
+// the index entry's age in hours (65535 past 999) and a one-destination list's node as
+// the current item's to-system.
+TEST(ShowItem, ReadingTheItemKeepsItsAgeCacheAndSoleDestination) {
+  ControlApp t;
+  const uint32_t now = common::Stamp(t.clock);
+  demo::PacketBuilder p;
+  p.AddItem(Mail(now - 3600), "x");
+  p.AddItem(Mail(now - 2000 * 3600), "old");
+  packet::ItemHeader single = Mail(now);
+  single.mainType = 3;
+  single.toSystem = 0;
+  single.toUser = 4;
+  const std::array<uint16_t, 1> list = {2};
+  p.AddItem(single, "post", list);
+  t.LoadPacket(p);
+  t.terminal.Then([&] {
+    t.clock.Advance(2 * 3600);
+    const struct {
+      int32_t item;
+      int32_t age;
+      uint16_t cached;
+    } cases[] = {{1, 3, 3}, {2, 2002, packet::kAgeOverflow}};
+    for (const auto& c : cases) {
+      const std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, c.item);
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->age, c.age) << c.item;
+      EXPECT_EQ(m->entry.age, c.cached) << c.item;
+      EXPECT_EQ(t.app->packet.Entry(c.item).age, c.cached) << c.item;
+    }
+    const std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, 3);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->item.toSystem, 2);
+    EXPECT_EQ(t.app->packet.current().toSystem, 2);
+    views::DrawItem(t.app->itemScreen, *m, true);
+    EXPECT_EQ(Value(t, 17), "@2 [Second Board]");  // the list names a node, not a user
   });
   EXPECT_EQ(t.Run(), 0);
 }
