@@ -18,12 +18,12 @@ inline constexpr std::array<int, 5> kLineCounts = {25, 30, 43, 50, 60};
 
 struct ViewerState {
   // Command line.
-  bool logErrors = false;   // /LOG
-  bool lowMemory = false;   // /LOMEM
-  bool noHighRes = false;   // /NOHI
-  bool noIni = false;       // /NOINI
-  bool readOnly = false;    // /READONLY or TORVA_READONLY=1: no packet is ever written
-  std::string indexDir;     // read-only: the private directory that holds the index
+  bool logErrors = false;  // /LOG
+  bool lowMemory = false;  // /LOMEM
+  bool noHighRes = false;  // /NOHI
+  bool noIni = false;      // /NOINI
+  bool readOnly = false;   // /READONLY or TORVA_READONLY=1: no packet is ever written
+  std::string indexDir;    // read-only: the private directory that holds the index
 
   bool consoleMode = true;
   bool mainScreenShown = false;
@@ -40,11 +40,11 @@ struct ViewerState {
   int linesInEffect = 25;
 
   // The loaded packet.
-  int networkIndex = 1;      // 1-based
+  int networkIndex = 1;  // 1-based
   std::string networkName;
   std::string networkDir;
   uint32_t ownNode = 0;
-  int packetIndex = 0;       // 0 when none
+  int packetIndex = 0;  // 0 when none
   std::string packetName;
 
   int32_t itemNumber = 0;

@@ -169,8 +169,7 @@ void BrowseLoop::Run() {
 
 Flow BrowseLoop::CycleStart() {
   App& a = app_;
-  if (a.packet.loaded() && a.state.packetEdited && a.packet.TotalDeleted() > 0)
-    RewriteLoaded(a);
+  if (a.packet.loaded() && a.state.packetEdited && a.packet.TotalDeleted() > 0) RewriteLoaded(a);
   a.state.packetEdited = false;
   return Flow::Load;
 }

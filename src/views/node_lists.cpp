@@ -229,7 +229,8 @@ class DestinationList {
     const std::string item = std::to_string(item_);
     s.PutText(7, 32, item, kNumber);
     s.PutText(7, 32 + static_cast<int>(item.size()), " of ", kTitle);
-    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.packet.itemCount()), kNumber);
+    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.packet.itemCount()),
+              kNumber);
     EndingAt72(s, 7, Nodes(D()), kTitle);
     Messages();
   }
