@@ -499,8 +499,7 @@ bool LoadedPacket::ScanItems() {
   ItemWalk walk(*this);
   if (!walker_) walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
   auto header_at = [&](int64_t position) { return HeaderAt(*walker_, position); };
-  const ItemHeader first = header_at(1);
-  if (first.toSystem == 65534 && first.toUser == 65534)
+  if (IsCompressedPacket(header_at(1).Bytes()))
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
 
   IndexWriter index_out(files_, indexFile_);

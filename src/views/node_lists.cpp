@@ -417,7 +417,7 @@ int NodeAtOrAbove(const board::NodeTable& nodes, uint32_t number) {
 std::array<std::string, 4> NodeRowFields(uint16_t number, const std::string& name, uint16_t next,
                                          uint16_t hops) {
   const bool route = static_cast<int16_t>(hops) >= 1 && hops < 10000;
-  const std::string shownName(common::Trim(board::FieldText(name)));
+  const std::string shownName(common::Trim(common::CFix(name)));
   return {" " + RightField("@" + std::to_string(number), 6) + " ",
           " " + PadField(shownName, 40) + " ",
           " " + RightField(route ? "@" + std::to_string(next) : "---", 6) + " ",

@@ -24,7 +24,7 @@ bool IsLoaded(const board::Board& board, const board::PacketEntry& p,
               const common::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
   // The loop keeps networkName trimmed, the table keeps the name as stored.
-  return board::FieldText(board.Network(p.network).name) == board::FieldText(state.networkName) &&
+  return common::CFix(board.Network(p.network).name) == common::CFix(state.networkName) &&
          p.name == state.packetName;
 }
 
