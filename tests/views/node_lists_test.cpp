@@ -23,7 +23,7 @@ using test::Right;
 
 constexpr uint8_t kBar = screen::Attr(1, 7);  // CBAR_FORE on CBAR_BACK by default
 
-TEST(NodeCursor, GoingToAnEntryScrollsOnlyWhenItIsOffThePage) {
+TEST(NodeList, GoingToAnEntryScrollsOnlyWhenItIsOffThePage) {
   EXPECT_EQ(CursorOnEntry({1, 9}, 5, 100, kNodeListShape), (ListCursor{1, 13}));
   EXPECT_EQ(CursorOnEntry({1, 9}, 31, 100, kNodeListShape), (ListCursor{31, 9}));
   EXPECT_EQ(CursorOnEntry({1, 9}, 95, 100, kNodeListShape), (ListCursor{87, 17}));
