@@ -37,10 +37,11 @@ std::string Hours(uint16_t age) {
 }  // namespace
 
 ListCursor PlaceCursor(int32_t current, int32_t count) {
-  ListCursor c{AtLeastOne(current), 9};
-  if (current + 7 > count) {
-    c.top = AtLeastOne(count - 6);
-    c.bar = 9 + current - c.top;
+  const ListShape& shape = kItemListShape;
+  ListCursor c{AtLeastOne(current), shape.first};
+  if (current + shape.rows > count) {
+    c.top = AtLeastOne(count - (shape.rows - 1));
+    c.bar = shape.first + current - c.top;
   }
   return c;
 }
