@@ -48,7 +48,7 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       ui(screen, terminal, clock, sound, settings),
       io(state, ui, console),
       resolver(std::move(boardDir)),
-      files(io, clock, resolver),
+      files(io, resolver),
       reporter(state, files, clock, console),
       parts(ui, state, settings, files, seed,
             [this](std::string_view text) { console.Write(text); }),

@@ -6,6 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "control/app.h"
 #include "control/command_menu.h"
 #include "control/commands.h"
@@ -192,7 +193,7 @@ Flow BrowseLoop::Load() {
     entry.size = static_cast<uint32_t>(length);
     views::WritePacketSize(a.screen, entry.size);
   }
-  a.state.networkName = board::FieldText(a.board.Network(a.state.networkIndex).name);
+  a.state.networkName = common::CFix(a.board.Network(a.state.networkIndex).name);
   if (!NetworkData()) return Flow::CycleStart;
   RecountDeleted();
   LeadingJunk();
@@ -209,7 +210,7 @@ bool BrowseLoop::NetworkData() {
   }
   board::ReadNetHooks hooks;
   hooks.beforeReading = [&a] { a.ShowItem(1, false); };
-  const std::string dir = board::FieldText(a.state.networkDir);
+  const std::string dir = common::CFix(a.state.networkDir);
   if (board::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
   // Giving the packet up without a rewrite: with no node list a rewrite would drop
   // every destination, and the user asked for nothing.

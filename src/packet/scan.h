@@ -241,6 +241,7 @@ class LoadedPacket {
   void StartWalk();
   void EndWalk();
   friend class ItemWalk;
+  friend class ItemScanner;
   // A change the load made to the packet at `position`: noted, and with /LOG logged.
   void Repaired(int64_t position, const std::string& what);
 

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "common/bytes.h"
+#include "common/text.h"
 #include "screen/keys.h"
 #include "views/item_display.h"
 #include "views/packet_picker.h"
@@ -245,7 +246,7 @@ class NodeDisplay {
     board::NodeRecord record;
     const int index = board::FindNode(v_.nodes, node_);
     if (index > 0) {
-      const std::string name = board::FieldText(v_.state.networkDir) + "BBSDATA.NET";
+      const std::string name = common::CFix(v_.state.networkDir) + "BBSDATA.NET";
       const Fresh fresh = ReadFreshRecord(v_.files, name, v_.nodes[index], record);
       if (fresh == Fresh::Unopened) {
         v_.ui.ErrorPause("Error: Unable to open BBSDATA.NET!");

@@ -21,21 +21,12 @@
 #include "packet/scan.h"
 #include "screen/keys.h"
 #include "screen/ui.h"
+#include "views/list_cursor.h"
 
 namespace torva::views {
 
-struct PacketCursor {
-  int top = 1;
-  int row = 9;
-  int Entry() const { return top + row - 9; }
-  friend bool operator==(const PacketCursor&, const PacketCursor&) = default;
-};
-
-using PacketMove = screen::keys::Cursor;  // Left and Right do not move a list
-
-PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int count);
 // The bar on `entry` (1-based) of `count`, with the rows around it in view.
-PacketCursor CursorOn(int entry, int count);
+ListCursor CursorOn(int entry, int count);
 
 struct PacketPickerHooks {
   std::function<void()> drawListFrame;  // the packet list image at row 6
