@@ -104,7 +104,7 @@ void BM_ReadNet(benchmark::State& st) {
   common::RealClock clock;
   QuietIo io;
   files::PathResolver resolver(dir);
-  files::FileAccess files(io, clock, resolver);
+  files::FileAccess files(io, resolver);
   board::NodeTable table;
   for (auto _ : st) board::ReadNet(files, io, "BIGNET/", table);
   if (table.N() != kNodes) st.SkipWithError("the node list did not load");

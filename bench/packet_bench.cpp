@@ -44,7 +44,7 @@ struct Engine {
   bench::QuietIo io;
   common::RealClock clock;
   files::PathResolver resolver{"/"};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 

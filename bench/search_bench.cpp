@@ -90,7 +90,7 @@ struct Engine {
   bench::QuietIo io;
   common::RealClock clock;
   files::PathResolver resolver{"/"};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   packet::LoadedPacket loaded{files, io, clock};
   std::string scratch = bench::BenchDir() + "search-index/";
 

@@ -116,7 +116,7 @@ void WithApp(const std::function<void(control::App&, BenchTerminal&)>& body) {
   bench::RunViewer(Board(), terminal, [&](control::App& app) {
     // The first wait of the browse loop: the packet is loaded.
     app.ui.showClock = [&](bool) {
-      if (ran || app.state.itemCount < 3 || app.state.consoleMode) return;
+      if (ran || app.packet.itemCount() < 3 || app.state.consoleMode) return;
       ran = true;
       terminal.loaded = true;
       app.settings.SOUND = false;

@@ -138,7 +138,7 @@ void BM_ScanOnly(benchmark::State& st) {
   control::MemoryConsole console;
   files::PathResolver resolver{"/"};
   bench::QuietIo io(true);
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   packet::LoadedPacket loaded{files, io, clock};
   const std::string net = dir + "/WWIVNET/";
   for (auto _ : st) {

@@ -183,10 +183,6 @@ std::optional<uint32_t> RecordCount(uint64_t size, uint32_t recordSize) {
   return static_cast<uint32_t>(whole);
 }
 
-std::string FieldText(std::string_view field) {
-  return common::CFix(field);
-}
-
 bool IsPosixPath(std::string_view dir) {
   return dir.find('/') != std::string_view::npos && dir.find('\\') == std::string_view::npos &&
          !HasDrive(dir);
@@ -276,8 +272,8 @@ ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::stri
     io.ConsoleWrite("\r\nError: CONFIG.DAT appears to be corrupt!\r\n");
     return ConfigOutcome::Corrupt;
   }
-  config.gfilesDir = NormaliseDir(FieldText(Raw(&bytes[kGfilesOffset], kDirWidth)), currentDir);
-  config.dataDir = NormaliseDir(FieldText(Raw(&bytes[kDataOffset], kDirWidth)), currentDir);
+  config.gfilesDir = NormaliseDir(common::CFix(Raw(&bytes[kGfilesOffset], kDirWidth)), currentDir);
+  config.dataDir = NormaliseDir(common::CFix(Raw(&bytes[kDataOffset], kDirWidth)), currentDir);
   config.systemNode = common::GetLe16(&bytes[kNodeOffset]);
   return ConfigOutcome::Read;
 }
@@ -288,7 +284,7 @@ NetworkEntry NetworkEntry::Decode(const uint8_t* p) {
   std::copy_n(p + 1, e.nameField.size(), e.nameField.begin());
   const std::string name = Raw(p + 1, 16);
   e.name = name.substr(0, name.find('\0'));
-  e.directory = WithSeparator(FieldText(Raw(p + 17, 69)));
+  e.directory = WithSeparator(common::CFix(Raw(p + 17, 69)));
   e.node = common::GetLe16(p + 86);
   return e;
 }
@@ -351,10 +347,6 @@ FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const B
     return FindPacksOutcome::Failed;
   }
   return FindPacksOutcome::Found;
-}
-
-bool IsPacketName(std::string_view pattern, std::string_view name) {
-  return files::DosMatch(pattern, name) && packet::PassesSNumberRule(name);
 }
 
 }  // namespace torva::board

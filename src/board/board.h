@@ -36,9 +36,6 @@ inline constexpr uint32_t kMinPacketSize = 24;
 // quotient with the remainder dropped, which is how WWIV's record files show damage.
 std::optional<uint32_t> RecordCount(uint64_t size, uint32_t recordSize);
 
-// A fixed-width text field cut at its first NUL, trailing blanks dropped.
-std::string FieldText(std::string_view field);
-
 // A directory made usable for appending a file name.  A POSIX path ("data", "/srv/bbs")
 // gets a "/" appended; a DOS path gets a "\" unless it ends in ":" or "\", and, when
 // it has no drive, the drive of `currentDir` if that has one (never on Linux).
@@ -134,9 +131,5 @@ FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const B
 // for the batch tool.  Same outcomes as FindPacks but never NoPackets.
 FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,
                               std::vector<NetworkEntry>& out);
-
-// Whether a file name counts as a packet of the given pattern of the name table: the
-// pattern matches, and a name starting with "S" carries a node number 1..65535.
-bool IsPacketName(std::string_view pattern, std::string_view name);
 
 }  // namespace torva::board

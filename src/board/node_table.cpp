@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "common/bytes.h"
 #include "common/errors.h"
+#include "common/text.h"
 
 namespace torva::board {
 
@@ -87,13 +88,13 @@ std::array<uint8_t, kNodeRecordSize> NodeRecord::Bytes() const {
 }
 
 std::string NodeRecord::PhoneText() const {
-  return board::FieldText(phone);
+  return common::CFix(phone);
 }
 std::string NodeRecord::NameText() const {
-  return board::FieldText(name);
+  return common::CFix(name);
 }
 std::string NodeEntry::NameText() const {
-  return board::FieldText(name);
+  return common::CFix(name);
 }
 
 bool ReadNet(files::FileAccess& files, common::UserIo& io, std::string_view directory,

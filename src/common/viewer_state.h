@@ -1,7 +1,7 @@
 /*
  * ViewerState: the state of the run, owned by Main and handed to the parts that read or
  * write it.  Field names are the program's own vocabulary (itemNumber, networkDir ...).
- * The open packet and index files are file numbers of FileAccess (0 = none).
+ * The loaded packet's files and counts are LoadedPacket's, not copied here.
  */
 #pragma once
 
@@ -18,12 +18,12 @@ inline constexpr std::array<int, 5> kLineCounts = {25, 30, 43, 50, 60};
 
 struct ViewerState {
   // Command line.
-  bool logErrors = false;   // /LOG
-  bool lowMemory = false;   // /LOMEM
-  bool noHighRes = false;   // /NOHI
-  bool noIni = false;       // /NOINI
-  bool readOnly = false;    // /READONLY or TORVA_READONLY=1: no packet is ever written
-  std::string indexDir;     // read-only: the private directory that holds the index
+  bool logErrors = false;  // /LOG
+  bool lowMemory = false;  // /LOMEM
+  bool noHighRes = false;  // /NOHI
+  bool noIni = false;      // /NOINI
+  bool readOnly = false;   // /READONLY or TORVA_READONLY=1: no packet is ever written
+  std::string indexDir;    // read-only: the private directory that holds the index
 
   bool consoleMode = true;
   bool mainScreenShown = false;
@@ -40,24 +40,17 @@ struct ViewerState {
   int linesInEffect = 25;
 
   // The loaded packet.
-  int networkIndex = 1;      // 1-based
+  int networkIndex = 1;  // 1-based
   std::string networkName;
   std::string networkDir;
   uint32_t ownNode = 0;
-  int packetIndex = 0;       // 0 when none
+  int packetIndex = 0;  // 0 when none
   std::string packetName;
-  int packetFile = 0;        // FileAccess numbers
-  int indexFile = 0;
 
   int32_t itemNumber = 0;
-  int32_t itemCount = 0;
-  int32_t deletedPending = 0;
-  int32_t deletedFound = 0;
   // The user deleted, restored or truncated since the packet was loaded: only then does
   // leaving it ask to rewrite it.
   bool packetEdited = false;
-
-  int32_t TotalDeleted() const { return deletedFound + deletedPending; }
 };
 
 }  // namespace torva::common

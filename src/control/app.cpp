@@ -48,7 +48,7 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
       ui(screen, terminal, clock, sound, settings),
       io(state, ui, console),
       resolver(std::move(boardDir)),
-      files(io, clock, resolver),
+      files(io, resolver),
       reporter(state, files, clock, console),
       parts(ui, state, settings, files, seed,
             [this](std::string_view text) { console.Write(text); }),
@@ -112,6 +112,9 @@ void App::WireHooks() {
   };
   itemScreen.nameItem = [this](packet::CurrentItem& item) {
     const items::ItemNameResult r = items::ItemName(packet, item);
+    // What ALT+F, the search and the node screens read next is the corrected item.
+    if (r.netFeedBack && packet.current().number == item.number)
+      packet.SetCurrentSenders(item.fromSystem, item.toSystem, item.fromUser);
     views::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
     if (naming.netUp) {
       naming.netUpKind = std::to_string(r.netUp->kind) + "." + std::to_string(r.netUp->number);
@@ -141,10 +144,7 @@ void App::WireHooks() {
     return ViewerSearch(*this, state.itemNumber,
                         forward ? search::Direction::Forward : search::Direction::Backward);
   };
-  packetPickerHooks.showFirstItem = [this] {
-    SyncCounts();
-    ShowItem(1, false);
-  };
+  packetPickerHooks.showFirstItem = [this] { ShowItem(1, false); };
   WireExtHooks(*this);
 }
 
@@ -160,21 +160,13 @@ void App::WireNodeHooks() {
   h.blanker = [this] { parts.Blanker(); };
   h.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
   itemPickerHooks.showNode = [this](uint16_t node, int32_t item) {
-    views::ShowNode(nodeView, node, item, true, 0, state.itemCount > 1);
+    views::ShowNode(nodeView, node, item, true, 0, packet.itemCount() > 1);
   };
   itemPickerHooks.listDest = [this](int32_t item) {
     if (packet.GetItem(item) && packet.current().mainType != packet::kDeletedType)
       views::ListDest(nodeView, item);
   };
   itemPickerHooks.listNet = [this] { views::ListNet(nodeView); };
-}
-
-void App::SyncCounts() {
-  state.itemCount = packet.itemCount();
-  state.deletedFound = packet.deletedFound();
-  state.deletedPending = packet.deletedPending();
-  state.packetFile = packet.packetFile();
-  state.indexFile = packet.indexFile();
 }
 
 void App::EnterFullScreen() {

@@ -21,6 +21,7 @@
 #include "control/command_line.h"
 #include "control/console.h"
 #include "control/error_report.h"
+#include "control/item_model.h"
 #include "control/screen_parts.h"
 #include "control/viewer_io.h"
 #include "files/file_access.h"
@@ -109,10 +110,8 @@ class App {
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
-    if (views::ShowItem(itemScreen, n, lookup)) parts.ShowStat();
+    if (DrawItem(*this, n, lookup)) parts.ShowStat();
   }
-  // Copies the loaded packet's counts into the state.
-  void SyncCounts();
   // ExitProg with the final screen.
   [[noreturn]] void Exit() { reporter.ExitProg(true); }
   // Starts the full screen: from here on the terminal, not the console, shows the run.

@@ -6,6 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "control/app.h"
 #include "control/command_menu.h"
 #include "control/commands.h"
@@ -20,6 +21,33 @@ namespace torva::control {
 namespace {
 
 namespace k = screen::keys;
+
+// Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
+// picker ends the program through hooks.exitProgram.
+int LoadChosenPacket(views::PacketPickerView& view, files::FileAccess& files,
+                     packet::LoadedPacket& packet) {
+  const int chosen = views::SelectPacket(view);
+  if (chosen == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
+  if (chosen == 0) return 0;
+  common::ViewerState& s = view.state;
+  const board::PacketEntry& entry = view.board.packets.at(chosen - 1);
+  const board::NetworkEntry& network = view.board.Network(entry.network);
+  s.packetIndex = chosen;
+  s.networkIndex = entry.network;
+  if (!files.Exists(network.directory + entry.name)) return 0;
+  s.networkName = network.name;
+  s.networkDir = network.directory;
+  s.packetName = entry.name;
+  s.ownNode = network.node;
+  if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
+  views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
+  if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s))) return 0;
+  if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
+  s.packetEdited = false;
+  s.itemNumber = 1;
+  if (view.hooks.showFirstItem) view.hooks.showFirstItem();
+  return chosen;
+}
 
 using Action = std::function<Flow(App&, BrowseLoop&)>;
 
@@ -36,7 +64,7 @@ Action Refreshed(std::function<void(App&)> command) {
   return [command = std::move(command)](App& app, BrowseLoop& loop) {
     command(app);
     if (!app.packet.loaded()) return Flow::Load;
-    if (app.state.itemNumber > app.state.itemCount) app.state.itemNumber = 1;  // loaded again
+    if (app.state.itemNumber > app.packet.itemCount()) app.state.itemNumber = 1;  // loaded again
     loop.Refresh();
     return Flow::Keys;
   };
@@ -142,10 +170,7 @@ void BrowseLoop::Run() {
 
 Flow BrowseLoop::CycleStart() {
   App& a = app_;
-  if (a.packet.loaded() && a.state.packetEdited &&
-      a.packet.deletedFound() + a.packet.deletedPending() > 0)
-    RewriteLoaded(a);
-  a.state.deletedPending = a.state.deletedFound = 0;
+  if (a.packet.loaded() && a.state.packetEdited && a.packet.TotalDeleted() > 0) RewriteLoaded(a);
   a.state.packetEdited = false;
   return Flow::Load;
 }
@@ -157,11 +182,10 @@ Flow BrowseLoop::Load() {
   // A rewrite that emptied the last packet took it off the list: look again first.
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
-  while ((k = views::LoadPacket(view, a.files, a.packet)) == 0) {
+  while ((k = LoadChosenPacket(view, a.files, a.packet)) == 0) {
     a.packet.Close();
     if (!FindPacksAgain()) return Flow::Leave;
   }
-  a.SyncCounts();
   a.state.itemNumber = 1;
   board::PacketEntry& entry = a.board.packets[k - 1];
   const int64_t length = a.packet.FileSize();
@@ -169,7 +193,7 @@ Flow BrowseLoop::Load() {
     entry.size = static_cast<uint32_t>(length);
     views::WritePacketSize(a.screen, entry.size);
   }
-  a.state.networkName = board::FieldText(a.board.Network(a.state.networkIndex).name);
+  a.state.networkName = common::CFix(a.board.Network(a.state.networkIndex).name);
   if (!NetworkData()) return Flow::CycleStart;
   RecountDeleted();
   LeadingJunk();
@@ -186,13 +210,11 @@ bool BrowseLoop::NetworkData() {
   }
   board::ReadNetHooks hooks;
   hooks.beforeReading = [&a] { a.ShowItem(1, false); };
-  const std::string dir = board::FieldText(a.state.networkDir);
+  const std::string dir = common::CFix(a.state.networkDir);
   if (board::ReadNet(a.files, a.io, dir, a.nodes, hooks) && !a.nodes.Empty()) return true;
   // Giving the packet up without a rewrite: with no node list a rewrite would drop
   // every destination, and the user asked for nothing.
   a.packet.Close();
-  a.SyncCounts();
-  a.state.deletedPending = a.state.deletedFound = 0;
   a.ui.ErrorPause("Error: Unable to read " + a.state.networkName + " network data!");
   FindPacksAgain();
   return false;
@@ -207,19 +229,18 @@ bool BrowseLoop::FindPacksAgain() {
 
 void BrowseLoop::RecountDeleted() {
   App& a = app_;
-  if (a.state.deletedFound == 0) return;
+  if (a.packet.deletedFound() == 0) return;
   a.ui.Message(1, "Re-scanning packet...", true);
   a.ui.Message(2, "", false);
   // The scan counted the headers it left marked deleted, and nothing has written to the
   // packet since: that count is the one reading every header again would give.
   a.parts.ShowPct(9, 41, 100);
   a.io.Tick();
-  a.state.deletedFound = a.packet.deletedFound();
 }
 
 void BrowseLoop::LeadingJunk() {
   App& a = app_;
-  if (a.state.itemCount < 1) return;
+  if (a.packet.itemCount() < 1) return;
   const int64_t first = a.packet.Entry(1).position - 1;
   if (first < 1) return;
   a.ShowItem(1, true);
@@ -234,7 +255,7 @@ void BrowseLoop::LeadingJunk() {
 
 void BrowseLoop::Refresh() {
   App& a = app_;
-  views::ShowItem(a.itemScreen, a.state.itemNumber, true);
+  DrawItem(a, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
   a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
@@ -297,18 +318,17 @@ void BrowseLoop::NewItems() {
   App& a = app_;
   const packet::LoadedPacket::Growth growth = a.packet.IndexGrowth();
   if (growth.added > 0) {
-    a.SyncCounts();
     const int k = a.state.packetIndex;
     const auto size = static_cast<uint32_t>(a.packet.scannedSize());
     if (k >= 1 && k <= static_cast<int>(a.board.packets.size())) a.board.packets[k - 1].size = size;
     views::WritePacketSize(a.screen, size);
-    views::ShowItem(a.itemScreen, a.state.itemNumber, true);
+    DrawItem(a, a.state.itemNumber, true);
     a.ui.Message(1, NewItemsText(growth.added), true);
   }
   if (growth.damaged)
     a.ui.Message(2,
                  "Bytes added to " + a.state.packetName + " after item #" +
-                     std::to_string(a.state.itemCount) + " are not a valid item",
+                     std::to_string(a.packet.itemCount()) + " are not a valid item",
                  true);
 }
 
@@ -317,8 +337,6 @@ Flow BrowseLoop::PacketGone(const std::string& how) {
   // Nothing is written: a rewrite or a mark now would bring back or damage what the
   // other program made of the packet.
   a.packet.Close();
-  a.SyncCounts();
-  a.state.deletedPending = a.state.deletedFound = 0;
   a.state.packetEdited = false;
   // Short enough for the message line with WWIV 5's long packet names.
   a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program");
@@ -340,7 +358,7 @@ Flow BrowseLoop::Dispatch(const std::string& key) {
 
 void BrowseLoop::StepKey(Step step) {
   App& a = app_;
-  const std::optional<int32_t> next = StepTo(step, a.state.itemNumber, a.state.itemCount);
+  const std::optional<int32_t> next = StepTo(step, a.state.itemNumber, a.packet.itemCount());
   if (!next) {
     a.ui.LoTone();
     return;
@@ -349,7 +367,7 @@ void BrowseLoop::StepKey(Step step) {
   a.state.itemNumber = *next;
   // Nothing the status line shows moves with the item, and refreshing it would ask the
   // file system for the free space on every step.
-  views::ShowItem(a.itemScreen, a.state.itemNumber, true);
+  DrawItem(a, a.state.itemNumber, true);
 }
 
 }  // namespace torva::control

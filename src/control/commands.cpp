@@ -29,18 +29,18 @@ bool Ask(App& app, const std::string& text) {
 }
 
 std::string Range(App& app) {
-  return " [1-" + std::to_string(app.state.itemCount) + "]: ";
+  return " [1-" + std::to_string(app.packet.itemCount()) + "]: ";
 }
 
 // A prompt on line 1 and the number typed after it: 0 unless 0 < v <= itemCount.
 int32_t ItemInput(App& app, const std::string& prompt, bool* typed = nullptr) {
   app.ui.Message(1, prompt + Range(app), false);
   const std::string text =
-      NumberInput(app, static_cast<int>(std::to_string(app.state.itemCount).size()));
+      NumberInput(app, static_cast<int>(std::to_string(app.packet.itemCount()).size()));
   if (typed) *typed = !text.empty();
   if (text.empty()) return 0;
   const long long v = std::stoll(text);
-  return v > 0 && v <= app.state.itemCount ? static_cast<int32_t>(v) : 0;
+  return v > 0 && v <= app.packet.itemCount() ? static_cast<int32_t>(v) : 0;
 }
 
 bool CurrentDeleted(App& app) {
@@ -72,7 +72,7 @@ int32_t UnknownOnly(App& app) {
 }
 
 bool ConfirmPermanent(App& app, const std::string& question) {
-  app.ui.Message(1, PermanentlyDeletedText(app.state.TotalDeleted(), UnknownOnly(app)), false);
+  app.ui.Message(1, PermanentlyDeletedText(app.packet.TotalDeleted(), UnknownOnly(app)), false);
   app.ui.Message(2, question, false);
   return app.ui.YesOrNo(true);
 }
@@ -80,7 +80,6 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 bool Rescan(App& app) {
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
                                   views::ViewerScanOptions(app.state));
-  app.SyncCounts();
   app.state.itemNumber = 1;
   app.state.packetEdited = false;
   return ok;
@@ -98,13 +97,12 @@ bool RefusedReadOnly(App& app) {
 // a restoration undid: the user changed its headers since the load.
 void Edited(App& app, int32_t changed) {
   if (changed > 0) app.state.packetEdited = true;
-  app.SyncCounts();
 }
 
 // Leaving rewrites only what the user changed: items deleted before the load (by WWIV's
 // own programs, say) are left to the software that deleted them.
 bool LeaveRewrites(const App& app) {
-  return app.state.packetEdited && app.state.TotalDeleted() > 0;
+  return app.state.packetEdited && app.packet.TotalDeleted() > 0;
 }
 
 }  // namespace
@@ -145,14 +143,13 @@ bool RewriteLoaded(App& app, bool* reloaded) {
     app.state.itemNumber = 1;
     if (reloaded) *reloaded = app.packet.loaded();
   }
-  app.SyncCounts();
   return result.outcome == packet::RewriteOutcome::Rewritten ||
          result.outcome == packet::RewriteOutcome::Removed;
 }
 
 void MassDelete(App& app) {
   if (RefusedReadOnly(app)) return;
-  if (app.state.deletedPending == app.state.itemCount)
+  if (app.packet.deletedPending() == app.packet.itemCount())
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Perform mass-delete?")) return;
   const int32_t from = ItemInput(app, "Delete from item");
@@ -170,7 +167,7 @@ void MassDelete(App& app) {
 
 void MassRestore(App& app) {
   if (RefusedReadOnly(app)) return;
-  if (app.state.deletedPending == 0)
+  if (app.packet.deletedPending() == 0)
     return app.ui.ErrorPause("Error: There are no deleted items to recover!");
   if (!Ask(app, "Perform mass-restore?")) return;
   const int32_t from = ItemInput(app, "Restore from item");
@@ -181,7 +178,7 @@ void MassRestore(App& app) {
 
 void Truncate(App& app) {
   if (RefusedReadOnly(app)) return;
-  if (app.state.deletedPending == app.state.itemCount)
+  if (app.packet.deletedPending() == app.packet.itemCount())
     return app.ui.ErrorPause("Error: All items are already deleted!");
   if (!Ask(app, "Truncate packet here?") || !Ask(app, "ARE YOU SURE?")) return;
   Edited(app, packet::TruncateAt(app.packet, app.state.itemNumber));
@@ -235,7 +232,7 @@ void OriginNode(App& app) {
   if (board::FindNode(app.nodes, from) == 0)
     return app.ui.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
   app.ui.HiTone();
-  views::ShowNode(app.nodeView, from, app.state.itemNumber, true, 0, app.state.itemCount > 1);
+  views::ShowNode(app.nodeView, from, app.state.itemNumber, true, 0, app.packet.itemCount() > 1);
   ItemFrame(app);
 }
 
@@ -276,7 +273,7 @@ void LineKey(App& app, bool nextLineCount) {
 }
 
 Flow GoToItem(App& app, BrowseLoop& loop) {
-  if (app.state.itemCount <= 1) return Flow::Keys;
+  if (app.packet.itemCount() <= 1) return Flow::Keys;
   app.ui.HiTone();
   app.ui.Message(2, "", false);
   bool typed = false;
@@ -291,7 +288,7 @@ Flow GoToItem(App& app, BrowseLoop& loop) {
 
 Flow RewriteCommand(App& app, BrowseLoop& loop) {
   if (RefusedReadOnly(app)) return loop.Refresh(), Flow::Keys;
-  const int32_t total = app.state.TotalDeleted();
+  const int32_t total = app.packet.TotalDeleted();
   // With nothing deleted, the question is the only warning: it names what the node list drops.
   const int32_t unknown = total == 0 ? UnknownOnly(app) : 0;
   if (unknown > 0) {
@@ -305,12 +302,11 @@ Flow RewriteCommand(App& app, BrowseLoop& loop) {
   if (total == 0) {
     RewriteLoaded(app, &reloaded);
     if (reloaded) return loop.Refresh(), Flow::Keys;
-    app.state.deletedPending = app.state.deletedFound = 0;
     return Flow::Load;
   }
   if (!ConfirmPermanent(app, "Are you sure you want to rewrite this packet?"))
     return loop.Refresh(), Flow::Keys;
-  const bool nothingLeft = total == app.state.itemCount;
+  const bool nothingLeft = total == app.packet.itemCount();
   if (!RewriteLoaded(app, &reloaded) || nothingLeft)
     return reloaded ? (loop.Refresh(), Flow::Keys) : Flow::Load;
   if (!Rescan(app)) return Flow::Load;
@@ -322,7 +318,6 @@ Flow LeavePacket(App& app, BrowseLoop& loop) {
   if (!LeaveRewrites(app)) {
     app.ui.HiTone();
     app.packet.Close();
-    app.SyncCounts();
     return Flow::CycleStart;
   }
   const bool last = app.board.packets.size() == 1;
@@ -333,7 +328,6 @@ Flow LeavePacket(App& app, BrowseLoop& loop) {
   RewriteLoaded(app, &reloaded);
   if (reloaded) return loop.Refresh(), Flow::Keys;  // the user sees the packet as it is now
   app.packet.Close();
-  app.state.deletedPending = app.state.deletedFound = 0;
   return Flow::CycleStart;
 }
 

@@ -121,7 +121,6 @@ void ErrorReporter::CleanUp() {
   files::UnlinkWorkFiles();
   for (int n = 1; n <= kLastFileNumber; ++n)
     if (files_.IsOpen(n)) files_.FClose(n);
-  state_.packetFile = state_.indexFile = 0;
   if (!state_.packetName.empty()) {
     const std::string index = packet::Index(state_.networkDir, state_.packetName);
     if (files_.Exists(index)) files_.FKill(index);

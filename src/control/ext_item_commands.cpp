@@ -29,11 +29,7 @@ void WireExtHooks(App& app) {
   h.help = [&app](const char* topic) { app.parts.ExtHelp(topic); };
   h.blanker = [&app] { app.parts.Blanker(); };
   h.lowMemoryNotice = [&app] { app.parts.Disabled(Notice::LowMemory); };
-  h.reopenPacket = [&app] {
-    const bool ok = app.packet.Reopen();
-    app.SyncCounts();
-    return ok;
-  };
+  h.reopenPacket = [&app] { return app.packet.Reopen(); };
   h.showHostNode = [&app](uint16_t node, int32_t item) {
     views::ShowNode(app.nodeView, node, item, true, 0, false);
   };

@@ -15,7 +15,7 @@ namespace {
 views::ExtractContext ContextOf(App& app) {
   views::ExtractContext c{app.ui, app.io, app.state, app.files, app.packet, {}, {}, {}, {}};
   // The item panel only: the status line's free space would be asked for on every item.
-  c.showItem = [&app](int32_t item) { views::ShowItem(app.itemScreen, item, true); };
+  c.showItem = [&app](int32_t item) { DrawItem(app, item, true); };
   c.blanker = [&app] {
     app.parts.Blanker();
     app.parts.DrawMainScreen();

@@ -117,7 +117,6 @@ void ChooseLineModes(common::ViewerState& state, common::ProgramSettings& settin
 bool RunStartup(App& app) {
   common::ViewerState& s = app.state;
   s.networkIndex = 1;
-  s.deletedPending = 0;
   s.networkName = std::string(1, '\0');
   s.consoleMode = true;
   app.parts.ReadColors();

@@ -114,10 +114,6 @@ BoardNetwork& BoardBuilder::AddNetwork(std::string name, uint16_t node, std::str
   return networks_.back();
 }
 
-void BoardBuilder::AddDataFile(std::string fileName, std::string bytes) {
-  dataFiles_.push_back({std::move(fileName), std::move(bytes)});
-}
-
 std::string BoardBuilder::DiskName(std::string_view name) const {
   return Cased(name, options_.upperCaseFiles);
 }
@@ -213,7 +209,6 @@ void BoardBuilder::Write(const std::string& boardDir) const {
     WriteNetwork(networks_.front(), data);
   }
   if (!regions_.empty()) WriteHostFile(data + "/" + DiskName("REGIONS.DAT"), regions_);
-  for (const auto& f : dataFiles_) WriteHostFile(data + "/" + DiskName(f.name), f.bytes);
 }
 
 }  // namespace torva::demo

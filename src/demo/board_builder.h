@@ -75,7 +75,6 @@ class BoardBuilder {
   BoardNetwork& AddNetwork(std::string name, uint16_t node, std::string dirName);
   std::vector<BoardNetwork>& networks() { return networks_; }
   void SetRegions(std::string text) { regions_ = std::move(text); }
-  void AddDataFile(std::string fileName, std::string bytes);
 
   // The directories as CONFIG.DAT and NETWORKS.DAT will hold them for a board in
   // boardDir (absolute Wwiv5 paths need it).
@@ -97,7 +96,6 @@ class BoardBuilder {
 
   BoardOptions options_;
   std::vector<BoardNetwork> networks_;
-  std::vector<BoardFile> dataFiles_;
   std::string regions_;
 };
 

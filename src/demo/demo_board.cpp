@@ -390,7 +390,7 @@ const std::string kBanner = Lines({
 
 const std::string kOptional = Lines({
     "\x02\x03"
-    "5*** board::Board meeting notes ***",
+    "5*** Board meeting notes ***",
     "\x02\x03"
     "2Sysops of WWIVnet Group 4",
     "",

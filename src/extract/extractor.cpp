@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 
 #include "common/errors.h"
 #include "files/safe_replace.h"
@@ -89,8 +90,8 @@ bool LooksLikePacket(std::string_view firstBytes, int64_t fileSize, std::string_
                      common::UserIo* log, common::BoardKind kind) {
   if (firstBytes.size() < packet::kItemHeaderSize) return false;
   const auto* raw = reinterpret_cast<const uint8_t*>(firstBytes.data());
+  if (packet::IsCompressedPacket(std::span(raw, firstBytes.size()))) return true;
   packet::ItemHeader header = packet::ItemHeader::Decode(raw);
-  if (header.toSystem == 65534 && header.toUser == 65534) return true;
   return packet::Validate(header, 1, fileSize, name, log, kind).valid;
 }
 

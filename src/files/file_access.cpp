@@ -157,9 +157,9 @@ void SyncDirectoryOf(const std::string& hostPath) {
   ::close(fd);
 }
 
-FileAccess::FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
+FileAccess::FileAccess(common::UserIo& io, const PathResolver& resolver,
                        FileAccessOptions options)
-    : io_(io), clock_(clock), resolver_(resolver), options_(options), fsQuery_(StatvfsQuery) {}
+    : io_(io), resolver_(resolver), options_(options), fsQuery_(StatvfsQuery) {}
 
 FileAccess::~FileAccess() {
   for (auto& [number, file] : files_) {

@@ -29,7 +29,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
 #include "common/user_io.h"
 #include "files/path_resolver.h"
 
@@ -64,8 +63,7 @@ bool NamesOpenFile(const std::string& hostPath, int fd);
 
 class FileAccess {
  public:
-  FileAccess(common::UserIo& io, common::Clock& clock, const PathResolver& resolver,
-             FileAccessOptions options = {});
+  FileAccess(common::UserIo& io, const PathResolver& resolver, FileAccessOptions options = {});
   ~FileAccess();
   FileAccess(const FileAccess&) = delete;
   FileAccess& operator=(const FileAccess&) = delete;
@@ -144,7 +142,6 @@ class FileAccess {
   const OpenFile* FindOpen(const std::string& host) const;
 
   common::UserIo& io_;
-  [[maybe_unused]] common::Clock& clock_;  // pauses go through io_.Delay, which owns the wait
   const PathResolver& resolver_;
   FileAccessOptions options_;
   int bufferSize_ = 8192;

@@ -328,11 +328,8 @@ ItemNameResult ItemName(packet::CurrentItem& item, uint16_t ownNode, const NetUp
 }
 
 ItemNameResult ItemName(packet::LoadedPacket& packet, packet::CurrentItem& item) {
-  ItemNameResult result = ItemName(item, packet.ownNode(),
-                                   [&packet, n = item.number] { return IsZEBNetUp(packet, n); });
-  if (result.netFeedBack && packet.current().number == item.number)
-    packet.SetCurrentSenders(item.fromSystem, item.toSystem, item.fromUser);
-  return result;
+  return ItemName(item, packet.ownNode(),
+                  [&packet, n = item.number] { return IsZEBNetUp(packet, n); });
 }
 
 }  // namespace torva::items

@@ -68,8 +68,8 @@ using NetUpCheck = std::function<std::optional<NetUpRecord>()>;
 // Names `item` (the values GetItem left), applying the Net FeedBack correction to its
 // fromSystem, toSystem and fromUser.
 ItemNameResult ItemName(packet::CurrentItem& item, uint16_t ownNode, const NetUpCheck& isNetUp);
-// The same with the packet's own node and the NetUp check read from the packet; when
-// `item` is the packet's current item, the correction reaches the packet's current values.
+// The same with the packet's own node and the NetUp check read from the packet.  Only
+// `item` is corrected: the packet's current values are the caller's to change.
 ItemNameResult ItemName(packet::LoadedPacket& packet, packet::CurrentItem& item);
 
 }  // namespace torva::items

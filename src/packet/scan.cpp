@@ -490,172 +490,220 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   return ScanItems();
 }
 
+// One pass over the packet's items: where it stands, the entries it puts, and the recovery
+// of bytes that are no item.  The counts and files it changes are the packet's own.
+class ItemScanner {
+ public:
+  ItemScanner(LoadedPacket& packet, IndexWriter& index, int64_t size)
+      : p_(packet),
+        index_(index),
+        size_(size),
+        now_(common::Stamp(packet.clock_, packet.options_.boardKind)) {}  // ages as at the start
+
+  // False when the packet is not to be loaded after all.
+  bool Run() {
+    while (pos_ < size_) {
+      if (++passes_ % kTickEvery == 0) {
+        p_.io_.Tick();
+        Progress(pos_);
+      }
+      const int64_t start = pos_;
+      ItemHeader h = Header(start);
+      const Validity v = Validate(h, start, size_, p_.name_, &p_.io_, p_.options_.boardKind);
+      if (v.valid) {
+        IndexValid(start, h, v.folded);
+        continue;
+      }
+      if (Regrew()) continue;
+      if (p_.itemCount_ == 0 && !LoadAnyway()) {
+        p_.Close();
+        return false;
+      }
+      if (!Recover(start, h)) break;
+    }
+    index_.Flush();
+    Progress(size_);
+    p_.scannedSize_ = std::max(size_, p_.writtenEnd_);
+    p_.itemNumber_ = 1;
+    return true;
+  }
+
+ private:
+  ItemHeader Header(int64_t position) { return HeaderAt(*p_.walker_, position); }
+
+  void Progress(int64_t at) {
+    p_.io_.Progress(static_cast<int>(std::min<int64_t>(at, size_) * 100 / size_), p_.itemCount_);
+  }
+
+  // Entry itemCount_ is `e`, told to the listener.
+  void Put(const ItemIndex& e) {
+    index_.Put(p_.itemCount_, e);
+    if (!p_.options_.onIndexed) return;
+    try {
+      p_.options_.onIndexed(p_.itemCount_);
+    } catch (...) {
+      throw ListenerFailure{std::current_exception()};
+    }
+  }
+
+  void IndexValid(int64_t start, const ItemHeader& h, bool folded) {
+    if (folded) {
+      p_.WriteHeader(start, h);
+      p_.Repaired(start, "List of a deleted item folded into its length");
+    }
+    const uint16_t firstListWord =
+        h.listLength == 1 ? p_.walker_->Word(start + kItemHeaderSize) : 0;
+    const ItemIndex e = EntryFor(start, h, firstListWord, now_);
+    if (h.mainType == kDeletedType) ++p_.deletedFound_;
+    ++p_.itemCount_;
+    lastEntry_ = e;
+    Put(e);
+    prev_ = start;
+    pos_ = start + h.ItemSize();
+  }
+
+  // Another program may be appending the item at hand right now: once the file has grown,
+  // the item is read again before it is called damaged.
+  bool Regrew() {
+    const int64_t grown = p_.files_.Length(p_.packetFile_);
+    if (grown <= size_ || grown > std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize)
+      return false;
+    size_ = grown;
+    p_.overlayEnd_ = std::max(p_.overlayEnd_, size_);
+    p_.walker_ = std::make_unique<files::MappedReader>(p_.files_, p_.packetFile_, size_);
+    return true;
+  }
+
+  // A bad first item may mean the file is no packet: asked once per load, a rescan
+  // included.
+  bool LoadAnyway() {
+    int& answer = p_.firstBadAnswer_;
+    if (answer == 1) return true;
+    if (answer < 0) {
+      p_.io_.Message(1, "WARNING: First item bad!  " + p_.name_ + " might not be a valid packet!",
+                     false);
+      p_.io_.Message(2, "Do you want to load it anyway?", false);
+      answer = p_.io_.YesOrNo() ? 1 : 0;
+    }
+    if (answer == 0) return false;
+    p_.io_.Message(1, "Pre-scanning " + p_.name_, true);
+    p_.io_.Message(2, "", false);
+    return true;
+  }
+
+  // The first position after `start` where a valid item begins, or 0.  `h` ends as the
+  // last header tried, whose rejection is logged.
+  int64_t NextValid(int64_t start, ItemHeader& h) {
+    const int64_t last = size_ - (kItemHeaderSize - 1);
+    int64_t p = start + 1;
+    bool found = false;
+    for (; p <= last; ++p) {
+      if ((p - start) % kTickEvery == 0) {
+        p_.io_.Tick();
+        Progress(p);
+      }
+      h = Header(p);
+      if (Validate(h, p, size_, p_.name_, nullptr, p_.options_.boardKind).valid) {
+        found = true;
+        break;
+      }
+    }
+    p_.io_.Tick();
+    Validate(h, p, size_, p_.name_, &p_.io_, p_.options_.boardKind);
+    return found ? p : 0;
+  }
+
+  // Recovery of the invalid item at `start` (whose header, as validated, is `h`); false
+  // when it truncated the scan there.
+  bool Recover(int64_t start, ItemHeader h) {
+    p_.io_.Message(2,
+                   "Item #" + std::to_string(p_.itemCount_ + 1) +
+                       " appears to be invalid - Recovering",
+                   true);
+    const int64_t p = NextValid(start, h);
+    if (p == 0) {
+      const int64_t tail = size_ - start + 1;
+      Outcome("Unable to recover!  Truncating here [" +
+              Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].");
+      const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
+      ++p_.itemCount_;
+      ++p_.deletedFound_;
+      Put(Placeholder(start, length));
+      p_.endRecovered_ = true;
+      Progress(size_);
+      return false;
+    }
+    const int64_t gap = p - start;
+    Outcome("    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") +
+            " skipped].");
+    if (gap >= kItemHeaderSize) {
+      ++p_.itemCount_;
+      ++p_.deletedFound_;
+      lastEntry_ = Placeholder(start, static_cast<int32_t>(gap - kItemHeaderSize));
+      Put(lastEntry_);
+      prev_ = start;
+    } else if (p_.itemCount_ > 0) {
+      // Too small a gap for a placeholder of its own: the item before takes it in.
+      Outcome("    Notice: Item #" + std::to_string(p_.itemCount_) +
+              " has been deleted by error recovery!");
+      if (lastEntry_.mainType != kDeletedType) ++p_.deletedFound_;
+      lastEntry_ = Placeholder(prev_, static_cast<int32_t>(p - prev_ - kItemHeaderSize));
+      Put(lastEntry_);
+    } else {
+      prev_ = p;  // leading junk is passed over
+    }
+    pos_ = p;
+    Progress(pos_);
+    return true;
+  }
+
+  // Writes a deleted placeholder of `length` text bytes over the header at `at`.
+  ItemIndex Placeholder(int64_t at, int32_t length) {
+    const ScanOptions& o = p_.options_;
+    p_.WriteHeader(at, PlaceholderHeader(o.ownNode, common::Stamp(p_.clock_, o.boardKind), length));
+    std::string what =
+        "Deleted placeholder of " + Plural(kItemHeaderSize + int64_t{length}, "byte") + " written";
+    const int64_t end = at + kItemHeaderSize + int64_t{length} - 1;
+    if (end > size_) what += " (file grew by " + Plural(end - size_, "byte") + ")";
+    p_.Repaired(at, what);
+    ItemIndex e;
+    e.position = static_cast<int32_t>(at);
+    e.length = length;
+    e.mainType = kDeletedType;
+    e.fromSystem = e.destination = o.ownNode;
+    return e;
+  }
+
+  void Outcome(std::string line) {
+    p_.io_.Message(2, line, true);
+    p_.recoveryLine_ = std::move(line);
+  }
+
+  LoadedPacket& p_;
+  IndexWriter& index_;
+  int64_t size_;
+  const uint32_t now_;
+  int64_t pos_ = 1, prev_ = 1;  // prev_: where the last item indexed starts
+  int64_t passes_ = 0;
+  ItemIndex lastEntry_;
+};
+
 bool LoadedPacket::ScanItems() {
-  int64_t size = files_.Length(packetFile_);
+  const int64_t size = files_.Length(packetFile_);
   overlayEnd_ = size;
   endRecovered_ = false;
   // The scan's reads and those of an onIndexed listener share one window (walker_,
   // replaced should a placeholder grow the file).
   ItemWalk walk(*this);
   if (!walker_) walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
-  auto header_at = [&](int64_t position) { return HeaderAt(*walker_, position); };
-  const ItemHeader first = header_at(1);
-  if (first.toSystem == 65534 && first.toUser == 65534)
+  if (IsCompressedPacket(HeaderAt(*walker_, 1).Bytes()))
     return Refuse("Error: " + name_ + " is compressed.  Can't read!");
-
   IndexWriter index_out(files_, indexFile_);
   struct Pending {
     IndexWriter*& slot;
     ~Pending() { slot = nullptr; }
   } pending{pendingIndex_ = &index_out};
-  auto put = [&](const ItemIndex& e) {
-    index_out.Put(itemCount_, e);
-    if (!options_.onIndexed) return;
-    try {
-      options_.onIndexed(itemCount_);
-    } catch (...) {
-      throw ListenerFailure{std::current_exception()};
-    }
-  };
-  // Ages as at the start of the scan.
-  const uint32_t now = common::Stamp(clock_, options_.boardKind);
-  int64_t pos = 1, prev = 1;
-  ItemIndex lastEntry;
-  int64_t passes = 0;
-  auto progress = [&](int64_t at) {
-    io_.Progress(static_cast<int>(std::min<int64_t>(at, size) * 100 / size), itemCount_);
-  };
-  auto index_item = [&](int64_t start, const ItemHeader& h) {
-    const ItemIndex e =
-        EntryFor(start, h, h.listLength == 1 ? walker_->Word(start + kItemHeaderSize) : 0, now);
-    if (h.mainType == kDeletedType) ++deletedFound_;
-    ++itemCount_;
-    lastEntry = e;
-    put(e);
-  };
-  // Writes a deleted placeholder of `length` text bytes over the header at `at`.
-  auto placeholder = [&](int64_t at, int32_t length) {
-    WriteHeader(
-        at, PlaceholderHeader(options_.ownNode, common::Stamp(clock_, options_.boardKind), length));
-    std::string what =
-        "Deleted placeholder of " + Plural(kItemHeaderSize + int64_t{length}, "byte") + " written";
-    const int64_t end = at + kItemHeaderSize + int64_t{length} - 1;
-    if (end > size) what += " (file grew by " + Plural(end - size, "byte") + ")";
-    Repaired(at, what);
-    ItemIndex e;
-    e.position = static_cast<int32_t>(at);
-    e.length = length;
-    e.mainType = kDeletedType;
-    e.fromSystem = e.destination = options_.ownNode;
-    return e;
-  };
-
-  auto outcome = [&](std::string line) {
-    io_.Message(2, line, true);
-    recoveryLine_ = std::move(line);
-  };
-
-  while (pos < size) {
-    if (++passes % kTickEvery == 0) {
-      io_.Tick();
-      progress(pos);
-    }
-    const int64_t start = pos;
-    ItemHeader h = header_at(start);
-    const Validity v = Validate(h, start, size, name_, &io_, options_.boardKind);
-    if (v.valid) {
-      if (v.folded) {
-        WriteHeader(start, h);
-        Repaired(start, "List of a deleted item folded into its length");
-      }
-      index_item(start, h);
-      prev = start;
-      pos = start + h.ItemSize();
-      continue;
-    }
-
-    // Another program may be appending this item right now: once the file has grown,
-    // the item is read again before it is called damaged.
-    if (const int64_t grown = files_.Length(packetFile_);
-        grown > size && grown <= std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize) {
-      size = grown;
-      overlayEnd_ = std::max(overlayEnd_, size);
-      walker_ = std::make_unique<files::MappedReader>(files_, packetFile_, size);
-      continue;
-    }
-    // Recovery of the invalid item at start.
-    if (itemCount_ == 0 && firstBadAnswer_ != 1) {
-      if (firstBadAnswer_ < 0) {
-        io_.Message(1, "WARNING: First item bad!  " + name_ + " might not be a valid packet!",
-                    false);
-        io_.Message(2, "Do you want to load it anyway?", false);
-        firstBadAnswer_ = io_.YesOrNo() ? 1 : 0;
-      }
-      if (firstBadAnswer_ == 0) {
-        Close();
-        return false;
-      }
-      io_.Message(1, "Pre-scanning " + name_, true);
-      io_.Message(2, "", false);
-    }
-    io_.Message(
-        2, "Item #" + std::to_string(itemCount_ + 1) + " appears to be invalid - Recovering", true);
-    const int64_t last = size - (kItemHeaderSize - 1);
-    int64_t p = start + 1;
-    bool found = false;
-    for (; p <= last; ++p) {
-      if ((p - start) % kTickEvery == 0) {
-        io_.Tick();
-        progress(p);
-      }
-      h = header_at(p);
-      if (Validate(h, p, size, name_, nullptr, options_.boardKind).valid) {
-        found = true;
-        break;
-      }
-    }
-    io_.Tick();
-    Validate(h, p, size, name_, &io_, options_.boardKind);
-
-    if (!found) {
-      const int64_t tail = size - start + 1;
-      outcome("Unable to recover!  Truncating here [" +
-              Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].");
-      const auto length = static_cast<int32_t>(std::max<int64_t>(tail - kItemHeaderSize, 0));
-      ++itemCount_;
-      ++deletedFound_;
-      put(placeholder(start, length));
-      endRecovered_ = true;
-      progress(size);
-      break;
-    }
-
-    const int64_t gap = p - start;
-    outcome("    Recovery successful @" + std::to_string(p) + " [" + Plural(gap, "byte") +
-            " skipped].");
-    if (gap >= kItemHeaderSize) {
-      ++itemCount_;
-      ++deletedFound_;
-      lastEntry = placeholder(start, static_cast<int32_t>(gap - kItemHeaderSize));
-      put(lastEntry);
-      prev = start;
-    } else if (itemCount_ > 0) {
-      outcome("    Notice: Item #" + std::to_string(itemCount_) +
-              " has been deleted by error recovery!");
-      if (lastEntry.mainType != kDeletedType) ++deletedFound_;
-      lastEntry = placeholder(prev, static_cast<int32_t>(p - prev - kItemHeaderSize));
-      put(lastEntry);
-    } else {
-      prev = p;
-    }
-    pos = p;
-    progress(pos);
-  }
-  index_out.Flush();
-  progress(size);
-  scannedSize_ = std::max(size, writtenEnd_);
-  itemNumber_ = 1;
-  return true;
+  return ItemScanner(*this, index_out, size).Run();
 }
 
 ItemIndex LoadedPacket::Entry(int32_t n) {

@@ -197,8 +197,11 @@ class LoadedPacket {
 
   int32_t itemCount() const { return itemCount_; }
   int32_t deletedFound() const { return deletedFound_; }
+  // Written only by DeleteItem and RestoreItem.
   int32_t& deletedPending() { return deletedPending_; }
   int32_t deletedPending() const { return deletedPending_; }
+  // Deleted before the load and by this load: what a rewrite drops.
+  int32_t TotalDeleted() const { return deletedFound_ + deletedPending_; }
   int32_t itemNumber() const { return itemNumber_; }
   int packetFile() const { return packetFile_; }
   int indexFile() const { return indexFile_; }
@@ -238,6 +241,7 @@ class LoadedPacket {
   void StartWalk();
   void EndWalk();
   friend class ItemWalk;
+  friend class ItemScanner;
   // A change the load made to the packet at `position`: noted, and with /LOG logged.
   void Repaired(int64_t position, const std::string& what);
 

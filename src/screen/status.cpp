@@ -54,10 +54,6 @@ bool MainScreen::DrawImage(ImageId id, int row, int col) {
   return screen::DrawImage(ui_.screen(), viewer_, id, row, col, console_);
 }
 
-void MainScreen::DrawItemFrame() {
-  DrawImage(ImageId::kItemPanel, 6, 1);
-}
-
 void MainScreen::DrawMainScreen() {
   if (viewer_.mainScreenShown) return;
   Screen& screen = ui_.screen();

@@ -39,8 +39,6 @@ class MainScreen {
   void ShowPct(int row, int col, int percentage, bool graphicsAware);
   void ShowClock(bool date);
   void ShowLogo();
-  // The item panel at row 6, drawn before an item is shown again after another display.
-  void DrawItemFrame();
   bool DrawImage(ImageId id, int row, int col);
 
   // Ui::showClock := ShowClock.

@@ -44,7 +44,7 @@ bool Ask(ExtractContext& c, const std::string& question) {
 }
 
 std::string Directory(ExtractContext& c, char letter) {
-  return board::FieldText(letter == 'G' ? c.state.gfilesDir : c.state.networkDir);
+  return common::CFix(letter == 'G' ? c.state.gfilesDir : c.state.networkDir);
 }
 
 // The file name typed after the prompt; empty when none.
@@ -56,7 +56,7 @@ std::string AskName(ExtractContext& c) {
 
 // An item number 1..itemCount typed after the prompt; 0 when the field is left empty.
 int32_t AskItem(ExtractContext& c, const std::string& prompt) {
-  const int32_t count = c.state.itemCount;
+  const int32_t count = c.packet.itemCount();
   const std::string suffix = " [1-" + std::to_string(count) + "]: ";
   const int width = static_cast<int>(std::to_string(count).size());
   for (;;) {
@@ -111,7 +111,7 @@ extract::RangeHooks HooksFor(ExtractContext& c, const Plan& plan) {
 
 // Writes the planned items and makes the file final; the count, or 0 after a failure.
 int32_t Write(ExtractContext& c, extract::OutputFile& out, const Plan& plan) {
-  const std::string network = board::FieldText(c.state.networkName);
+  const std::string network = common::CFix(c.state.networkName);
   extract::RangeResult r = extract::ExtractRange(c.packet, out, plan.from, plan.to, plan.options,
                                                  network, HooksFor(c, plan));
   if (r.error == 0) {

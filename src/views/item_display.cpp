@@ -35,26 +35,20 @@ std::string FromText(const ItemScreen& v, const packet::CurrentItem& item, bool 
   return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, item.fromSystem);
 }
 
-std::string ToText(ItemScreen& v, packet::CurrentItem& item, bool lookup) {
+// A one-destination item's node is its to-system already (the model's correction).
+std::string ToText(const ItemScreen& v, const packet::CurrentItem& item, bool lookup) {
   if (item.listLength > 1) return std::to_string(item.listLength) + " Nodes [ALT+L to list]";
   std::string text;
-  uint16_t node = item.toSystem;
-  if (item.listLength == 1 && item.listBytes.size() >= 2) {
-    node = static_cast<uint16_t>(item.listBytes[0] | (item.listBytes[1] << 8));
-    v.packet.SetCurrentToSystem(node);
-    item.toSystem = node;
-  } else if (item.toUser != 0) {
-    text = "#" + std::to_string(item.toUser) + " ";
-  }
-  text += "@" + std::to_string(node);
-  return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, node);
+  if (!SoleDestination(item) && item.toUser != 0) text = "#" + std::to_string(item.toUser) + " ";
+  text += "@" + std::to_string(item.toSystem);
+  return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, item.toSystem);
 }
 
-void ItemRow(ItemScreen& v, int32_t n) {
+void ItemRow(ItemScreen& v, int32_t n, int32_t itemCount) {
   // The whole value area up to the separator before the bar: a shorter text never
   // leaves characters of a longer one behind.
   const std::string number = std::to_string(n);
-  const std::string count = std::to_string(v.state.itemCount);
+  const std::string count = std::to_string(itemCount);
   const std::string text = number + " of " + count;
   screen::Screen& s = v.screen;
   s.PutText(9, kValueCol, views::PadField(text, kItemValueWidth), kPanel);
@@ -63,27 +57,11 @@ void ItemRow(ItemScreen& v, int32_t n) {
   if (countAt < kItemValueWidth)
     s.PutText(9, kValueCol + static_cast<int>(countAt), count.substr(0, kItemValueWidth - countAt),
               kNumber);
-  const int64_t percent = v.state.itemCount > 0 ? int64_t{n} * 100 / v.state.itemCount : 0;
+  const int64_t percent = itemCount > 0 ? int64_t{n} * 100 / itemCount : 0;
   if (v.showPct) v.showPct(9, 41, static_cast<int>(percent));
 }
 
-// The index entry's age cache: the age up to 999, 65535 above; written back only when it
-// changes.
-int32_t UpdateAgeCache(ItemScreen& v, int32_t n, packet::ItemIndex& entry, uint32_t date) {
-  const int32_t age = v.findAge ? v.findAge(date) : 0;
-  uint16_t wanted = entry.age;
-  if (age > 999)
-    wanted = packet::kAgeOverflow;
-  else if (age >= 0)
-    wanted = static_cast<uint16_t>(age);
-  if (wanted != entry.age) {
-    entry.age = wanted;
-    v.packet.WriteEntry(n, entry);
-  }
-  return age;
-}
-
-void DetailRows(ItemScreen& v, packet::CurrentItem& item, const Shown& shown,
+void DetailRows(ItemScreen& v, const packet::CurrentItem& item, const Shown& shown,
                 const ItemNaming& naming, int32_t age, bool lookup) {
   const std::string rows[7] = {
       TypeText(item, shown),
@@ -107,6 +85,11 @@ void NetUpBox(ItemScreen& v, const ItemNaming& naming) {
 
 }  // namespace
 
+std::optional<uint16_t> SoleDestination(const packet::CurrentItem& item) {
+  if (item.listLength != 1 || item.listBytes.size() < 2) return std::nullopt;
+  return static_cast<uint16_t>(item.listBytes[0] | (item.listBytes[1] << 8));
+}
+
 std::string Counted(int64_t count, const std::string& unit) {
   return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
 }
@@ -124,22 +107,16 @@ std::string NodeNamePart(const board::NodeTable& nodes, bool lowMemory, bool loo
   return " [" + nodes[found].NameText() + "]";
 }
 
-bool ShowItem(ItemScreen& v, int32_t n, bool lookupNames) {
-  if (!v.packet.GetItem(n)) return false;
-  // ItemName may correct the working values (Net FeedBack); the rows show the result.
-  packet::CurrentItem item = v.packet.current();
+void DrawItem(ItemScreen& v, const ItemModel& m, bool lookupNames) {
   Shown shown;
-  shown.entry = v.packet.Entry(n);
-  shown.deleted = item.mainType == packet::kDeletedType;
+  shown.entry = m.entry;
+  shown.deleted = m.item.mainType == packet::kDeletedType;
   shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
-  const int32_t age = UpdateAgeCache(v, n, shown.entry, item.date);
   views::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
                         v.packetSize ? v.packetSize() : 0);
-  ItemRow(v, n);
-  const ItemNaming naming = v.nameItem ? v.nameItem(item) : ItemNaming{};
-  DetailRows(v, item, shown, naming, age, lookupNames);
-  NetUpBox(v, naming);
-  return true;
+  ItemRow(v, m.number, m.count);
+  DetailRows(v, m.item, shown, m.naming, m.age, lookupNames);
+  NetUpBox(v, m.naming);
 }
 
 }  // namespace torva::views

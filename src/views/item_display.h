@@ -4,9 +4,8 @@
  * type, name, age, size, method, from and to).  Values go into fixed fields of the
  * item-panel image, each padded or cut to its width, so stepping only rewrites cells.
  *
- * ShowItem also keeps the index entry's age cache current (the age in hours up to 999,
- * 65535 above), which the item picker reads, and makes a one-destination item's list
- * entry its to-system.
+ * DrawItem only draws: the program reads the item into an ItemModel, keeping the index
+ * entry's age cache and the current item's corrections itself.
  *
  * Screen pieces owned elsewhere (the images, the percentage bar, type names) are reached
  * through ItemScreen's hooks, which the program fills.  The status line is the caller's:
@@ -16,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "board/node_table.h"
@@ -50,8 +50,22 @@ struct ItemScreen {
   std::function<int32_t(uint32_t date)> findAge;  // common::FindAge, in hours
 };
 
-// False when item n could not be read (nothing is drawn).
-bool ShowItem(ItemScreen& view, int32_t n, bool lookupNames);
+// What the item display shows of one item.
+struct ItemModel {
+  int32_t number = 0;
+  int32_t count = 0;  // the packet's items
+  // The values as corrected for display: Net FeedBack's senders, a one-destination
+  // list's node as the to-system.
+  packet::CurrentItem item;
+  packet::ItemIndex entry;
+  ItemNaming naming;
+  int32_t age = 0;  // hours
+};
+
+void DrawItem(ItemScreen& view, const ItemModel& model, bool lookupNames);
+
+// The node of a one-destination list, which the display shows as the to-system.
+std::optional<uint16_t> SoleDestination(const packet::CurrentItem& item);
 
 // count + " " + unit, with "s" unless count is 1 ("1 Hour", "0 Hours").
 std::string Counted(int64_t count, const std::string& unit);

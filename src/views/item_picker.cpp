@@ -37,53 +37,11 @@ std::string Hours(uint16_t age) {
 }  // namespace
 
 ListCursor PlaceCursor(int32_t current, int32_t count) {
-  ListCursor c{AtLeastOne(current), 9};
-  if (current + 7 > count) {
-    c.top = AtLeastOne(count - 6);
-    c.line = 9 + current - c.top;
-  }
-  return c;
-}
-
-ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count) {
-  switch (move) {
-    case ListMove::Left:
-    case ListMove::Right:
-      break;
-    case ListMove::Up:
-      if (--c.line < 9) c = {AtLeastOne(c.top - 1), 9};
-      break;
-    case ListMove::Down:
-      if (++c.line > 15) {
-        c.line = 15;
-        ++c.top;
-        if (c.top + 6 > count) c.top = count - 6;
-        c.top = AtLeastOne(c.top);
-      } else if (c.line - 8 > count) {
-        --c.line;
-      }
-      break;
-    case ListMove::Home:
-      c = {1, 9};
-      break;
-    case ListMove::End:
-      c = {AtLeastOne(count - 6), count <= 7 ? 8 + count : 15};
-      break;
-    case ListMove::PgUp: {
-      const bool wasFirst = c.top == 1;
-      c.top = AtLeastOne(c.top - 7);
-      if (wasFirst && c.line != 9) c.line = 9;
-      break;
-    }
-    case ListMove::PgDn: {
-      const bool lastShown = c.line != 15 && c.top + 7 > count;
-      c.top += 7;
-      if (c.top + 7 > count) c.top = count - 6;
-      c.top = AtLeastOne(c.top);
-      if (lastShown) c.line = 15;
-      if (count <= 7) c.line = 8 + count;
-      break;
-    }
+  const ListShape& shape = kItemListShape;
+  ListCursor c{AtLeastOne(current), shape.first};
+  if (current + shape.rows > count) {
+    c.top = AtLeastOne(count - (shape.rows - 1));
+    c.bar = shape.first + current - c.top;
   }
   return c;
 }
@@ -119,7 +77,7 @@ class Picker {
   int32_t Run() {
     v_.state.mainScreenShown = false;
     Frame();
-    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
     for (;;) {
       const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
@@ -134,20 +92,20 @@ class Picker {
       if (v_.settings.BLANK_TIME > 0 && h_.blanker) Blank();
       return std::nullopt;
     }
-    if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted();
+    if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted(kItemListShape);
     if (key == k::kEsc) return ui_.HiTone(), 0;
     if (const auto move = k::CursorOrWheel(key); move && k::IsVertical(*move)) {
       ui_.HiTone();
-      c_ = MoveCursor(c_, *move, v_.state.itemCount);
+      c_ = MoveCursor(c_, *move, v_.packet.itemCount(), kItemListShape);
       DrawList();
       return std::nullopt;
     }
     if (const auto click = k::ClickOf(key)) {
       if (click->row < 9 || click->row > 15 || click->col < 7 || click->col > 71 ||
-          c_.top + click->row - 9 > v_.state.itemCount)
+          c_.top + click->row - 9 > v_.packet.itemCount())
         return ui_.LoTone(), std::nullopt;
-      c_.line = click->row;
-      if (click->doubled) return ui_.HiTone(), c_.Highlighted();
+      c_.bar = click->row;
+      if (click->doubled) return ui_.HiTone(), c_.Highlighted(kItemListShape);
       ui_.HiTone();
       DrawList();
       return std::nullopt;
@@ -169,8 +127,8 @@ class Picker {
     if (key == k::Alt('U')) return Sub();
     if (key == k::Alt('L') && h_.listDest) {
       ui_.HiTone();
-      h_.listDest(c_.Highlighted());
-      if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+      h_.listDest(c_.Highlighted(kItemListShape));
+      if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
       return Redraw();
     }
     if (key == k::Alt('F') && h_.showNode) return Origin();
@@ -189,11 +147,11 @@ class Picker {
   }
 
   void Origin() {
-    v_.packet.GetItem(c_.Highlighted());
+    v_.packet.GetItem(c_.Highlighted(kItemListShape));
     const uint16_t from = v_.packet.current().fromSystem;
     if (board::FindNode(v_.nodes, from) > 0) {
       ui_.HiTone();
-      h_.showNode(from, c_.Highlighted());
+      h_.showNode(from, c_.Highlighted(kItemListShape));
       Frame();
     } else {
       ui_.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
@@ -203,12 +161,12 @@ class Picker {
 
   void Sub() {
     ui_.HiTone();
-    v_.packet.GetItem(c_.Highlighted());
+    v_.packet.GetItem(c_.Highlighted(kItemListShape));
     const uint16_t type = v_.packet.current().mainType;
     const bool isSub = type == 3 || type == 5 || (type >= 16 && type <= 19) || type == 26;
     if (isSub && !h_.showSub) return ui_.LoTone();  // the sub screen is not there yet
     if (isSub) {
-      h_.showSub(c_.Highlighted(), v_.packet.current().subtype);
+      h_.showSub(c_.Highlighted(kItemListShape), v_.packet.current().subtype);
       Frame();
     } else {
       ui_.ErrorPause("Error: This item does not belong to a sub!");
@@ -229,7 +187,7 @@ class Picker {
   }
 
   void Restart() {
-    c_ = PlaceCursor(v_.state.itemNumber, v_.state.itemCount);
+    c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
   }
 
@@ -252,19 +210,19 @@ class Picker {
     for (int i = 0; i < 7; ++i) {
       const int32_t item = c_.top + i;
       const int row = 9 + i;
-      if (item > v_.state.itemCount) {
+      if (item > v_.packet.itemCount()) {
         for (const ListColumn& c : kListColumns)
           v_.screen.Fill(row, c.col, static_cast<int>(c.width), ' ', kList);
         continue;
       }
-      const bool bar = item == c_.Highlighted();
+      const bool bar = item == c_.Highlighted(kItemListShape);
       const uint8_t attr = bar ? screen::Attr(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK) : kList;
       const auto fields = ListFields(v_, item, item == v_.state.itemNumber);
       for (size_t f = 0; f < fields.size(); ++f)
         v_.screen.PutText(row, kListColumns[f].col, fields[f].substr(0, kListColumns[f].width),
                           attr);
     }
-    v_.packet.GetItem(c_.Highlighted());
+    v_.packet.GetItem(c_.Highlighted(kItemListShape));
     packet::CurrentItem item = v_.packet.current();
     const ItemNaming naming = v_.nameItem ? v_.nameItem(item) : ItemNaming{};
     v_.screen.PutText(17, 9, views::PadField(naming.name, 63), kList);

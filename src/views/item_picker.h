@@ -16,21 +16,12 @@
 #include "screen/keys.h"
 #include "screen/ui.h"
 #include "views/item_display.h"
+#include "views/list_cursor.h"
 
 namespace torva::views {
 
-struct ListCursor {
-  int32_t top = 1;
-  int line = 9;
-  int32_t Highlighted() const { return top + line - 9; }
-  friend bool operator==(const ListCursor&, const ListCursor&) = default;
-};
-
-using ListMove = screen::keys::Cursor;  // Left and Right do not move a list
-
 // Entry and restart placement from the current item.
 ListCursor PlaceCursor(int32_t current, int32_t count);
-ListCursor MoveCursor(ListCursor c, ListMove move, int32_t count);
 
 // Screens of other parts the picker opens; an empty hook refuses with the low tone.
 struct PickerHooks {

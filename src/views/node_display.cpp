@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "common/bytes.h"
+#include "common/text.h"
 #include "screen/keys.h"
 #include "views/item_display.h"
 #include "views/packet_picker.h"
@@ -213,7 +214,7 @@ class NodeDisplay {
         return true;
       }
       case Context::Origin:
-        item_ = Wrapped(c, item_, v_.state.itemCount);
+        item_ = Wrapped(c, item_, v_.packet.itemCount());
         if (!v_.packet.GetItem(item_)) return false;
         node_ = v_.packet.current().fromSystem;
         return true;
@@ -245,7 +246,7 @@ class NodeDisplay {
     board::NodeRecord record;
     const int index = board::FindNode(v_.nodes, node_);
     if (index > 0) {
-      const std::string name = board::FieldText(v_.state.networkDir) + "BBSDATA.NET";
+      const std::string name = common::CFix(v_.state.networkDir) + "BBSDATA.NET";
       const Fresh fresh = ReadFreshRecord(v_.files, name, v_.nodes[index], record);
       if (fresh == Fresh::Unopened) {
         v_.ui.ErrorPause("Error: Unable to open BBSDATA.NET!");
@@ -268,7 +269,7 @@ class NodeDisplay {
     const std::string item = std::to_string(item_);
     switch (context_) {
       case Context::Origin:
-        return "Item #" + item + " of " + std::to_string(v_.state.itemCount);
+        return "Item #" + item + " of " + std::to_string(v_.packet.itemCount());
       case Context::Destination:
         return "#" + item + " [" + std::to_string(position_) + " of " +
                std::to_string(DestinationCount()) + "]";
@@ -316,7 +317,7 @@ class NodeDisplay {
       case Context::NodeList:
         return v_.nodes.N() > 1;
       case Context::Origin:
-        return v_.state.itemCount > 1;
+        return v_.packet.itemCount() > 1;
       case Context::Destination:
         if (!found_) return DestinationCount() >= 1;
         return hops_ >= 9999 || DestinationCount() > 1;

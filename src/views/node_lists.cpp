@@ -28,10 +28,6 @@ constexpr uint8_t kNumber = screen::Attr(11, 1);
 constexpr std::array<int, 4> kFieldCols = {6, 15, 58, 67};
 constexpr std::array<int, 4> kFieldWidths = {8, 42, 8, 7};
 
-int32_t AtLeastOne(int32_t v) {
-  return std::max<int32_t>(v, 1);
-}
-
 std::string Nodes(int64_t count) {
   return std::to_string(count) + " Node" + (count == 1 ? "" : "s");
 }
@@ -144,7 +140,7 @@ class NodeBrowser {
     if (key == "@") return GoTo();
     if (!Moves(cursor)) return v_.ui.LoTone();
     v_.ui.HiTone();
-    c_ = MoveNodeCursor(c_, *cursor, N(), kNodeListShape);
+    c_ = MoveCursor(c_, *cursor, N(), kNodeListShape);
     Rows();
   }
 
@@ -184,7 +180,7 @@ class NodeBrowser {
   }
 
   NodeView& v_;
-  NodeCursor c_;
+  ListCursor c_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -229,7 +225,8 @@ class DestinationList {
     const std::string item = std::to_string(item_);
     s.PutText(7, 32, item, kNumber);
     s.PutText(7, 32 + static_cast<int>(item.size()), " of ", kTitle);
-    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.state.itemCount), kNumber);
+    s.PutText(7, 36 + static_cast<int>(item.size()), std::to_string(v_.packet.itemCount()),
+              kNumber);
     EndingAt72(s, 7, Nodes(D()), kTitle);
     Messages();
   }
@@ -288,7 +285,7 @@ class DestinationList {
     }
     if (!Moves(cursor)) return v_.ui.LoTone(), true;
     v_.ui.HiTone();
-    c_ = MoveNodeCursor(c_, *cursor, D(), kDestListShape);
+    c_ = MoveCursor(c_, *cursor, D(), kDestListShape);
     Rows();
     return true;
   }
@@ -320,7 +317,7 @@ class DestinationList {
   }
 
   bool Step(Cursor c) {
-    const int32_t count = v_.state.itemCount;
+    const int32_t count = v_.packet.itemCount();
     if (count <= 1) return v_.ui.LoTone(), true;
     v_.ui.HiTone();
     if (c == Cursor::Left)
@@ -344,66 +341,10 @@ class DestinationList {
   NodeView& v_;
   int32_t item_;
   std::vector<uint16_t> destinations_;
-  NodeCursor c_;
+  ListCursor c_;
 };
 
 }  // namespace
-
-NodeCursor MoveNodeCursor(NodeCursor c, Cursor move, int32_t count, const ListShape& shape) {
-  const int32_t span = shape.rows - 1;
-  if (count <= 0) return {1, shape.first};
-  switch (move) {
-    case Cursor::Up:
-      if (--c.bar < shape.first) c = {AtLeastOne(c.top - 1), shape.first};
-      break;
-    case Cursor::Down:
-      if (++c.bar > shape.last()) {
-        c.bar = shape.last();
-        ++c.top;
-        if (c.top + span > count) c.top = AtLeastOne(count - span);
-      } else if (c.bar - (shape.first - 1) > count) {
-        --c.bar;
-      }
-      break;
-    case Cursor::Home:
-      c = {1, shape.first};
-      break;
-    case Cursor::End:
-      c = {AtLeastOne(count - span),
-           count <= shape.rows ? static_cast<int>(count) + shape.first - 1 : shape.last()};
-      break;
-    case Cursor::PgUp: {
-      const bool wasFirst = c.top == 1;
-      c.top = AtLeastOne(c.top - shape.rows);
-      if (wasFirst && c.bar != shape.first) c.bar = shape.first;
-      break;
-    }
-    case Cursor::PgDn: {
-      const bool lastShown = c.bar != shape.last() && c.top + shape.rows > count;
-      c.top += shape.rows;
-      if (c.top + shape.rows > count) c.top = count - span;
-      c.top = AtLeastOne(c.top);
-      if (lastShown) c.bar = shape.last();
-      if (count <= shape.rows) c.bar = static_cast<int>(count) + shape.first - 1;
-      break;
-    }
-    case Cursor::Left:
-    case Cursor::Right:
-      break;
-  }
-  return c;
-}
-
-NodeCursor CursorOnEntry(NodeCursor c, int32_t index, int32_t count, const ListShape& shape) {
-  if (count <= 0) return {1, shape.first};
-  index = std::clamp<int32_t>(index, 1, count);
-  if (index < c.top || index > c.top + shape.rows - 1) {
-    c.top = index;
-    if (c.top + shape.rows - 1 > count) c.top = AtLeastOne(count - shape.rows + 1);
-  }
-  c.bar = shape.first + static_cast<int>(index - c.top);
-  return c;
-}
 
 int NodeAtOrAbove(const board::NodeTable& nodes, uint32_t number) {
   const auto& e = nodes.entries();
@@ -417,7 +358,7 @@ int NodeAtOrAbove(const board::NodeTable& nodes, uint32_t number) {
 std::array<std::string, 4> NodeRowFields(uint16_t number, const std::string& name, uint16_t next,
                                          uint16_t hops) {
   const bool route = static_cast<int16_t>(hops) >= 1 && hops < 10000;
-  const std::string shownName(common::Trim(board::FieldText(name)));
+  const std::string shownName(common::Trim(common::CFix(name)));
   return {" " + RightField("@" + std::to_string(number), 6) + " ",
           " " + PadField(shownName, 40) + " ",
           " " + RightField(route ? "@" + std::to_string(next) : "---", 6) + " ",

@@ -20,32 +20,11 @@
 
 #include "board/node_table.h"
 #include "screen/keys.h"
+#include "views/list_cursor.h"
 #include "views/node_display.h"
 
 namespace torva::views {
 
-// A list's rows on the screen: the first row and how many there are.
-struct ListShape {
-  int first;
-  int rows;
-  int last() const { return first + rows - 1; }
-};
-inline constexpr ListShape kNodeListShape{9, 14};
-inline constexpr ListShape kDestListShape{11, 7};
-
-struct NodeCursor {
-  int32_t top = 1;
-  int bar = 9;
-  int32_t Highlighted(const ListShape& shape) const { return top + bar - shape.first; }
-  friend bool operator==(const NodeCursor&, const NodeCursor&) = default;
-};
-
-// UP, DOWN, HOME, END, PgUp and PgDn over `count` entries (LEFT and RIGHT change nothing).
-NodeCursor MoveNodeCursor(NodeCursor c, screen::keys::Cursor move, int32_t count,
-                          const ListShape& shape);
-// The cursor with entry `index` highlighted: the same page when it is on it, otherwise a
-// page starting at it (or the last page).
-NodeCursor CursorOnEntry(NodeCursor c, int32_t index, int32_t count, const ListShape& shape);
 // The table index of node `number`, or of the next higher node, or N when none is higher.
 int NodeAtOrAbove(const board::NodeTable& nodes, uint32_t number);
 

@@ -24,7 +24,7 @@ bool IsLoaded(const board::Board& board, const board::PacketEntry& p,
               const common::ViewerState& state) {
   if (p.network < 1 || p.network > board.networks.size()) return false;
   // The loop keeps networkName trimmed, the table keeps the name as stored.
-  return board::FieldText(board.Network(p.network).name) == board::FieldText(state.networkName) &&
+  return common::CFix(board.Network(p.network).name) == common::CFix(state.networkName) &&
          p.name == state.packetName;
 }
 
@@ -57,7 +57,7 @@ class Picker {
     }
     if (const auto move = k::CursorOrWheel(key); move && k::IsVertical(*move)) {
       v_.ui.HiTone();
-      c_ = MovePacketCursor(c_, *move, Count());
+      c_ = MoveCursor(c_, *move, Count(), kPacketListShape);
       return std::nullopt;
     }
     if (const auto click = k::ClickOf(key)) {
@@ -67,7 +67,7 @@ class Picker {
         v_.ui.LoTone();
         return std::nullopt;
       }
-      c_.row = click->row;
+      c_.bar = click->row;
       if (click->doubled) return Choose();
       v_.ui.HiTone();
       return std::nullopt;
@@ -86,7 +86,7 @@ class Picker {
 
   std::optional<int> Choose() {
     v_.ui.HiTone();
-    const int entry = c_.Entry();
+    const int entry = c_.Highlighted(kPacketListShape);
     v_.state.networkIndex = v_.board.packets.at(entry - 1).network;
     return entry;
   }
@@ -114,7 +114,7 @@ class Picker {
   }
 
   // On the packet just left, when it is still in the list.
-  PacketCursor StartCursor() const {
+  ListCursor StartCursor() const {
     for (int k = 1; k <= Count(); ++k)
       if (IsLoaded(v_.board, v_.board.packets[static_cast<size_t>(k - 1)], v_.state))
         return CursorOn(k, Count());
@@ -128,7 +128,7 @@ class Picker {
     s.Put(18, kMarkCol, c_.top + 8 < Count() ? kMoreBelow : kRule, kFrame);
     for (int row = 9; row <= 17; ++row) {
       const int entry = c_.top + row - 9;
-      const bool bar = row == c_.row && entry <= Count();
+      const bool bar = row == c_.bar && entry <= Count();
       const uint8_t attr = bar ? screen::Attr(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK) : kList;
       const std::string line = PacketLine(v_.board, entry, v_.state);
       v_.ui.screen().PutText(row, 16, line.substr(0, 18), attr);
@@ -138,7 +138,7 @@ class Picker {
   }
 
   PacketPickerView& v_;
-  PacketCursor c_;
+  ListCursor c_;
 };
 
 }  // namespace
@@ -159,49 +159,10 @@ std::string PadField(const std::string& text, size_t width) {
   return out;
 }
 
-PacketCursor CursorOn(int entry, int n) {
+ListCursor CursorOn(int entry, int n) {
   if (entry <= 9) return {1, 8 + entry};
   const int top = std::max(1, std::min(entry - 4, n - 8));
   return {top, 9 + entry - top};
-}
-
-PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int n) {
-  switch (move) {
-    case PacketMove::Left:
-    case PacketMove::Right:
-      break;
-    case PacketMove::Up:
-      if (c.row > 9)
-        --c.row;
-      else
-        c.top = std::max(c.top - 1, 1);
-      break;
-    case PacketMove::Down:
-      if (c.row < 17) {
-        if (c.Entry() < n) ++c.row;
-      } else {
-        c.top = std::max(std::min(c.top + 1, n - 8), 1);
-      }
-      break;
-    case PacketMove::Home:
-      c = {1, 9};
-      break;
-    case PacketMove::End:
-      c = {std::max(n - 8, 1), n < 10 ? n + 8 : 17};
-      break;
-    case PacketMove::PgUp:
-      if (c.top == 1) c.row = 9;
-      c.top = std::max(c.top - 9, 1);
-      break;
-    case PacketMove::PgDn: {
-      const bool lastVisible = c.top + 8 >= n;
-      c.top = std::max(std::min(c.top + 9, n - 8), 1);
-      if (lastVisible && c.row != 17) c.row = 17;
-      if (n < 10) c.row = n + 8;
-      break;
-    }
-  }
-  return c;
 }
 
 std::string PacketLine(const board::Board& board, int k, const common::ViewerState& state) {
@@ -244,31 +205,6 @@ packet::ScanOptions ViewerScanOptions(const common::ViewerState& state) {
   options.dryRun = state.readOnly;
   if (state.readOnly) options.indexDirectory = state.indexDir;
   return options;
-}
-
-int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet) {
-  const int k = SelectPacket(view);
-  if (k == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
-  if (k == 0) return 0;
-  common::ViewerState& s = view.state;
-  const board::PacketEntry& entry = view.board.packets.at(k - 1);
-  const board::NetworkEntry& network = view.board.Network(entry.network);
-  s.packetIndex = k;
-  s.networkIndex = entry.network;
-  if (!files.Exists(network.directory + entry.name)) return 0;
-  s.networkName = network.name;
-  s.networkDir = network.directory;
-  s.packetName = entry.name;
-  s.ownNode = network.node;
-  if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
-  WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  if (!packet.Scan(s.networkDir, s.packetName, ViewerScanOptions(s))) return 0;
-  if (packet.changedFile()) ShowRepairs(view.ui, packet);
-  s.deletedPending = 0;
-  s.packetEdited = false;
-  s.itemNumber = 1;
-  if (view.hooks.showFirstItem) view.hooks.showFirstItem();
-  return k;
 }
 
 }  // namespace torva::views

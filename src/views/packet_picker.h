@@ -1,8 +1,9 @@
 /*
  * The packet picker (nine lines of the packet table on rows 9..17 of the packet-list
  * frame) and the screen side of loading the chosen packet: the item panel with its
- * packet row, then the scan, whose messages, questions and progress reach the message
- * lines through the UserIo the packet was built with.
+ * packet row and the repairs a load made.  The scan itself is control's; its messages,
+ * questions and progress reach the message lines through the UserIo the packet was
+ * built with.
  *
  * Cursor state is the entry on row 9 (top) and the bar's row (9..17); the bar never
  * rests below the last entry.  The bar starts on the packet just left; marks on the
@@ -20,21 +21,12 @@
 #include "packet/scan.h"
 #include "screen/keys.h"
 #include "screen/ui.h"
+#include "views/list_cursor.h"
 
 namespace torva::views {
 
-struct PacketCursor {
-  int top = 1;
-  int row = 9;
-  int Entry() const { return top + row - 9; }
-  friend bool operator==(const PacketCursor&, const PacketCursor&) = default;
-};
-
-using PacketMove = screen::keys::Cursor;  // Left and Right do not move a list
-
-PacketCursor MovePacketCursor(PacketCursor c, PacketMove move, int count);
 // The bar on `entry` (1-based) of `count`, with the rows around it in view.
-PacketCursor CursorOn(int entry, int count);
+ListCursor CursorOn(int entry, int count);
 
 struct PacketPickerHooks {
   std::function<void()> drawListFrame;  // the packet list image at row 6
@@ -61,9 +53,6 @@ int SelectPacket(PacketPickerView& view);
 // One list row from column 16 (49 columns) for entry k (1-based), or blanks past the end.
 std::string PacketLine(const board::Board& board, int k, const common::ViewerState& state);
 
-// Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
-// picker ends the program through hooks.exitProgram.
-int LoadPacket(PacketPickerView& view, files::FileAccess& files, packet::LoadedPacket& packet);
 // How the viewer scans the packet named by the state: read-only, as a dry run whose
 // index lives in the private directory.
 packet::ScanOptions ViewerScanOptions(const common::ViewerState& state);

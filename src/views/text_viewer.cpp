@@ -147,7 +147,7 @@ class Viewer {
     return screen::UsingVGA(v_.state) ? Attr(fore & 15, 0) : Attr(fore, back);
   }
   int N() const { return v_.state.linesInEffect; }
-  bool Several() const { return v_.state.itemCount > 1; }
+  bool Several() const { return v_.packet.itemCount() > 1; }
   screen::TextOutputState& St() { return out_.state(); }
 
   TextView& v_;
@@ -209,7 +209,7 @@ bool Viewer::Run(int32_t n) {
 // Previous or next item, wrapping; false when the packet could not be reopened.
 bool Viewer::Step(Action action) {
   if (!Reopen()) return false;
-  const int32_t count = v_.state.itemCount;
+  const int32_t count = v_.packet.itemCount();
   n_ = action == Action::Prev ? (n_ <= 1 ? count : n_ - 1) : (n_ >= count ? 1 : n_ + 1);
   screen::ApplyColors(screen_, v_.state, 15, 0);
   screen_.Clear(Attr(15, 0));
@@ -247,7 +247,7 @@ Action Viewer::DisplayError() {
 Action Viewer::View() {
   v_.state.mainScreenShown = false;
   const items::TextContext context{static_cast<uint16_t>(v_.state.ownNode), v_.state.networkName,
-                                   v_.state.itemCount};
+                                   v_.packet.itemCount()};
   item_ = items::ReadItemText(v_.packet, n_, context);
   if (item_.problem == items::TextProblem::Unreadable) return Action::Fail;
   if (item_.problem != items::TextProblem::None) return NotShown();
@@ -959,7 +959,7 @@ Action Viewer::NotShown() {
   int col = 32;
   put(9, col, std::to_string(n_), Attr(11, 1));
   put(9, col, " of ", Attr(14, 1));
-  put(9, col, std::to_string(v_.state.itemCount), Attr(11, 1));
+  put(9, col, std::to_string(v_.packet.itemCount()), Attr(11, 1));
   std::string type = std::to_string(item_.mainType) + "/" + std::to_string(item_.minorType);
   if (item_.problem == items::TextProblem::NoText && !item_.subtypeText.empty())
     type += " [SubType " + item_.subtypeText + "]";

@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  SettingsFileTest() : io_(&clock_), resolver_(board_.path()), files_(io_, clock_, resolver_) {}
+  SettingsFileTest() : io_(&clock_), resolver_(board_.path()), files_(io_, resolver_) {}
 
   common::ProgramSettings Read(std::string_view commandLine = "") {
     common::ProgramSettings s;

@@ -141,14 +141,22 @@ TEST_F(SubFiles, BadLinesAndBadFilesArePassedOver) {
   EXPECT_FALSE(Find({"SUBX", 3, 0, 0}));
 }
 
+// Files that cannot be opened, whoever runs the test: a sysctl file that is write-only
+// (root gets only its owner's bits there) and one removed after the listing.
 TEST_F(SubFiles, UnreadableFileIsPassedOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const std::string locked = f.dir.Write("SUBS.0", SubsLine("SUB", 1, "", "locked") + "\r\n");
-  ::chmod(locked.c_str(), 0);
+  const std::filesystem::path writeOnly = "/proc/sys/vm/drop_caches";
+  ASSERT_NE(::access(writeOnly.c_str(), F_OK), -1) << "no " << writeOnly;
+  ASSERT_EQ(::access(writeOnly.c_str(), R_OK), -1) << writeOnly << " is readable";
+  std::filesystem::create_symlink(writeOnly, f.dir / "SUBS.0");
+  f.dir.Write("SUBS.00", SubsLine("SUB", 1, "", "removed") + "\r\n");
   f.dir.Write("SUBS.1", SubsLine("SUB", 2, "", "readable") + "\r\n");
-  const auto found = Find({"SUB", 3, 0, 0});
+  const auto listed = ListSubsFiles(f.files, Dir());
+  ASSERT_EQ(listed, (std::vector<std::string>{"SUBS.0", "SUBS.00", "SUBS.1"}));
+  std::filesystem::remove(f.dir / "SUBS.00");
+  const auto found = FindSubLine(f.files, f.io, Dir(), listed, {"SUB", 3, 0, 0});
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->topic, "readable");
+  EXPECT_TRUE(f.io.errors.empty());
 }
 
 TEST_F(SubFiles, WhatIsNoListIsPassedOver) {

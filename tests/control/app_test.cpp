@@ -211,7 +211,7 @@ TEST(PacketPicker, ListsPacketsInTheirSortOrderAndLoadsTheChosenOne) {
   t.terminal.Keys({k::kDown, k::kDown, "\r", "x"});
   t.terminal.Then([&] {
     EXPECT_EQ(t.app->state.packetName.size(), 7u);
-    EXPECT_EQ(t.app->state.itemCount, 3);
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
     EXPECT_NE(t.Row(9).find("1 of 3"), std::string::npos) << t.Row(9);
   });
   EXPECT_EQ(t.Run(), 0);
@@ -234,29 +234,6 @@ TEST(PacketPicker, ArrowMarksThePacketLeftLast) {
     EXPECT_EQ(t.app->screen.At(10, 35).ch, ' ') << t.Row(10);
   });
   EXPECT_EQ(t.Run(), 0);
-}
-
-TEST(PacketPicker, CursorKeysKeepTheBarOnThePacketsShown) {
-  using views::PacketCursor;
-  using M = views::PacketMove;
-  struct Case {
-    PacketCursor from;
-    M move;
-    int count;
-    PacketCursor to;
-  };
-  const Case cases[] = {
-      {{1, 9}, M::End, 5, {1, 13}},     {{1, 9}, M::PgDn, 5, {1, 13}},
-      {{1, 13}, M::Down, 5, {1, 13}},   {{1, 9}, M::Up, 5, {1, 9}},
-      {{1, 9}, M::End, 30, {22, 17}},   {{22, 17}, M::Down, 30, {22, 17}},
-      {{1, 12}, M::PgDn, 30, {10, 12}}, {{22, 12}, M::PgDn, 30, {22, 17}},
-      {{5, 9}, M::Up, 30, {4, 9}},      {{1, 14}, M::PgUp, 30, {1, 9}},
-      {{12, 14}, M::PgUp, 30, {3, 14}}, {{9, 17}, M::Home, 30, {1, 9}},
-  };
-  for (const Case& c : cases) {
-    const PacketCursor got = views::MovePacketCursor(c.from, c.move, c.count);
-    EXPECT_EQ(got, c.to) << c.from.top << "/" << c.from.row << " -> " << got.top << "/" << got.row;
-  }
 }
 
 TEST(PacketPicker, MarksForMoreRowsAndTheBarOnThePacketJustLeft) {
@@ -311,13 +288,13 @@ TEST(PacketPicker, MarksForMoreRowsAndTheBarOnThePacketJustLeft) {
 
   struct Case {
     int entry, count;
-    views::PacketCursor at;
+    views::ListCursor at;
   };
   for (const Case& c : {Case{1, 12, {1, 9}}, Case{9, 12, {1, 17}}, Case{11, 12, {4, 16}},
                         Case{30, 30, {22, 17}}, Case{15, 30, {11, 13}}}) {
-    const views::PacketCursor got = views::CursorOn(c.entry, c.count);
-    EXPECT_EQ(got, c.at) << c.entry << ": " << got.top << "/" << got.row;
-    EXPECT_EQ(got.Entry(), c.entry);
+    const views::ListCursor got = views::CursorOn(c.entry, c.count);
+    EXPECT_EQ(got, c.at) << c.entry << ": " << got.top << "/" << got.bar;
+    EXPECT_EQ(got.Highlighted(views::kPacketListShape), c.entry);
   }
 }
 
@@ -408,7 +385,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   t.terminal.Then([&] {
     EXPECT_NE(t.Line1().find("Recovery successful @140 [100 bytes skipped]."), std::string::npos)
         << t.Line1();
-    EXPECT_EQ(t.app->state.itemCount, 0);  // before the first item is shown
+    EXPECT_EQ(t.app->packet.itemCount(), 3);  // the scan's, before the first item is shown
   });
   t.terminal.Key("x");
   t.WaitFor(21, "NOTICE");
@@ -419,7 +396,7 @@ TEST(Loading, GarbageBetweenItemsIsRepairedAndLeadingJunkNoticed) {
   });
   t.terminal.Key("x");
   t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 3); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.itemCount(), 3); });
   EXPECT_EQ(t.Run("/LOG"), 0);
   // With /LOG every change the load made is in the error log.
   const std::string log = t.dir.Read("ERRLOG.TRV");

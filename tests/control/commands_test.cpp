@@ -126,7 +126,7 @@ TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
   t.terminal.Keys({"y"});
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] {
-    EXPECT_EQ(t.app->state.deletedPending, 5);
+    EXPECT_EQ(t.app->packet.deletedPending(), 5);
     t.tones.Clear();
   });
   t.terminal.Keys({k::Ctrl('D'), "y"});
@@ -134,7 +134,7 @@ TEST(Commands, MassDeleteTakesTheRangeEitherWayAndEmptyInputDeletesNothing) {
   t.terminal.Keys({"\r", "2", "\r"});
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] {
-    EXPECT_EQ(t.app->state.deletedPending, 5);
+    EXPECT_EQ(t.app->packet.deletedPending(), 5);
     EXPECT_GE(t.tones.Los(), 1);
   });
   EXPECT_EQ(t.Run(), 0);  // CTRL+BREAK: no rewrite, the marks stay in the file
@@ -165,15 +165,15 @@ TEST(Commands, SingleDeleteAndRestoreFollowTheItemsState) {
   t.terminal.Keys({k::Alt('D'), k::Alt('R')});  // deleted before loading: both refused
   t.terminal.Then([&] {
     EXPECT_EQ(t.tones.Los(), 2);
-    EXPECT_EQ(t.app->state.deletedPending, 0);
+    EXPECT_EQ(t.app->packet.deletedPending(), 0);
   });
   t.terminal.Keys({k::kUp, k::Alt('D')});
   t.terminal.Then([&] {
-    EXPECT_EQ(t.app->state.deletedPending, 1);
+    EXPECT_EQ(t.app->packet.deletedPending(), 1);
     EXPECT_NE(t.Row(11).find("[Was 2/0]"), std::string::npos) << t.Row(11);
   });
   t.terminal.Keys({k::Alt('R')});
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.deletedPending, 0); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.deletedPending(), 0); });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, D}));
 }
@@ -203,8 +203,8 @@ TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
   t.terminal.Key("y");
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] {
-    EXPECT_EQ(t.app->state.itemCount, 1);
-    EXPECT_EQ(t.app->state.TotalDeleted(), 0);
+    EXPECT_EQ(t.app->packet.itemCount(), 1);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
   });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
@@ -245,7 +245,7 @@ TEST(Commands, RewriteWarningsCountItemsToUnknownNodes) {
   });
   t.terminal.Key("y");
   t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 1); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.itemCount(), 1); });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2}));
 }

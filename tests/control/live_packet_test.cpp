@@ -50,7 +50,7 @@ TEST(FollowingThePacket, AppendedItemsAreIndexedCountedAndToldOnce) {
   });
   t.WaitFor(21, "3 new items arrived");
   t.terminal.Then([&] {
-    EXPECT_EQ(t.app->state.itemCount, 5);
+    EXPECT_EQ(t.app->packet.itemCount(), 5);
     EXPECT_NE(t.Row(9).find("1 of 5"), std::string::npos) << t.Row(9);
   });
   t.terminal.Key(k::kEnd);
@@ -60,7 +60,7 @@ TEST(FollowingThePacket, AppendedItemsAreIndexedCountedAndToldOnce) {
     Append(t.NetworkPath("P1.NET"), MailPacket(1).bytes());
   });
   t.WaitFor(21, "1 new item arrived");
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemCount, 6); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.itemCount(), 6); });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Seen(t, "3 new items arrived"), 1);
   EXPECT_EQ(t.PacketBytes("P1.NET"), expected);

@@ -91,7 +91,7 @@ TEST_P(LongMail, IsFoundByItsEndExtractedAndKeptByARewrite) {
   t.WaitFor(22, "Are you sure");
   t.terminal.Key("y");
   t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&t] { EXPECT_EQ(t.app->state.itemCount, 1); });
+  t.terminal.Then([&t] { EXPECT_EQ(t.app->packet.itemCount(), 1); });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(t.PacketBytes("P1.NET"), packet.bytes().substr(short_.bytes().size()));
   const std::string extracted = demo::ReadWholeFile(t.dir / "GFILES/LONG.TXT");

@@ -214,7 +214,7 @@ TEST(SearchKeys, MassDeleteWithTheFilterDeletesOnlyMatchingItems) {
   t.WaitFor(21, "ARE YOU SURE?");
   t.terminal.Key("y");
   t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&] { EXPECT_EQ(t.app->state.deletedPending, 2); });
+  t.terminal.Then([&] { EXPECT_EQ(t.app->packet.deletedPending(), 2); });
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Types(t.PacketBytes("P1.NET")), (std::vector<uint16_t>{2, D, 2, D, 2, 3}));
 }

@@ -37,7 +37,7 @@ p1=$b/WWIVNET/P1.NET
 mkdir "$work/copy"
 cp "$p1" "$work/copy/P1.NET"
 c1=$work/copy/P1.NET
-tm new-session -d -s s -x 80 -y 25 -c "$b" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+start_torva s "$b"
 wait_for s "W W I V   N E T W O R K"
 send s "Use cursor pad keys to select packet" x
 tm send-keys -t s Down Down Down Down Down

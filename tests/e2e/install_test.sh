@@ -49,9 +49,8 @@ cmp -s "$src/data/TORVA.HLP" "$prefix/share/torva/TORVA.HLP" || die "installed h
 
 # --- the installed viewer: its own help file when the board has none ------------------
 help_title() {  # help_title SESSION BOARD: F1 twice shows the F1 topic's page
-  local session=$1 board=$2
-  tm new-session -d -s "$session" -x 80 -y 25 -c "$board" \
-    "TORVA_SOUND=none $prefix/bin/torva ; echo EXIT=\$?; sleep 600"
+  local session=$1 board=$2 torva=$prefix/bin/torva
+  start_torva "$session" "$board"
   wait_for "$session" "W W I V   N E T W O R K"
   tm send-keys -t "$session" x
   wait_for "$session" "Use cursor pad keys to select packet"

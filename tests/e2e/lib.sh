@@ -79,13 +79,26 @@ place() {
     grep -n -E "^ +$1 +$2 " | cut -d: -f1
 }
 
+# start_torva SESSION DIR [VAR=value ...] [OPTION ...]: $torva in an 80 x 25 window of its
+# own, started in DIR with the sound off; the pane then shows "EXIT=n", after it whatever
+# the commands in $after_exit print (each ending in "; "), and stays open.
+start_torva() {
+  local session=$1 dir=$2 env=TORVA_SOUND=none
+  shift 2
+  while [ $# -gt 0 ] && [[ $1 == [A-Z]*=* ]]; do
+    env+=" $1"
+    shift
+  done
+  tm new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
+    "$env $torva $* ; echo EXIT=\$?; ${after_exit:-}sleep 600"
+}
+
 # Starts torva on the board and opens the packet $3 of network $2.
 open_packet() {
   local session=$1 n
   n=$(place "$2" "$3")
   [ -n "$n" ] || { echo "FAIL: no packet $3 of $2 on the demo board"; exit 1; }
-  tm new-session -d -s "$session" -x 80 -y 25 -c "$work/board" \
-    "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+  start_torva "$session" "$work/board"
   wait_for "$session" "W W I V   N E T W O R K"
   send "$session" "Use cursor pad keys to select packet" x
   for ((i = 1; i < n; i++)); do tm send-keys -t "$session" Down; done

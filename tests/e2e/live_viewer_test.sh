@@ -13,8 +13,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 p1=$(find "$work/a" -ipath "*/wwivnet/p1.net")
 cp "$p1" "$work/p1.orig"
 
-tm new-session -d -s v -x 80 -y 25 -c "$work/a" \
-  "TORVA_SOUND=none TORVA_READONLY=1 $torva ; echo EXIT=\$?; sleep 600"
+start_torva v "$work/a" TORVA_READONLY=1
 wait_for v "W W I V   N E T W O R K"
 tm send-keys -t v x
 wait_for v "Use cursor pad keys to select packet"

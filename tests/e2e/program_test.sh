@@ -18,14 +18,6 @@ board() {
   echo "$work/$1"
 }
 
-# Starts torva in a board in an 80 x 25 session; the shell stays to show the end.
-start() {
-  local session=$1 dir=$2
-  shift 2
-  tm new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
-    "TORVA_SOUND=none $torva $* ; echo EXIT=\$?; sleep 600"
-}
-
 # Past the title (a key ends it) to the packet picker.
 to_picker() {
   wait_for "$1" "W W I V   N E T W O R K"
@@ -84,7 +76,7 @@ grep -qxF "Error: Unable to locate or open CONFIG.DAT!" "$work/out.txt" ||
 
 # --- first run: start-up lines, title, picker, stepping, item picker, ALT+X -----------
 a=$(board a)
-start first "$a"
+start_torva first "$a"
 wait_for first "W W I V   N E T W O R K   P A C K E T   V I E W E R"
 wait_row first 19 "TORVA 2.00ß"
 wait_for first "TORVA.INI written.  Press any key..." # after the title's two seconds
@@ -139,7 +131,7 @@ no_work_files first "$a"
 # --- editing: delete, restore, ranges, truncate, rewrite, ESC, ESC in the picker -----
 b=$(board b)
 p1=$b/WWIVNET/P1.NET
-start edit "$b"
+start_torva edit "$b"
 to_picker edit
 tm send-keys -t edit Down Down Down Down Down
 send edit "1 of 20" Enter
@@ -185,7 +177,7 @@ no_work_files edit "$b"
 # --- a damaged packet with /LOG, repaired on loading; CTRL+F5 ends without a rewrite --
 c=$(board c)
 check=$c/WWIVNET/CHECK.NET
-start damaged "$c" /LOG
+start_torva damaged "$c" /LOG
 to_picker damaged
 tm send-keys -t damaged End
 wait_row damaged 17 "LOCAL.NET"
@@ -211,7 +203,7 @@ done
 
 # --- CTRL+C while browsing -------------------------------------------------------------
 d=$(board d)
-start brk "$d"
+start_torva brk "$d"
 to_picker brk
 send brk "1 of" Enter
 wait_for brk "Use cursor keys to step through packet"
@@ -221,8 +213,7 @@ no_work_files brk "$d"
 [ ! -e "$d/ERRLOG.TRV" ] || fail brk "an error log without /LOG"
 # --- TORVA_ASCII=1 in a UTF-8 locale: start-up lines, screens and final screen in ASCII --
 e=$(board e)
-tm new-session -d -s ascii -x 80 -y 25 -c "$e" \
-  "TORVA_SOUND=none TORVA_ASCII=1 $torva ; echo EXIT=\$?; sleep 600"
+start_torva ascii "$e" TORVA_ASCII=1
 to_picker ascii
 capture ascii | grep -qP '[^\x00-\x7f]' && fail ascii "non-ASCII screen with TORVA_ASCII=1"
 send ascii "1 of" Enter

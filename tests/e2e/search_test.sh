@@ -21,7 +21,7 @@ p1=$work/b/WWIVNET/P1.NET
 check [ "$(types "$p1")" = "2/0 26/0 26/0 26/0 26/0 26/0 26/0 2/0 7/0 2/0 2/1 3/2100 15/0 15/99 1/3 14/4 11/0 12/259 8/10 20/0 " ]
 
 # --- the viewer: F10, stepping to matches, mass delete of matching items -------------
-tm new-session -d -s s -x 80 -y 25 -c "$work/b" "TORVA_SOUND=none $torva; echo EXIT=\$?; sleep 600"
+start_torva s "$work/b"
 wait_for s "W W I V   N E T W O R K"
 send s "TORVA.INI written.  Press any key..." x
 send s "Use cursor pad keys to select packet" x

@@ -9,14 +9,15 @@ set -euo pipefail
 need_programs
 tmux_setup signals
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+ulimit -c 0  # the crash signals below leave no core file; tmux and its panes inherit this
 
 # A board of its own, torva started in it with the first packet loaded.
 loaded() {
   local session=$1 dir=$work/$1
   "$pkt" demo-board "$dir" >/dev/null
   : >"$dir/TORVA.INI"  # no first-run notice to wait through
-  tm new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
-    "ulimit -c 0; TORVA_SOUND=none $torva ; echo EXIT=\$?; stty -a | grep -q ' icanon ' && echo SANE; sleep 600"
+  local after_exit="stty -a | grep -q ' icanon ' && echo SANE; "
+  start_torva "$session" "$dir"
   wait_for "$session" "W W I V   N E T W O R K"
   tm send-keys -t "$session" x
   wait_for "$session" "Use cursor pad keys to select packet"

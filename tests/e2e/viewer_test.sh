@@ -11,7 +11,7 @@ tmux_setup viewer
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 start() {
-  tm new-session -d -s "$1" -x 80 -y 25 -c "$2" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+  start_torva "$1" "$2"
   wait_for "$1" "W W I V   N E T W O R K"
   tm send-keys -t "$1" x
 }

@@ -24,7 +24,7 @@ wait_for w5 "EXIT=0"
 capture w5 | grep -qxF "■ Reading config.json" || fail w5 "start-up line missing"
 
 printf '{"config": {"datadir": "data",' >"$work/board/config.json"
-tm new-session -d -s bad -x 80 -y 25 -c "$work/board" "TORVA_SOUND=none $torva ; echo EXIT=\$?; sleep 600"
+start_torva bad "$work/board"
 wait_for bad "EXIT=1"
 capture bad | grep -qF "Error: config.json: parse error at line 1" || fail bad "no reason given"
 echo "wwiv5 board: ok"

@@ -23,7 +23,7 @@ using Strings = std::vector<std::string>;
 
 class FileAccessTest : public ::testing::Test {
  protected:
-  FileAccessTest() : io_(&clock_), resolver_(board_.path()), files_(io_, clock_, resolver_) {}
+  FileAccessTest() : io_(&clock_), resolver_(board_.path()), files_(io_, resolver_) {}
 
   double Elapsed() const { return clock_.UnixSeconds() - start_; }
 
@@ -359,7 +359,7 @@ TEST_F(FileAccessTest, NumbersAndShareCheck) {
   EXPECT_EQ(files_.HostPath(1), board_ / "A.DAT");
   EXPECT_TRUE(files_.CheckShare());
   PathResolver nowhere(board_ / "missing");
-  FileAccess other(io_, clock_, nowhere);
+  FileAccess other(io_, nowhere);
   EXPECT_FALSE(other.CheckShare());
 }
 
@@ -385,7 +385,7 @@ TEST_F(FileAccessTest, DFreeBufferSizeFollowsTheClusterSize) {
   EXPECT_EQ(files_.DFree(board_ / "missing/deeper"), 0u);
   EXPECT_EQ(files_.bufferSize(), 16384);
 
-  FileAccess real(io_, clock_, resolver_);
+  FileAccess real(io_, resolver_);
   EXPECT_GT(real.DFree(board_.path()), 0u);
   EXPECT_GE(real.bufferSize(), 1);
   EXPECT_LE(real.bufferSize(), 16384);

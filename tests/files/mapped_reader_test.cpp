@@ -27,7 +27,7 @@ TEST(MappedReader, ReadsTheFileAndZeroesWhatLiesPastItsEnd) {
   common::FakeClock clock;
   test::RecordingIo io(&clock);
   PathResolver resolver(dir.path());
-  FileAccess files(io, clock, resolver);
+  FileAccess files(io, resolver);
   const int file = files.NextFree();
   ASSERT_TRUE(files.FOpen(file, 'I', host, 0, true));
   MappedReader reader(files, file, size);
@@ -73,7 +73,7 @@ TEST(MappedReader, AFileCutShortWhileReadReadsAsZeroes) {
   common::FakeClock clock;
   test::RecordingIo io(&clock);
   PathResolver resolver(dir.path());
-  FileAccess files(io, clock, resolver);
+  FileAccess files(io, resolver);
   const int file = files.NextFree();
   ASSERT_TRUE(files.FOpen(file, 'I', host, 0, true, Sharing::PerWrite));
   MappedReader reader(files, file, 3 * kWindow);

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietIo io;
   common::FakeClock clock;
   files::PathResolver resolver(dir);
-  files::FileAccess files(io, clock, resolver);
+  files::FileAccess files(io, resolver);
   CheckSubs(files, io, dir, std::string_view(reinterpret_cast<const char*>(data), size));
   CheckNodes(files, io, dir, size);
   return 0;

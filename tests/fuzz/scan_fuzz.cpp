@@ -76,7 +76,7 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   QuietIo io;
   common::FakeClock clock;
   files::PathResolver resolver(dir);
-  files::FileAccess files(io, clock, resolver);
+  files::FileAccess files(io, resolver);
   packet::LoadedPacket loaded(files, io, clock);
   packet::ScanOptions options;
   options.ownNode = 42;

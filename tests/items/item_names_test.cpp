@@ -316,7 +316,7 @@ class NamesFromPacket : public ::testing::Test {
   common::FakeClock clock{946684800.0};
   test::RecordingIo io{&clock};
   files::PathResolver resolver{"."};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 

@@ -177,7 +177,7 @@ TEST_F(LiveBoardTest, OfTwoRewritesAtOnceTheSecondRefuses) {
   for (int i = 1; i <= 30; ++i) b.AddItem(Mail(), "item " + std::to_string(i));
   Write(b);
   test::RecordingIo io2{&clock};
-  files::FileAccess files2{io2, clock, resolver};
+  files::FileAccess files2{io2, resolver};
   LoadedPacket second{files2, io2, clock};
   ASSERT_TRUE(Load(Batch()));
   ASSERT_TRUE(second.Scan(dir.path(), name, Batch()));

@@ -112,7 +112,7 @@ TEST(Blanker, SameSeedSamePlaces) {
 // A main screen with something in every cell the notice covers.
 void Busy(ScreenFixture& f) {
   f.main.DrawMainScreen();
-  f.main.DrawItemFrame();
+  f.main.DrawImage(ImageId::kItemPanel, 6, 1);
   for (int r = 11; r <= 17; ++r)
     f.screen.PutText(r, 18, "value field text that runs under the notice", Attr(14, 1));
   f.screen.Put(15, 59, 'Z', Attr(2 | 16, 5));  // blinking, the cell just outside the box

@@ -1,12 +1,14 @@
-// The stored images against the layouts they are drawn from: every character of each
-// layout, the colour of every cell worked out from the layout with the colour table,
-// the sizes of the catalogue and the refusal in the graphics text mode.
+// The drawn images against the catalogue they are built from: every cell's character and
+// colour, the colour of every cell worked out again from the picture by the colour rules
+// (so a wrong letter in a colour map shows), the sizes of the catalogue and the refusal
+// in the graphics text mode.
 #include "screen/images.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,464 +16,52 @@
 
 #include "common/cp437.h"
 #include "common/viewer_state.h"
+#include "screen/image_catalogue.h"
 #include "screen/screen.h"
 #include "support/screen_layout.h"
 
 namespace torva::screen {
 namespace {
 
-// The layouts, copied as they are documented (header row of column marks, row labels).
-// Main screen
-constexpr std::string_view kMainScreenLayout = R"img(
-              1         2         3         4         5         6         7         8
-  1  ╔╡  : Free =           ╞════════════════════════════════╡                     ╞╗
-  2  ║                                                                │           ▄ ║
-  3  ║ ───────────────────────────────────────────────────────────────┤           █ ║
-  4  ║                                                                │           █ ║
-  5  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
-  6  ║                                                                              ║
-  7  ║                                                                              ║
-  8  ║                                                                              ║
-  9  ║                                                                              ║
- 10  ║                                                                              ║
- 11  ║                                                                              ║
- 12  ║                                                                              ║
- 13  ║                                                                              ║
- 14  ║                                                                              ║
- 15  ║                                                                              ║
- 16  ║                                                                              ║
- 17  ║                                                                              ║
- 18  ║                                                                              ║
- 19  ║                                                                              ║
- 20  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
- 21  ║  │                                                                       │ █ ║
- 22  ║  │                                                                       │ █ ║
- 23  ║  ╘═══════════════════════════════════════════════════════════════════════╛ █ ║
- 24  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
- 25  ╚════════║ [ ] Pause │ [ ] Sound │ [ ] MaxRez =    │ [ ] OptLines =   ║════════╝
-)img";
+using Pos = std::pair<int, int>;
 
-// Item panel
-constexpr std::string_view kItemPanelLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║     ╒════════╤══════════════════╤══════════════╤═════════════════════╕ ▄     ║
-  7  ║     │ Packet │                  │              │                     │ █     ║
-  8  ║     ╞════════╪══════════════════╧═══╤══════════╧═════════════════════╡ █     ║
-  9  ║     │ Item   │                      │ ∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙∙    % │ █     ║
- 10  ║     ╞════════╪══════════════════════╧════════════════════════════════╡ █     ║
- 11  ║     │ Type   │                                                       │ █     ║
- 12  ║     │ Name   │                                                       │ █     ║
- 13  ║     │ Age    │                                                       │ █     ║
- 14  ║     │ Size   │                                                       │ █     ║
- 15  ║     │ Method │                                                       │ █     ║
- 16  ║     │ From   │                                                       │ █     ║
- 17  ║     │ To     │                                                       │ █     ║
- 18  ║     ╘════════╧═══════════════════════════════════════════════════════╛ █     ║
- 19  ║     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀     ║
-)img";
+const ImageSource& SourceOf(ImageId id) {
+  for (const ImageSource& s : ImageSources())
+    if (s.id == id) return s;
+  throw std::out_of_range("image missing from the catalogue");
+}
 
-// Item list
-constexpr std::string_view kItemListLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║     ╒══════════╤══════════╤════════╤════════════╤════════════╤════════╕ ▄    ║
-  7  ║     │  Item #  │   Type   │  From  │     To     │     Age    │  Size  │ █    ║
-  8  ║     ╞══════════╪══════════╪════════╪════════════╪════════════╪════════╡ █    ║
-  9  ║     │          │          │        │            │            │        │ █    ║
- 10  ║     │          │          │        │            │            │        │ █    ║
- 11  ║     │          │          │        │            │            │        │ █    ║
- 12  ║     │          │          │        │            │            │        │ █    ║
- 13  ║     │          │          │        │            │            │        │ █    ║
- 14  ║     │          │          │        │            │            │        │ █    ║
- 15  ║     │          │          │        │            │            │        │ █    ║
- 16  ║     ╞══════════╧══════════╧════════╧════════════╧════════════╧════════╡ █    ║
- 17  ║     │                                                                 │ █    ║
- 18  ║     ╘═════════════════════════════════════════════════════════════════╛ █    ║
- 19  ║     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀    ║
-)img";
+// Where the tests draw an image: its usual place, the top left corner for the notices and
+// the blanker box, which have none.
+Pos PlaceOf(ImageId id) {
+  const ImageSource& s = SourceOf(id);
+  return {s.row ? s.row : 1, s.col ? s.col : 1};
+}
 
-// Packet list
-constexpr std::string_view kPacketListLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║             ╒══════════════════╤══════════════╤═══════════════╕ ▄            ║
-  7  ║             │     Network      │    Packet    │  Packet Size  │ █            ║
-  8  ║             ╞══════════════════╪══════════════╪═══════════════╡ █            ║
-  9  ║             │                  │              │               │ █            ║
- 10  ║             │                  │              │               │ █            ║
- 11  ║             │                  │              │               │ █            ║
- 12  ║             │                  │              │               │ █            ║
- 13  ║             │                  │              │               │ █            ║
- 14  ║             │                  │              │               │ █            ║
- 15  ║             │                  │              │               │ █            ║
- 16  ║             │                  │              │               │ █            ║
- 17  ║             │                  │              │               │ █            ║
- 18  ║             ╘══════════════════╧══════════════╧═══════════════╛ █            ║
- 19  ║             ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀            ║
-)img";
+std::vector<std::string_view> Rows(std::string_view text) {
+  if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  std::vector<std::string_view> rows;
+  for (size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1))
+    rows.push_back(text.substr(0, nl));
+  if (!text.empty()) rows.push_back(text);
+  return rows;
+}
 
-// Destination list
-constexpr std::string_view kDestListLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║   ╒════════════════════════════════════════════════════════════════════╕ ▄   ║
-  7  ║   │ Destination Nodes - Item                                           │ █   ║
-  8  ║   ╞════════╤══════════════════════════════════════════╤════════╤═══════╡ █   ║
-  9  ║   │  Node  │ BBS Name                                 │  Next  │  Hops │ █   ║
- 10  ║   ╞════════╪══════════════════════════════════════════╪════════╪═══════╡ █   ║
- 11  ║   │        │                                          │        │       │ █   ║
- 12  ║   │        │                                          │        │       │ █   ║
- 13  ║   │        │                                          │        │       │ █   ║
- 14  ║   │        │                                          │        │       │ █   ║
- 15  ║   │        │                                          │        │       │ █   ║
- 16  ║   │        │                                          │        │       │ █   ║
- 17  ║   │        │                                          │        │       │ █   ║
- 18  ║   ╘════════╧══════════════════════════════════════════╧════════╧═══════╛ █   ║
- 19  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
-)img";
-
-// Node list
-constexpr std::string_view kNodeListLayout = R"img(
-              1         2         3         4         5         6         7         8
-  2  ║   ╒════════════════════════════════════════════════════════════════════╕ ▄   ║
-  3  ║   │ Network Node List                                                  │ █   ║
-  4  ║   ╘════════════════════════════════════════════════════════════════════╛ █   ║
-  5  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
-  6  ║   ╒════════╤══════════════════════════════════════════╤════════╤═══════╕ ▄   ║
-  7  ║   │  Node  │ BBS Name                                 │  Next  │  Hops │ █   ║
-  8  ║   ╞════════╪══════════════════════════════════════════╪════════╪═══════╡ █   ║
-  9  ║   │        │                                          │        │       │ █   ║
- 10  ║   │        │                                          │        │       │ █   ║
- 11  ║   │        │                                          │        │       │ █   ║
- 12  ║   │        │                                          │        │       │ █   ║
- 13  ║   │        │                                          │        │       │ █   ║
- 14  ║   │        │                                          │        │       │ █   ║
- 15  ║   │        │                                          │        │       │ █   ║
- 16  ║   │        │                                          │        │       │ █   ║
- 17  ║   │        │                                          │        │       │ █   ║
- 18  ║   │        │                                          │        │       │ █   ║
- 19  ║   │        │                                          │        │       │ █   ║
- 20  ║   │        │                                          │        │       │ █   ║
- 21  ║   │        │                                          │        │       │ █   ║
- 22  ║   │        │                                          │        │       │ █   ║
- 23  ║   ╘════════╧══════════════════════════════════════════╧════════╧═══════╛ █   ║
- 24  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀   ║
-)img";
-
-// Node data
-constexpr std::string_view kNodeDataLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║      ╒═════════════════════════════════╤════════════════════════════╕ ▄      ║
-  7  ║      │ Network:                        │                            │ █      ║
-  8  ║      │ Node Number:         Group:     │ Hops:         Next:        │ █      ║
-  9  ║      ╞═══════════╤═════════════════════╧════════════════════════════╡ █      ║
- 10  ║      │ BBS Name  │                                                  │ █      ║
- 11  ║      │ BBS Phone │                                                  │ █      ║
- 12  ║      │ Region    │                                                  │ █      ║
- 13  ║      ╞═══════════╧═══╤═══════════════╤═══════════════╤══════════════╡ █      ║
- 14  ║      │ Baud:         │ [ ] Server    │ [ ] FIDO      │ [ ] Compucom │ █      ║
- 15  ║      │ [ ] NC        │ [ ] End Node  │ [ ] Telebit   │ [ ] v.32     │ █      ║
- 16  ║      │ [ ] GC        │ [ ] Fax       │ [ ] USR HST96 │ [ ] v.32bis  │ █      ║
- 17  ║      │ [ ] AC        │ [ ] PCPursuit │ [ ] HayesVS96 │ [ ] v.34     │ █      ║
- 18  ║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
- 19  ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
-)img";
-
-// Node data of a WWIV 5 board
-constexpr std::string_view kNodeDataWwiv5Layout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║      ╒═════════════════════════════════╤════════════════════════════╕ ▄      ║
-  7  ║      │ Network:                        │                            │ █      ║
-  8  ║      │ Node Number:         Group:     │ Hops:         Next:        │ █      ║
-  9  ║      ╞═══════════╤═════════════════════╧════════════════════════════╡ █      ║
- 10  ║      │ BBS Name  │                                                  │ █      ║
- 11  ║      │ BBS Phone │                                                  │ █      ║
- 12  ║      │ Region    │                                                  │ █      ║
- 13  ║      ╞═══════════╧═══╤═══════════════╤═══════════════╤══════════════╡ █      ║
- 14  ║      │ Baud:         │ [ ] Server    │ [ ] Internet  │ [ ] FTS/BLT  │ █      ║
- 15  ║      │ [ ] NC        │ [ ] End Node  │ [ ] Telnet    │ [ ] Direct   │ █      ║
- 16  ║      │ [ ] GC        │ [ ] SC        │ [ ] FidoFront │ [ ] Fax      │ █      ║
- 17  ║      │ [ ] AC        │ [ ] Unreg'd   │ [ ] No Links  │ [ ] Unused   │ █      ║
- 18  ║      ╘═══════════════╧═══════════════╧═══════════════╧══════════════╛ █      ║
- 19  ║      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀      ║
-)img";
-
-// PackScan info
-constexpr std::string_view kPackScanInfoLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
-  7  ║  │                         ■ PACKSCAN Item Info ■                        │ █ ║
-  8  ║  ╞══════════╤════════════════════════════════════════════════════════════╡ █ ║
-  9  ║  │ Filename │                                                            │ █ ║
- 10  ║  │ Descript │                                                            │ █ ║
- 11  ║  ╞══════════╪═════════════════════╤═══════╤══════════════════════════════╡ █ ║
- 12  ║  │ Size     │                     │ Block │                              │ █ ║
- 13  ║  │ Type     │                     │ CRC32 │                              │ █ ║
- 14  ║  │ Age      │                     ╘═══════╧══════════════════════════════╡ █ ║
- 15  ║  │ To       │                                                            │ █ ║
- 16  ║  │ From     │                                                            │ █ ║
- 17  ║  │          │                                                            │ █ ║
- 18  ║  ╘══════════╧════════════════════════════════════════════════════════════╛ █ ║
- 19  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
-)img";
-
-// Linker info
-constexpr std::string_view kLinkerInfoLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║                                                                              ║
-  7  ║                                                                              ║
-  8  ║  ╒═══════════════════════════════════════════════════════════════════════╕ ▄ ║
-  9  ║  │                         ■ LINKER Item Info ■                          │ █ ║
- 10  ║  ╞══════════╤════════════════════════════════════════════════════════════╡ █ ║
- 11  ║  │ Network  │                                                            │ █ ║
- 12  ║  │ Filename │                                                            │ █ ║
- 13  ║  │ Descript │                                                            │ █ ║
- 14  ║  │ Block    │                                                            │ █ ║
- 15  ║  │ FileDate │                                                            │ █ ║
- 16  ║  ╘══════════╧════════════════════════════════════════════════════════════╛ █ ║
- 17  ║  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ║
- 18  ║                                                                              ║
- 19  ║                                                                              ║
-)img";
-
-// FLINK info
-constexpr std::string_view kFlinkInfoLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║                                                                              ║
-  7  ║                                                                              ║
-  8  ║                                                                              ║
-  9  ║                  ╒═══════════════════════════════════════╕ ▄                 ║
- 10  ║                  │          ■ FLINK Item Info ■          │ █                 ║
- 11  ║                  ╞═════════════╤═════════════════════════╡ █                 ║
- 12  ║                  │ FLINK From  │                         │ █                 ║
- 13  ║                  │ Origin Net  │                         │ █                 ║
- 14  ║                  │ Block Count │                         │ █                 ║
- 15  ║                  ╘═════════════╧═════════════════════════╛ █                 ║
- 16  ║                  ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                 ║
- 17  ║                                                                              ║
- 18  ║                                                                              ║
- 19  ║                                                                              ║
-)img";
-
-// Sub info
-constexpr std::string_view kSubInfoLayout = R"img(
-              1         2         3         4         5         6         7         8
-  6  ║                                                                              ║
-  7  ║                                                                              ║
-  8  ║                                                                              ║
-  9  ║   ╒═════════════════════════════════════╤═════════════════╤═════════════╕ ▄  ║
- 10  ║   │ Sub Info                            │ SubType         │ Host        │ █  ║
- 11  ║   │       ┌───────────┬─────────────┬───┴───────┬─────────┴┬────────────┤ █  ║
- 12  ║   ├───────┤ [ ] Gated │ [ ] AutoReq │ [ ] NoTag │ [ ] ANSI │ [ ] NetVal │ █  ║
- 13  ║   │ Topic └───────────┴─────────────┴───────────┴──────────┴────────────┤ █  ║
- 14  ║   │                                                                     │ █  ║
- 15  ║   ╘═════════════════════════════════════════════════════════════════════╛ █  ║
- 16  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
- 17  ║                                                                              ║
- 18  ║                                                                              ║
- 19  ║                                                                              ║
-)img";
-
-// NetUp info box
-constexpr std::string_view kNetUpInfoLayout = R"img(
-          5         6         7
- 13  ┌──────────────────────────
- 14  │  ■ ZEBNETUP Item Info ■
- 15  │ Type:
- 16  │ Name:
- 17  └──────────────────────────
-)img";
-
-// Item cannot be shown
-constexpr std::string_view kItemNotShownLayout = R"img(
-             3         4         5
-  8   ╔══════╤══════════════════════════╗ ▄
-  9   ║ Item │                          ║ █
- 10   ║ Type │                          ║ █
- 11   ║ Size │                          ║ █
- 12   ╟──────┴──────────────────────────╢ █
- 13   ║ ■ Unable to display this item ■ ║ █
- 14   ║                                 ║ █
- 15   ║         Press any key...        ║ █
- 16   ╚═════════════════════════════════╝ █
- 17   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
-)img";
-
-// Display error
-constexpr std::string_view kDisplayErrorLayout = R"img(
-            2         3         4         5         6
- 12   ╔══════════════════════════════════════════════════╗ ▄
- 13   ║ ERROR: Unable to display item!  Press any key... ║ █
- 14   ╚══════════════════════════════════════════════════╝ █
- 15   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
-)img";
-
-// Notices
-constexpr std::string_view kNoticeLowMemLayout = R"img(
-              1         2         3
-  1   ╔═════════════════════════════════╗
-  2   ║ /LOMEM used - feature disabled! ║
-  3   ║         Press any key...        ║
-  4   ╚═════════════════════════════════╝
-)img";
-
-// Notices
-constexpr std::string_view kNoticeNoHiLayout = R"img(
-              1         2         3
-  1   ╔════════════════════════════════╗
-  2   ║ /NOHI used - feature disabled! ║
-  3   ║        Press any key...        ║
-  4   ╚════════════════════════════════╝
-)img";
-
-// Notices
-constexpr std::string_view kNoticeNoHighResLayout = R"img(
-              1         2         3
-  1   ╔══════════════════════════════╗
-  2   ║ This screen does not support ║
-  3   ║   any high-res text modes!   ║
-  4   ║       Press any key...       ║
-  5   ╚══════════════════════════════╝
-)img";
-
-// Notices
-constexpr std::string_view kNoticeHelpMissingLayout = R"img(
-              1         2         3         4
-  1   ╔════════════════════════════════════╗
-  2   ║ Error: TORVA.HLP is not available! ║
-  3   ║          Press any key...          ║
-  4   ╚════════════════════════════════════╝
-)img";
-
-// Blanker box
-constexpr std::string_view kBlankerBoxLayout = R"img(
-              1         2         3         4         5
-  8    █▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█  █
-  9    █          TORVA has blanked the screen          █  █
- 10    █           Press any key to resume...           █  █
- 11    █▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█  █
- 12                                                        █
- 13   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
-)img";
-
-// Key help
-constexpr std::string_view kKeyHelpLayout = R"img(
-              1         2         3         4         5         6         7         8
-  1  ╔═══════════════════════════════════════════════════════╡                     ╞╗
-  2  ║    TORVA Command Keys  ▄          Press any listed key for extended help  ▄  ║
-  3  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
-  4  ║       SELECTING ITEMS / PACKETS       ▄        VIEWING ITEM TEXT / DATA   ▄  ║
-  5  ║    ALT+K     = Select Packet          █       ENTER = View Item Text      █  ║
-  6  ║    ALT+I     = Select Item [List]     █       ALT+F = View Origin Node    █  ║
-  7  ║    ALT+G     = Go To Item # [Jump]    █       ALT+L = View Dest. List     █  ║
-  8  ║    ↑/↓       = +/- 1 Item             █       ALT+N = View Net Node List  █  ║
-  9  ║    ←/→       = +/- 10 Items           █       ALT+U = View SubType Info   █  ║
- 10  ║    PGUP/PGDN = +/- 100 Items          █      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
- 11  ║    HOME/END  = First/Last Item        █       DELETING / RESTORING ITEMS  ▄  ║
- 12  ║    F10       = Define Search Form     █        ALT+C  = Clean Up Packet   █  ║
- 13  ║    CTRL+←/→  = Search Previous/Next   █        ALT+D  = Delete Item       █  ║
- 14  ║    ALT+X     = Exit To DOS            █        CTRL+D = Mass Delete       █  ║
- 15  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀        ALT+R  = Restore Item      █  ║
- 16  ║      CONFIGURATION / TOGGLES    ▄              CTRL+R = Mass Restore      █  ║
- 17  ║    ALT+O  = Toggle OptLines     █              ALT+T  = Truncate Packet   █  ║
- 18  ║    CTRL+O = Set OptLine Val.    █            ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
- 19  ║    ALT+P  = Toggle Pause        █                  EXTRACTING ITEMS       ▄  ║
- 20  ║    ALT+S  = Toggle Sound        █             ALT+E  = Extract To Text    █  ║
- 21  ║    ALT+V  = Toggle Video        █             CTRL+E = Mass Extract       █  ║
- 22  ║    CTRL+V = Select Video Mode   █            ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  ║
- 23  ║    ALT+W  = Write TORVA.INI     █                                            ║
- 24  ║   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                                            ║
- 25  ╚══════════════════════════════════════════════════════════════════════════════╝
-)img";
-
-// Help page
-constexpr std::string_view kHelpPageLayout = R"img(
-              1         2         3         4         5         6         7         8
-  1  ┌─────────────────────────────────────────────────────────────────────
-  2  │ TORVA 2.00 Help -
-  3  └─────────────────────────────────────────────────────────────────────
-  4  ╔══════════════════════════════════════════════════════════════════════════════╗
-  5  ║                                                                              ║
-  6  ║                                                                              ║
-  7  ║                                                                              ║
-  8  ║                                                                              ║
-  9  ║                                                                              ║
- 10  ║                                                                              ║
- 11  ║                                                                              ║
- 12  ║                                                                              ║
- 13  ║                                                                              ║
- 14  ║                                                                              ║
- 15  ║                                                                              ║
- 16  ║                                                                              ║
- 17  ║                                                                              ║
- 18  ║                                                                              ║
- 19  ║                                                                              ║
- 20  ║                                                                              ║
- 21  ║                                                                              ║
- 22  ║                                                                              ║
- 23  ║                                                                              ║
- 24  ║                                                                              ║
- 25  ╚══════════════════════════════════════════════════════════════════════════════╝
-)img";
-
-// Search form
-constexpr std::string_view kSearchFormLayout = R"img(
-              1         2         3         4         5         6         7         8
-  1   ╒════════════════════════════════════════════════════════════════════════════╕
-  2   │                   ■ T O R V A   S E A R C H   F O R M ■                    │
-  3   ╞══════════════════════════════════════╤═════════════════════════════════════╡
-  4   │ [A] Main Type  [    ]                │ [F] Age (Days)         [     ]      │
-  5   │ [B] Minor Type [       ]             │ [G] Size (Bytes)       [       ]    │
-  6   │ [C] Subtype    [       ]             │ [H] Method             [     ]      │
-  7   │ [D] From (#@#) [           ]         │ [I] Deleted (Y/N)      [ ]          │
-  8   │ [E] To (#@#)   [           ]         │ [J] Match On All (Y/N) [ ]          │
-  9   ├──────────────────────────────────────┴─────────────────────────────────────┤
- 10   │ [K] Text In Message:                                  [Z] Clear all Fields │
- 11   │ [                                                                        ] │
- 12   ╞════════════════════════════════════════════════════════════════════════════╡
- 13   │                        ■ I N S T R U C T I O N S ■                         │
- 14   ├────────────────────────────────────────────────────────────────────────────┤
- 15   │ Type the letter of the field you want to edit, then enter your choice in   │
- 16   │ that field.  Numeric fields [main, minor, age, size, method] can use       │
- 17   │ logical = < > <= => symbols as prefixes [i.e. Main Type <= 10 finds all    │
- 18   │ items with a main type less than or equal to 10].  The "Deleted" toggle    │
- 19   │ tells TORVA to search deleted items as well as undeleted items.  "Match    │
- 20   │ On All" forces TORVA to match ALL fields with entered data; if "Match On   │
- 21   │ All is OFF, then TORVA will find the next item which matches any one of    │
- 22   │ the defined fields.  When the desired fields are set, press ESCAPE to      │
- 23   │ return to the main screen.  CTRL+LEFT and CTRL+RIGHT can then be used to   │
- 24   │ search.  See TORVA200.DOC for further details.                             │
- 25   ╘════════════════════════════════════════════════════════════════════════════╛
-)img";
-
-struct LayoutCase {
-  ImageId id;
-  int row, col;  // where it is drawn
-  std::string_view layout;
-};
-
-const LayoutCase kLayouts[] = {
-    {ImageId::kMainScreen, 1, 1, kMainScreenLayout},
-    {ImageId::kItemPanel, 6, 1, kItemPanelLayout},
-    {ImageId::kItemList, 6, 1, kItemListLayout},
-    {ImageId::kPacketList, 6, 1, kPacketListLayout},
-    {ImageId::kDestList, 6, 1, kDestListLayout},
-    {ImageId::kNodeList, 2, 1, kNodeListLayout},
-    {ImageId::kNodeData, 6, 1, kNodeDataLayout},
-    {ImageId::kNodeDataWwiv5, 6, 1, kNodeDataWwiv5Layout},
-    {ImageId::kPackScanInfo, 6, 1, kPackScanInfoLayout},
-    {ImageId::kLinkerInfo, 6, 1, kLinkerInfoLayout},
-    {ImageId::kFlinkInfo, 6, 1, kFlinkInfoLayout},
-    {ImageId::kSubInfo, 6, 1, kSubInfoLayout},
-    {ImageId::kNetUpInfo, 13, 45, kNetUpInfoLayout},
-    {ImageId::kItemNotShown, 8, 22, kItemNotShownLayout},
-    {ImageId::kDisplayError, 12, 13, kDisplayErrorLayout},
-    {ImageId::kNoticeLowMem, 1, 1, kNoticeLowMemLayout},
-    {ImageId::kNoticeNoHi, 1, 1, kNoticeNoHiLayout},
-    {ImageId::kNoticeNoHighRes, 1, 1, kNoticeNoHighResLayout},
-    {ImageId::kNoticeHelpMissing, 1, 1, kNoticeHelpMissingLayout},
-    {ImageId::kBlankerBox, 1, 1, kBlankerBoxLayout},
-    {ImageId::kKeyHelp, 1, 1, kKeyHelpLayout},
-    {ImageId::kHelpPage, 1, 1, kHelpPageLayout},
-    {ImageId::kSearchForm, 1, 1, kSearchFormLayout},
-};
+// The catalogue's picture in screen cells where PlaceOf draws it, short rows filled with
+// blanks as the images are.
+std::vector<test::LayoutCell> PictureCells(ImageId id) {
+  const ImageSource& s = SourceOf(id);
+  const auto [top, left] = PlaceOf(id);
+  std::vector<test::LayoutCell> cells;
+  const auto rows = Rows(s.picture);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    std::string glyphs = common::Cp(rows[r]);
+    glyphs.resize(static_cast<size_t>(s.width), ' ');
+    for (int c = 0; c < s.width; ++c)
+      cells.push_back({top + r, left + c, static_cast<uint8_t>(glyphs[c])});
+  }
+  return cells;
+}
 
 Screen Drawn(ImageId id, int row, int col) {
   Screen screen(25);
@@ -481,21 +71,36 @@ Screen Drawn(ImageId id, int row, int col) {
   return screen;
 }
 
-TEST(Images, EveryLayoutMatchesCellByCell) {
-  for (const LayoutCase& c : kLayouts) {
-    const Screen screen = Drawn(c.id, c.row, c.col);
-    EXPECT_EQ(test::LayoutDiff(screen, test::ParseLayout(c.layout)), "") << GetImage(c.id).name;
+Screen Drawn(ImageId id) {
+  const auto [row, col] = PlaceOf(id);
+  return Drawn(id, row, col);
+}
+
+TEST(Images, EveryCellIsTheCataloguesPictureInItsMapsColour) {
+  ASSERT_EQ(ImageSources().size(), static_cast<size_t>(kImageCount));
+  for (const ImageSource& s : ImageSources()) {
+    const Screen screen = Drawn(s.id);
+    EXPECT_EQ(test::LayoutDiff(screen, PictureCells(s.id)), "") << s.name;
+    const auto [top, left] = PlaceOf(s.id);
+    const auto map = Rows(s.colours);
+    ASSERT_EQ(static_cast<int>(map.size()), s.height) << s.name;
+    int wrong = 0;
+    for (int r = 0; r < s.height; ++r)
+      for (int c = 0; c < s.width; ++c)
+        wrong += screen.At(top + r, left + c).attr != ColourOfLetter(map[r][c]).value_or(0);
+    EXPECT_EQ(wrong, 0) << s.name;
   }
 }
 
-// Colours from the layouts.  A panel is found by its shadow: a run of ▀ below it whose
+// Colours from the pictures.  A panel is found by its shadow: a run of ▀ below it whose
 // right end sits under a column of █ that starts with ▄ beside the panel's top row (or
-// runs up out of a layout that shows only the lower rows).  The panel spans from one
+// runs up out of a picture that shows only the lower rows).  The panel spans from one
 // column left of the run's start to one column left of the shadow column.  Then the
 // colour table decides: panels 14 on 1, shadows 0 on 7 on the grey background (8 on 0
 // over a black screen), the rest of a grey picture 4 on 7 with the fields of row 1
 // (between ╡ and ╞) 0 on 7, and the texts the table names in their own colours.
 constexpr uint8_t kUpper = 220, kFull = 219, kLower = 223;  // ▄ █ ▀
+constexpr int kBlankerMessageRow = 8;  // where the blanker box's framed message begins
 
 enum class Ground {
   kGrey,     // panels on the main screen's grey background
@@ -504,8 +109,6 @@ enum class Ground {
   kNotice,   // notice boxes (frame 15 on 3, text 14 on 3)
   kReverse,  // the notice with the colours the other way round
 };
-
-using Pos = std::pair<int, int>;
 
 struct Rect {
   int top, left, bottom, right;
@@ -521,9 +124,12 @@ struct Picture {
   }
 };
 
-Picture ReadPicture(std::string_view layout) {
+// The picture from `fromRow` (a screen row) down: the blanker box's emblem above its
+// message is a design of its own that the rules do not describe.
+Picture ReadPicture(ImageId id, int fromRow) {
   Picture p;
-  for (const test::LayoutCell& c : test::ParseLayout(layout)) {
+  for (const test::LayoutCell& c : PictureCells(id)) {
+    if (c.row < fromRow) continue;
     p.ch[{c.row, c.col}] = c.ch;
     if (p.firstRow == 0 || c.row < p.firstRow) p.firstRow = c.row;
   }
@@ -583,8 +189,8 @@ uint8_t PanelText(ImageId id, const Picture& p, const Rect& panel, int r, int c)
   }
 }
 
-std::map<Pos, uint8_t> ExpectedColours(ImageId id, Ground ground, std::string_view layout) {
-  const Picture p = ReadPicture(layout);
+std::map<Pos, uint8_t> ExpectedColours(ImageId id, Ground ground, int fromRow) {
+  const Picture p = ReadPicture(id, fromRow);
   std::vector<Rect> panels;
   std::set<Pos> shadow;
   FindPanels(p, panels, shadow);
@@ -641,6 +247,7 @@ TEST(Images, EveryCellHasTheColourOfItsElement) {
   struct Case {
     ImageId id;
     Ground ground;
+    int fromRow = 1;
   };
   static constexpr Case kGrounds[] = {
       {ImageId::kMainScreen, Ground::kGrey},
@@ -662,19 +269,17 @@ TEST(Images, EveryCellHasTheColourOfItsElement) {
       {ImageId::kNoticeNoHi, Ground::kNotice},
       {ImageId::kNoticeNoHighRes, Ground::kReverse},
       {ImageId::kNoticeHelpMissing, Ground::kNotice},
-      {ImageId::kBlankerBox, Ground::kBlack},
+      {ImageId::kBlankerBox, Ground::kBlack, kBlankerMessageRow},
       {ImageId::kKeyHelp, Ground::kGrey},
       {ImageId::kHelpPage, Ground::kBlue},
       {ImageId::kSearchForm, Ground::kBlue},
   };
-  static_assert(std::size(kGrounds) == std::size(kLayouts));
-  for (const LayoutCase& c : kLayouts) {
-    Ground ground{};
-    for (const Case& g : kGrounds)
-      if (g.id == c.id) ground = g.ground;
-    const Screen screen = Drawn(c.id, c.row, c.col);
+  // Every image but the title screen, whose emblem is a design of its own.
+  static_assert(std::size(kGrounds) == kImageCount - 1);
+  for (const Case& c : kGrounds) {
+    const Screen screen = Drawn(c.id);
     int wrong = 0;
-    for (const auto& [pos, want] : ExpectedColours(c.id, ground, c.layout)) {
+    for (const auto& [pos, want] : ExpectedColours(c.id, c.ground, c.fromRow)) {
       const uint8_t have = screen.At(pos.first, pos.second).attr;
       if (have != want && ++wrong <= 80)
         ADD_FAILURE() << GetImage(c.id).name << " at " << pos.first << "," << pos.second << " '"
@@ -686,25 +291,27 @@ TEST(Images, EveryCellHasTheColourOfItsElement) {
   }
 }
 
-// The rule above must see the panels the layouts show, or it would check little.
+// The rule above must see the panels the pictures show, or it would check little.
 TEST(Images, PanelsAreFoundFromTheirShadows) {
   struct Case {
-    std::string_view layout;
+    ImageId id;
     size_t panels;
+    int fromRow = 1;
   };
   static constexpr Case kCases[] = {
-      {kMainScreenLayout, 2}, {kItemPanelLayout, 1},    {kNodeListLayout, 2},
-      {kKeyHelpLayout, 7},    {kItemNotShownLayout, 1}, {kBlankerBoxLayout, 1},
+      {ImageId::kMainScreen, 2},   {ImageId::kItemPanel, 1},
+      {ImageId::kNodeList, 2},     {ImageId::kKeyHelp, 7},
+      {ImageId::kItemNotShown, 1}, {ImageId::kBlankerBox, 1, kBlankerMessageRow},
   };
   for (const Case& c : kCases) {
     std::vector<Rect> panels;
     std::set<Pos> shadow;
-    FindPanels(ReadPicture(c.layout), panels, shadow);
-    EXPECT_EQ(panels.size(), c.panels) << c.layout.substr(0, 200);
+    FindPanels(ReadPicture(c.id, c.fromRow), panels, shadow);
+    EXPECT_EQ(panels.size(), c.panels) << GetImage(c.id).name;
   }
   std::vector<Rect> panels;
   std::set<Pos> shadow;
-  FindPanels(ReadPicture(kItemPanelLayout), panels, shadow);
+  FindPanels(ReadPicture(ImageId::kItemPanel, 1), panels, shadow);
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].top, 6);
   EXPECT_EQ(panels[0].left, 6);
@@ -741,7 +348,7 @@ TEST(Images, SizesAndPlacesOfTheCatalogue) {
   }
 }
 
-// Colours of the elements, at cells taken from the layouts (screen row and column).
+// Colours of the elements, at cells taken from the pictures (screen row and column).
 TEST(Images, ColoursOfTheElements) {
   struct Probe {
     ImageId id;

@@ -201,12 +201,5 @@ TEST(ShowLogo, TitleScreenWithBannerForTwoSecondsOrAKey) {
   EXPECT_EQ(f.sound.Heard(1000), 1);
 }
 
-TEST(DrawItemFrame, ItemPanelAtRowSix) {
-  ScreenFixture f;
-  f.main.DrawItemFrame();
-  EXPECT_EQ(f.Text(7, 7, 8), "│ Packet");
-  EXPECT_EQ(f.Text(9, 41, 3), "∙∙∙");
-}
-
 }  // namespace
 }  // namespace torva::screen

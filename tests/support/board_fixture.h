@@ -19,7 +19,7 @@ struct BoardFixture {
   common::FakeClock clock;
   RecordingIo io{&clock};
   files::PathResolver resolver{dir.path()};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
 
   // The board's configuration as start-up reads it, its kind found by its files.
   board::BoardConfig Config() {

@@ -43,7 +43,7 @@ class PacketTest : public ::testing::Test {
   common::FakeClock clock{946684800.0 + 10 * 3600};  // 2000-01-01 10:00
   RecordingIo io{&clock};
   files::PathResolver resolver{"."};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   packet::LoadedPacket loaded{files, io, clock};
 };
 

@@ -31,7 +31,7 @@ struct ScreenFixture {
   common::ViewerState viewer;
   RecordingIo io{&clock};
   files::PathResolver resolver{board.path()};
-  files::FileAccess files{io, clock, resolver};
+  files::FileAccess files{io, resolver};
   std::string console;
   screen::MainScreen main{ui, viewer, files, [this](std::string_view t) { console += t; }};
   screen::Notices notices{ui, viewer, 12345, [this](std::string_view t) { console += t; }};

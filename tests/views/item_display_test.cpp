@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "common/cp437.h"
 #include "common/dates.h"
+#include "control/item_model.h"
+#include "packet/item_index.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "views/item_picker.h"
@@ -96,7 +99,6 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
   t.terminal.Then([&] {
     // The largest values the records allow, then short ones over them: nothing of the
     // longer text stays behind, and nothing reaches the separators.
-    common::ViewerState& s = t.app->state;
     const struct {
       int32_t count;
       int32_t item;
@@ -105,16 +107,57 @@ TEST(ShowItem, EveryFieldClearsItsWholeValueArea) {
         {1000000, 2, "2 of 1000000"}, {2147483647, 1, "1 of 2147483647"}, {2, 1, "1 of 2"}};
     for (const auto& c : cases) {
       for (int col = 18; col <= 38; ++col) t.app->screen.Put(9, col, 'X', 0);
-      s.itemCount = c.count;
-      t.app->ShowItem(c.item, true);
+      std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, c.item);
+      ASSERT_TRUE(m);
+      m->count = c.count;
+      views::DrawItem(t.app->itemScreen, *m, true);
       EXPECT_EQ(common::ToUtf8(Cells(t, 9, 17, 23)), " " + views::PadField(c.shown, 21) + "│")
           << c.count;
     }
-    s.itemCount = 2;
     for (int row = 11; row <= 17; ++row)
       EXPECT_EQ(common::ToUtf8(Cells(t, row, 72, 1)), "│") << row;
     EXPECT_EQ(common::ToUtf8(Cells(t, 7, 50, 1)), "│");
     EXPECT_EQ(common::ToUtf8(Cells(t, 7, 72, 1)), "│");
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Reading the item for the display keeps what the item picker and the node screens read:
+// the index entry's age in hours (65535 past 999) and a one-destination list's node as
+// the current item's to-system.
+TEST(ShowItem, ReadingTheItemKeepsItsAgeCacheAndSoleDestination) {
+  ControlApp t;
+  const uint32_t now = common::Stamp(t.clock);
+  demo::PacketBuilder p;
+  p.AddItem(Mail(now - 3600), "x");
+  p.AddItem(Mail(now - 2000 * 3600), "old");
+  packet::ItemHeader single = Mail(now);
+  single.mainType = 3;
+  single.toSystem = 0;
+  single.toUser = 4;
+  const std::array<uint16_t, 1> list = {2};
+  p.AddItem(single, "post", list);
+  t.LoadPacket(p);
+  t.terminal.Then([&] {
+    t.clock.Advance(2 * 3600);
+    const struct {
+      int32_t item;
+      int32_t age;
+      uint16_t cached;
+    } cases[] = {{1, 3, 3}, {2, 2002, packet::kAgeOverflow}};
+    for (const auto& c : cases) {
+      const std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, c.item);
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->age, c.age) << c.item;
+      EXPECT_EQ(m->entry.age, c.cached) << c.item;
+      EXPECT_EQ(t.app->packet.Entry(c.item).age, c.cached) << c.item;
+    }
+    const std::optional<views::ItemModel> m = control::ReadItemModel(*t.app, 3);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->item.toSystem, 2);
+    EXPECT_EQ(t.app->packet.current().toSystem, 2);
+    views::DrawItem(t.app->itemScreen, *m, true);
+    EXPECT_EQ(Value(t, 17), "@2 [Second Board]");  // the list names a node, not a user
   });
   EXPECT_EQ(t.Run(), 0);
 }
@@ -157,16 +200,8 @@ TEST(ItemPicker, CursorPlacementAndMovesKeepTheBarOnItems) {
   EXPECT_EQ(PlaceCursor(1, 3), (ListCursor{1, 9}));
   EXPECT_EQ(PlaceCursor(50, 100), (ListCursor{50, 9}));
   ListCursor c = PlaceCursor(1, 3);
-  for (int i = 0; i < 5; ++i) c = MoveCursor(c, ListMove::Down, 3);
+  for (int i = 0; i < 5; ++i) c = MoveCursor(c, k::Cursor::Down, 3, kItemListShape);
   EXPECT_EQ(c, (ListCursor{1, 11}));
-  EXPECT_EQ(MoveCursor({1, 9}, ListMove::End, 3), (ListCursor{1, 11}));
-  EXPECT_EQ(MoveCursor({1, 9}, ListMove::End, 100), (ListCursor{94, 15}));
-  EXPECT_EQ(MoveCursor({94, 15}, ListMove::Down, 100), (ListCursor{94, 15}));
-  EXPECT_EQ(MoveCursor({1, 12}, ListMove::PgUp, 100), (ListCursor{1, 9}));
-  EXPECT_EQ(MoveCursor({90, 12}, ListMove::PgDn, 100), (ListCursor{94, 12}));
-  EXPECT_EQ(MoveCursor({94, 12}, ListMove::PgDn, 100), (ListCursor{94, 15}));
-  EXPECT_EQ(MoveCursor({1, 10}, ListMove::PgDn, 3), (ListCursor{1, 11}));
-  EXPECT_EQ(MoveCursor({5, 9}, ListMove::Up, 100), (ListCursor{4, 9}));
 }
 
 TEST(ItemPicker, ListsColumnsInsideTheFrameAndOpensAtTheCurrentItem) {

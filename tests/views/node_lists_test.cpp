@@ -1,4 +1,4 @@
-// The node list browser and the destination list: the cursor rules, the rows and their
+// The node list browser and the destination list: going to an entry, the rows and their
 // colours, going to a node, and the keys that lead to the node display and between the
 // lists.
 #include "views/node_lists.h"
@@ -23,41 +23,11 @@ using test::Right;
 
 constexpr uint8_t kBar = screen::Attr(1, 7);  // CBAR_FORE on CBAR_BACK by default
 
-TEST(NodeCursor, MovesKeepTheBarOnEntries) {
-  struct Case {
-    NodeCursor from;
-    Cursor move;
-    int32_t count;
-    ListShape shape;
-    NodeCursor to;
-  };
-  const ListShape net = kNodeListShape, dest = kDestListShape;
-  const Case cases[] = {
-      {{1, 9}, Cursor::End, 5, net, {1, 13}},       {{1, 13}, Cursor::Down, 5, net, {1, 13}},
-      {{1, 12}, Cursor::Down, 5, net, {1, 13}},     {{1, 9}, Cursor::PgDn, 5, net, {1, 13}},
-      {{1, 9}, Cursor::End, 14, net, {1, 22}},      {{1, 9}, Cursor::End, 100, net, {87, 22}},
-      {{87, 22}, Cursor::Down, 100, net, {87, 22}}, {{80, 22}, Cursor::Down, 100, net, {81, 22}},
-      {{5, 9}, Cursor::Up, 100, net, {4, 9}},       {{1, 9}, Cursor::Up, 100, net, {1, 9}},
-      {{1, 12}, Cursor::PgUp, 100, net, {1, 9}},    {{30, 12}, Cursor::PgUp, 100, net, {16, 12}},
-      {{80, 12}, Cursor::PgDn, 100, net, {87, 12}}, {{87, 12}, Cursor::PgDn, 100, net, {87, 22}},
-      {{50, 15}, Cursor::Home, 100, net, {1, 9}},   {{1, 11}, Cursor::End, 1, dest, {1, 11}},
-      {{1, 11}, Cursor::End, 3, dest, {1, 13}},     {{1, 13}, Cursor::Down, 3, dest, {1, 13}},
-      {{1, 11}, Cursor::End, 7, dest, {1, 17}},     {{1, 11}, Cursor::End, 20, dest, {14, 17}},
-      {{14, 17}, Cursor::Down, 20, dest, {14, 17}}, {{1, 11}, Cursor::PgDn, 20, dest, {8, 11}},
-      {{1, 11}, Cursor::PgDn, 3, dest, {1, 13}},    {{1, 9}, Cursor::Left, 100, net, {1, 9}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MoveNodeCursor(c.from, c.move, c.count, c.shape), c.to)
-        << c.from.top << "," << c.from.bar << " move " << static_cast<int>(c.move) << " of "
-        << c.count;
-  }
-}
-
-TEST(NodeCursor, GoingToAnEntryScrollsOnlyWhenItIsOffThePage) {
-  EXPECT_EQ(CursorOnEntry({1, 9}, 5, 100, kNodeListShape), (NodeCursor{1, 13}));
-  EXPECT_EQ(CursorOnEntry({1, 9}, 31, 100, kNodeListShape), (NodeCursor{31, 9}));
-  EXPECT_EQ(CursorOnEntry({1, 9}, 95, 100, kNodeListShape), (NodeCursor{87, 17}));
-  EXPECT_EQ(CursorOnEntry({50, 15}, 1, 100, kNodeListShape), (NodeCursor{1, 9}));
+TEST(NodeList, GoingToAnEntryScrollsOnlyWhenItIsOffThePage) {
+  EXPECT_EQ(CursorOnEntry({1, 9}, 5, 100, kNodeListShape), (ListCursor{1, 13}));
+  EXPECT_EQ(CursorOnEntry({1, 9}, 31, 100, kNodeListShape), (ListCursor{31, 9}));
+  EXPECT_EQ(CursorOnEntry({1, 9}, 95, 100, kNodeListShape), (ListCursor{87, 17}));
+  EXPECT_EQ(CursorOnEntry({50, 15}, 1, 100, kNodeListShape), (ListCursor{1, 9}));
   board::NodeTable table;
   for (uint16_t n : {10, 20, 30}) table.entries().push_back({n, "", 0, 1, 0});
   EXPECT_EQ(NodeAtOrAbove(table, 20), 2);

@@ -62,7 +62,7 @@ std::string FromShell(const std::string& file);
 
 // The services a board command runs on, over the board in `dir`.
 struct BoardSession {
-  explicit BoardSession(const std::string& dir) : resolver(dir), files(io, clock, resolver) {
+  explicit BoardSession(const std::string& dir) : resolver(dir), files(io, resolver) {
     resolver.LoadDriveMapFromEnvironment();
   }
   BatchIo io{false, true};

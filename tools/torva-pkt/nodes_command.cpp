@@ -18,6 +18,7 @@
 #include "board/wwiv5_config.h"
 #include "command_support.h"
 #include "commands.h"
+#include "common/text.h"
 #include "files/path_resolver.h"
 #include "progress.h"
 
@@ -88,7 +89,7 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
       {"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
   if (!req.networkGiven && progress::Remarks())
     progress::Line("Network " + std::to_string(req.network) + " (" +
-                   Shown(board::FieldText(n.name)) + "), the first of the board's " +
+                   Shown(common::CFix(n.name)) + "), the first of the board's " +
                    std::to_string(chosen->networks) + " (--network N chooses another)");
   return n.directory + "BBSDATA.NET";
 }

@@ -54,7 +54,7 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
 }
 
 PacketSession::PacketSession(bool yes, bool echo)
-    : io(yes, echo), files(io, clock, resolver), packet(files, io, clock) {
+    : io(yes, echo), files(io, resolver), packet(files, io, clock) {
   io.SetClock(&clock);
   BatchIo::CatchInterrupts();
 }

@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "common/clock.h"
 #include "common/cp437.h"
+#include "common/text.h"
 #include "files/file_access.h"
 #include "files/path_resolver.h"
 
@@ -117,7 +118,7 @@ std::optional<NodeList> FindNodeList(BoardSession& s, const NodesRequest& req) {
   const auto chosen = BoardNetwork(s, *config, req.network);
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
-  return NodeList{n.directory + "BBSDATA.NET", Shown(board::FieldText(n.name)), n.node};
+  return NodeList{n.directory + "BBSDATA.NET", Shown(common::CFix(n.name)), n.node};
 }
 
 }  // namespace
