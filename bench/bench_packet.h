@@ -28,12 +28,38 @@ inline std::string BenchDir() {
   return dir + "/";
 }
 
+// A packet file written in 4 MiB pieces, so a generator of a million items holds one piece.
+class PieceWriter {
+ public:
+  explicit PieceWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb")) {
+    if (!out_) std::abort();
+  }
+  ~PieceWriter() {
+    Flush();
+    std::fclose(out_);
+  }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  // The builder of the current piece; written out once it passes 4 MiB.
+  demo::PacketBuilder& piece() { return piece_; }
+  void Next() {
+    if (piece_.size() > (4 << 20)) Flush();
+  }
+
+ private:
+  void Flush() {
+    std::fwrite(piece_.bytes().data(), 1, piece_.bytes().size(), out_);
+    piece_ = {};
+  }
+  std::FILE* out_;
+  demo::PacketBuilder piece_;
+};
+
 // Writes an n-item packet in 4 MiB pieces; the same seed gives the same packet.
 inline void Generate(const std::string& path, int n) {
   std::mt19937 rng(20240601u + static_cast<unsigned>(n));
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) std::abort();
-  demo::PacketBuilder chunk;
+  PieceWriter out(path);
+  demo::PacketBuilder& chunk = out.piece();
   for (int i = 0; i < n; ++i) {
     const int kind = static_cast<int>(rng() % 20);
     const size_t length = 100 + rng() % 1901;
@@ -48,13 +74,8 @@ inline void Generate(const std::string& path, int n) {
     } else {
       chunk.AddItem(h, text);
     }
-    if (chunk.size() > (4 << 20)) {
-      std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-      chunk = {};
-    }
+    out.Next();
   }
-  std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-  std::fclose(out);
 }
 
 // The n-item packet, generated when missing.
@@ -67,8 +88,7 @@ inline std::string PacketFile(int n) {
 // Writes an n-item packet of mail in 4 MiB pieces.
 inline void GenerateMail(const std::string& path, int n) {
   std::mt19937 rng(20261225u + static_cast<unsigned>(n));
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) std::abort();
+  PieceWriter out(path);
   static const char* const kLines[] = {
       "Thanks for the files, they came through fine on the second try.",
       "\x03"
@@ -78,7 +98,7 @@ inline void GenerateMail(const std::string& path, int n) {
       "Meet at the usual place on Saturday.",
       "",
   };
-  demo::PacketBuilder chunk;
+  demo::PacketBuilder& chunk = out.piece();
   for (int i = 0; i < n; ++i) {
     std::string text = "Re: item " + std::to_string(i) + std::string(1, '\0') + "Sysop #1 @" +
                        std::to_string(1 + i % 400) + "\r\nSat Dec 25 12:00:00 2026\r\n";
@@ -88,13 +108,8 @@ inline void GenerateMail(const std::string& path, int n) {
     h.toSystem = 1;
     h.toUser = 1;
     chunk.AddItem(h, text);
-    if (chunk.size() > (4 << 20)) {
-      std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-      chunk = {};
-    }
+    out.Next();
   }
-  std::fwrite(chunk.bytes().data(), 1, chunk.bytes().size(), out);
-  std::fclose(out);
 }
 
 inline std::string MailPacketFile(int n) {

@@ -26,12 +26,8 @@ extern char** environ;
 
 namespace {
 
-// Runs argv with standard output into `file` (created afresh); the child's peak RSS in KiB.
-long RunToFile(const std::vector<std::string>& args, const std::string& file) {
-  ::unlink(file.c_str());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Starts argv with the file actions given (standard error to /dev/null), then destroys them.
+pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,11 +35,25 @@ long RunToFile(const std::vector<std::string>& args, const std::string& file) {
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits for a child that must succeed; its peak RSS in KiB.
+long Reap(pid_t pid) {
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
   return usage.ru_maxrss;
+}
+
+// Runs argv with standard output into `file` (created afresh); the child's peak RSS in KiB.
+long RunToFile(const std::vector<std::string>& args, const std::string& file) {
+  ::unlink(file.c_str());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  return Reap(Spawn(args, actions));
 }
 
 // Runs argv with standard output drained; the child's peak RSS in KiB.
@@ -53,26 +63,16 @@ long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Spawn(args, actions);
   ::close(pipeFds[1]);
   std::vector<char> buffer(1 << 20);
   outputBytes = 0;
   for (ssize_t got; (got = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0;)
     outputBytes += got;
   ::close(pipeFds[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-  return usage.ru_maxrss;
+  return Reap(pid);
 }
 
 void BM_Command(benchmark::State& state, std::vector<std::string> args) {

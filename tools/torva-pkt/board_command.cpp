@@ -121,7 +121,7 @@ int Board(const BoardRequest& req) {
 
 }  // namespace
 
-int RunBoard(const BoardRequest& req) {
+int Run(const BoardRequest& req) {
   return Board(req);
 }
 

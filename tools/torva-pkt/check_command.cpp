@@ -42,7 +42,7 @@ int CheckOne(const std::string& path) {
 
 }  // namespace
 
-int RunCheck(const CheckRequest& req) {
+int Run(const CheckRequest& req) {
   // A wrong TORVA_BOARD_KIND is told once, not for every packet.
   const int bad = Guard([] {
     ForcedBoardKind();

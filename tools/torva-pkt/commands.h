@@ -1,4 +1,5 @@
-// The torva-pkt commands, each in its own file, run on the request the command line gave;
+// The torva-pkt commands, each in its own file, run on the request the command line gave
+// (one overload of Run per request, so main visits the request straight into its command);
 // each returns the exit status and reports its own failures on standard error.
 #pragma once
 
@@ -6,17 +7,17 @@
 
 namespace torva::pkt {
 
-int RunScan(const ScanRequest& req);
-int RunCheck(const CheckRequest& req);
-int RunDump(const DumpRequest& req);
-int RunShow(const ShowRequest& req);
-int RunRewrite(const RewriteRequest& req);
-int RunSearch(const SearchRequest& req);
-int RunExtract(const ExtractRequest& req);
-int RunSub(const SubRequest& req);
-int RunBoard(const BoardRequest& req);
-int RunNodes(const NodesRequest& req);
+int Run(const ScanRequest& req);
+int Run(const CheckRequest& req);
+int Run(const DumpRequest& req);
+int Run(const ShowRequest& req);
+int Run(const RewriteRequest& req);
+int Run(const SearchRequest& req);
+int Run(const ExtractRequest& req);
+int Run(const SubRequest& req);
+int Run(const BoardRequest& req);
+int Run(const NodesRequest& req);
 int RunRoute(const NodesRequest& req);
-int RunDemoBoard(const DemoBoardRequest& req);
+int Run(const DemoBoardRequest& req);
 
 }  // namespace torva::pkt

@@ -13,7 +13,7 @@
 
 namespace torva::pkt {
 
-int RunDemoBoard(const DemoBoardRequest& req) {
+int Run(const DemoBoardRequest& req) {
   const std::string& dir = req.dir;
   const common::RealClock clock;
   demo::WriteDemoBoard(dir, clock.LocalEpochSeconds(),

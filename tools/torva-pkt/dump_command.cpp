@@ -88,7 +88,7 @@ int Dump(const DumpRequest& req) {
 
 }  // namespace
 
-int RunDump(const DumpRequest& req) {
+int Run(const DumpRequest& req) {
   return Guard([&] { return Dump(req); });
 }
 

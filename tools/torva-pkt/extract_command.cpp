@@ -189,7 +189,7 @@ class ExtractRun {
 
 }  // namespace
 
-int RunExtract(const ExtractRequest& req) {
+int Run(const ExtractRequest& req) {
   return Guard([&] { return ExtractRun(req).Run(); });
 }
 

@@ -135,7 +135,7 @@ int Nodes(NodesRequest req) {
 
 }  // namespace
 
-int RunNodes(const NodesRequest& req) {
+int Run(const NodesRequest& req) {
   if (req.route) return RunRoute(req);
   return Nodes(req);
 }

@@ -135,7 +135,7 @@ int Rewrite(const RewriteRequest& req) {
 
 }  // namespace
 
-int RunRewrite(const RewriteRequest& req) {
+int Run(const RewriteRequest& req) {
   return Guard([&] { return Rewrite(req); });
 }
 

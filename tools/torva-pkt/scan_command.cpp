@@ -81,7 +81,7 @@ int Scan(const ScanRequest& req) {
 
 }  // namespace
 
-int RunScan(const ScanRequest& req) {
+int Run(const ScanRequest& req) {
   return Guard([&] { return Scan(req); });
 }
 

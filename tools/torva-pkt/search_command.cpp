@@ -74,7 +74,7 @@ int Search(const SearchRequest& req) {
 
 }  // namespace
 
-int RunSearch(const SearchRequest& req) {
+int Run(const SearchRequest& req) {
   return Guard([&] { return Search(req); });
 }
 

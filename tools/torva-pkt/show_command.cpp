@@ -58,7 +58,7 @@ int Show(const ShowRequest& req) {
 
 }  // namespace
 
-int RunShow(const ShowRequest& req) {
+int Run(const ShowRequest& req) {
   return Guard([&] { return Show(req); });
 }
 

@@ -77,7 +77,7 @@ int Sub(const SubRequest& req) {
 
 }  // namespace
 
-int RunSub(const SubRequest& req) {
+int Run(const SubRequest& req) {
   return Guard([&] { return Sub(req); });
 }
 
