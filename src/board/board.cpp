@@ -228,19 +228,16 @@ ConfigOutcome ReadConfigJson(files::FileAccess& files, common::UserIo& io, Board
 
 bool ChooseBoardKind(const files::FileAccess& files, common::BoardKindSetting setting,
                      const char* environment, BoardConfig& config) {
-  using common::BoardKindSetting;
   if (environment && *environment) {
     const auto fromEnvironment = common::ParseBoardKindSetting(environment);
     if (!fromEnvironment) return false;
-    if (*fromEnvironment != BoardKindSetting::Auto) {
-      config.kind = *fromEnvironment == BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5
-                                                                : common::BoardKind::Dos;
+    if (const auto kind = common::KindNamedBy(*fromEnvironment)) {
+      config.kind = *kind;
       config.kindReason = std::string(kBoardKindVariable);
       return true;
     }
-  } else if (setting != BoardKindSetting::Auto) {
-    config.kind =
-        setting == BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
+  } else if (const auto kind = common::KindNamedBy(setting)) {
+    config.kind = *kind;
     config.kindReason = "BOARD_KIND";
     return true;
   }

@@ -26,6 +26,12 @@ inline std::optional<BoardKindSetting> ParseBoardKindSetting(std::string_view te
   return std::nullopt;
 }
 
+// The kind a setting names; nothing for AUTO, which leaves it to the board's files.
+inline std::optional<BoardKind> KindNamedBy(BoardKindSetting s) {
+  if (s == BoardKindSetting::Auto) return std::nullopt;
+  return s == BoardKindSetting::Wwiv5 ? BoardKind::Wwiv5 : BoardKind::Dos;
+}
+
 inline std::string_view BoardKindSettingName(BoardKindSetting s) {
   switch (s) {
     case BoardKindSetting::Dos:

@@ -354,6 +354,12 @@ bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) 
   return true;
 }
 
+bool LoadedPacket::IsLoadedFile(int number) const {
+  struct stat st {};
+  return ::fstat(files_.Descriptor(number), &st) == 0 && st.st_dev == device_ &&
+         st.st_ino == inode_;
+}
+
 // A rewrite that was ended while it wrote the packet left its journal: the packet is
 // finished from it before anything reads it.  Looking needs no lock; finishing takes it.
 bool LoadedPacket::FinishInterruptedRewrite() {
@@ -367,9 +373,7 @@ bool LoadedPacket::FinishInterruptedRewrite() {
     number = files_.NextFree();
     if (!files_.FOpen(number, 'B', directory_ + name_, 0, true, files::Sharing::PerWrite))
       return false;
-    struct stat st {};
-    if (::fstat(files_.Descriptor(number), &st) != 0 || st.st_dev != device_ ||
-        st.st_ino != inode_) {
+    if (!IsLoadedFile(number)) {
       files_.FClose(number);
       return false;  // replaced between the two opens
     }
@@ -616,10 +620,9 @@ class ItemScanner {
   // Recovery of the invalid item at `start` (whose header, as validated, is `h`); false
   // when it truncated the scan there.
   bool Recover(int64_t start, ItemHeader h) {
-    p_.io_.Message(2,
-                   "Item #" + std::to_string(p_.itemCount_ + 1) +
-                       " appears to be invalid - Recovering",
-                   true);
+    p_.io_.Message(
+        2, "Item #" + std::to_string(p_.itemCount_ + 1) + " appears to be invalid - Recovering",
+        true);
     const int64_t p = NextValid(start, h);
     if (p == 0) {
       const int64_t tail = size_ - start + 1;
@@ -837,8 +840,7 @@ bool LoadedPacket::ReopenPacket() {
   if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true, files::Sharing::PerWrite))
     return false;
   // Another file under the name (the packet was replaced) is not the one indexed.
-  struct stat st {};
-  if (::fstat(files_.Descriptor(packet), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
+  if (!IsLoadedFile(packet)) {
     files_.FClose(packet);
     return false;
   }

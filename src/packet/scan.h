@@ -237,6 +237,8 @@ class LoadedPacket {
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
+  // Whether open file `number` is the file that was loaded (same device and inode).
+  bool IsLoadedFile(int number) const;
   void ReadItem(int32_t n);
   void StartWalk();
   void EndWalk();

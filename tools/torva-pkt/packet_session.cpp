@@ -37,9 +37,7 @@ std::optional<common::BoardKind> ForcedBoardKind() {
   const auto setting = common::ParseBoardKindSetting(forced);
   if (!setting)
     throw Failure(2, variable + " must be AUTO, DOS or WWIV5, not \"" + Shown(forced) + "\"");
-  if (*setting == common::BoardKindSetting::Auto) return std::nullopt;
-  return *setting == common::BoardKindSetting::Wwiv5 ? common::BoardKind::Wwiv5
-                                                     : common::BoardKind::Dos;
+  return common::KindNamedBy(*setting);
 }
 
 common::BoardKind PacketBoardKind(const std::string& dir) {
