@@ -413,12 +413,9 @@ int32_t DeleteItem(LoadedPacket& packet, int32_t from, int32_t to, const ItemFil
     if (h.mainType == kDeletedType) return Mark::Skipped;  // by anyone, since or before
     if (!AsIndexed(entry, h)) return Mark::Stale;
     if (onlyMatching && !onlyMatching(i)) return Mark::Skipped;
-    ++packet.deletedPending();
     packet.io().Message(2, "Deleting item #" + std::to_string(i), true);
     packet.WriteHeader(entry.position, MarkDeleted(h));
-    auto& own = packet.ownDeletions();
-    if (own.size() <= static_cast<size_t>(i)) own.resize(static_cast<size_t>(i) + 1);
-    own[static_cast<size_t>(i)] = true;
+    packet.NoteDeleted(i);
     return Mark::Done;
   });
 }
@@ -431,9 +428,7 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
       return Mark::Skipped;
     // Only this load's own deletions come back: an item that another program marked
     // since (network2 after delivering it) stays deleted.
-    auto& own = packet.ownDeletions();
-    if (static_cast<size_t>(i) >= own.size() || !own[static_cast<size_t>(i)]) return Mark::Skipped;
-    --packet.deletedPending();
+    if (!packet.OwnDeletion(i)) return Mark::Skipped;
     packet.io().Message(2, "Restoring item #" + std::to_string(i), true);
     h.mainType = entry.mainType;
     h.minorType = entry.minorType;
@@ -442,7 +437,7 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
       h.length = entry.length;
     }
     packet.WriteHeader(entry.position, h);
-    own[static_cast<size_t>(i)] = false;
+    packet.NoteRestored(i);
     return Mark::Done;
   });
 }

@@ -257,6 +257,17 @@ void LoadedPacket::Close() {
   ownDeletions_.clear();
 }
 
+void LoadedPacket::NoteDeleted(int32_t n) {
+  ++deletedPending_;
+  if (ownDeletions_.size() <= static_cast<size_t>(n)) ownDeletions_.resize(static_cast<size_t>(n) + 1);
+  ownDeletions_[static_cast<size_t>(n)] = true;
+}
+
+void LoadedPacket::NoteRestored(int32_t n) {
+  --deletedPending_;
+  if (OwnDeletion(n)) ownDeletions_[static_cast<size_t>(n)] = false;
+}
+
 bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
                         const ScanOptions& options) {
   Close();
