@@ -481,13 +481,34 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
   result.outcome = RewriteOutcome::Rewritten;
 }
 
+// A failure of the rewrite, told and reported.  A full disk closes the packet; once the
+// pass began, so does any failure, and the result says so before the report (which may
+// end the run) that the next load finishes the rewrite.
+void Failed(LoadedPacket& packet, int number, bool passStarted, RewriteResult& result) {
+  common::UserIo& io = packet.io();
+  const std::string name = packet.name();
+  result = {};
+  if (passStarted || number == 61) packet.Close();
+  if (passStarted) {
+    result.outcome = RewriteOutcome::Unfinished;
+    ShowCannotRewrite(io, UnfinishedRewriteLine(name));
+  }
+  if (number == 61) {
+    ShowDiskFull(io);
+    if (!passStarted) result.outcome = RewriteOutcome::DiskFull;
+  } else {
+    if (!passStarted) result.outcome = RewriteOutcome::Failed;
+    io.ReportError(number, "Rewrite");
+  }
+}
+
 }  // namespace
 
-RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
-  RewriteResult result;
+void Rewrite(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result) {
+  result = {};
   common::UserIo& io = packet.io();
   files::FileAccess& files = packet.files();
-  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return result;
+  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return;
   const std::string name = packet.name();
   const std::string cannot = "Error: Unable to rewrite " + name + "!";
   auto changed = [&] {
@@ -496,11 +517,10 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     packet.Close();
     result = {};
     result.outcome = RewriteOutcome::Changed;
-    return result;
   };
   switch (packet.BeginWrite()) {
     case LoadedPacket::Access::Held:
-      return result;  // the time-out message told why
+      return;  // the time-out message told why
     case LoadedPacket::Access::Changed:
       return changed();
     case LoadedPacket::Access::Granted:
@@ -527,7 +547,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   if (!made) {
     scope.End();
     ShowCannotRewrite(io, cannot);
-    return result;
+    return;
   }
   io.Message(1, "Rewriting packet " + name, true);
   io.Message(2, "", false);
@@ -545,19 +565,19 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     // journal stays for the next load, which finishes the rewrite.
     if (!passStarted) journal.Remove();
     scope.End();
-    const int number = common::ErrorNumberOf(e);
-    result = {};
-    if (passStarted || number == 61) packet.Close();
-    if (number == 61) {
-      ShowDiskFull(io);
-      result.outcome = RewriteOutcome::DiskFull;
-    } else {
-      result.outcome = RewriteOutcome::Failed;
-      io.ReportError(number, "Rewrite");
-    }
+    Failed(packet, common::ErrorNumberOf(e), passStarted, result);
   }
   // Anything else (the program ending) unwinds through `journal`, which stays once the
   // pass began and goes before.
+}
+
+std::string UnfinishedRewriteLine(const std::string& name) {
+  return "Error: Rewrite of " + name + " ended part way; the next load finishes it";
+}
+
+RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
+  RewriteResult result;
+  Rewrite(packet, options, result);
   return result;
 }
 
