@@ -81,9 +81,8 @@ void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
                          std::string_view suffix) {
   constexpr time_t kQuietSeconds = 600;
   const time_t now = ::time(nullptr);
-  const auto names = NamesIn(directory, [&](const std::string& name) {
-    return IsWorkFileName(name, prefix, suffix);
-  });
+  const auto names = NamesIn(
+      directory, [&](const std::string& name) { return IsWorkFileName(name, prefix, suffix); });
   for (const std::string& name : names) {
     const std::string path = directory + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -247,7 +247,7 @@ void WriteCheckpoint(Plan& plan, int64_t done) {
   check.Add(c.data(), 24);
   Put64(&c[24], check.Final(24));
   files::WriteAt(plan.fd, c.data(), c.size(),
-            kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
+                 kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
   files::SyncData(plan.fd);
 }
 
@@ -302,7 +302,7 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
       if (!bytes) {
         if (used + static_cast<size_t>(n) > buffer.size()) flush();
         files::ReadAt(p.staged ? plan.fd : packetFd, buffer.data() + used, static_cast<size_t>(n),
-                 p.staged ? plan.dataOffset + p.source + offset : p.source + offset);
+                      p.staged ? plan.dataOffset + p.source + offset : p.source + offset);
         bytes = buffer.data() + used;
         used += static_cast<size_t>(n);
       }
@@ -363,8 +363,7 @@ std::string JournalLetters() {
 
 uint64_t HashRange(int fd, int64_t offset, int64_t count, bool wide) {
   const auto hash = [&](auto hasher) {
-    files::ReadRange(fd, offset, count,
-                     [&](const uint8_t* p, size_t n) { hasher.Add(p, n); });
+    files::ReadRange(fd, offset, count, [&](const uint8_t* p, size_t n) { hasher.Add(p, n); });
     return hasher.Final(static_cast<uint64_t>(std::max<int64_t>(count, 0)));
   };
   return wide ? hash(WideHasher{}) : hash(Hasher{});
@@ -413,8 +412,8 @@ bool FinishFrom(Plan& plan, const std::string& path, const std::string& director
   const int64_t length = now.size;
   const bool cut =
       length < h.oldLength ||
-      (h.oldLength > h.newLength && HashRange(packetFd, h.newLength, h.oldLength - h.newLength,
-                                              plan.checkpoints) != h.tailHash);
+      (h.oldLength > h.newLength &&
+       HashRange(packetFd, h.newLength, h.oldLength - h.newLength, plan.checkpoints) != h.tailHash);
   if (cut) {
     // The packet was rewritten; only the journal was left.
     RemoveJudged(path, plan.fd, directory);

@@ -258,7 +258,8 @@ void LoadedPacket::Close() {
 
 void LoadedPacket::NoteDeleted(int32_t n) {
   ++deletedPending_;
-  if (ownDeletions_.size() <= static_cast<size_t>(n)) ownDeletions_.resize(static_cast<size_t>(n) + 1);
+  if (ownDeletions_.size() <= static_cast<size_t>(n))
+    ownDeletions_.resize(static_cast<size_t>(n) + 1);
   ownDeletions_[static_cast<size_t>(n)] = true;
 }
 
