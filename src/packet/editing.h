@@ -104,11 +104,11 @@ inline constexpr const char* kWorkFilePrefix = "____TEMP-";
 inline constexpr const char* kWorkFileSuffix = ".TRV";
 
 RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options = {});
-// What a rewrite that ended once the packet was being written tells on the message line.
-std::string UnfinishedRewriteLine(const std::string& name);
 // The same, with the result filled as the rewrite goes: a caller whose UserIo ends the
 // run from ReportError still learns how far it got.
 void Rewrite(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result);
+// What a rewrite that ended once the packet was being written tells on the message line.
+std::string UnfinishedRewriteLine(const std::string& name);
 
 // Whether a rewrite keeps a destination.  System 0 and the own node are this system
 // (WWIV writes its analysis mail and areafix replies to system 0), which the node list
