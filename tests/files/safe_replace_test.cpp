@@ -172,11 +172,14 @@ TEST(SafeReplaceTest, AStagedFileIsNamedOnlyOnceWrittenAndStaysOnlyWhenKept) {
     ASSERT_TRUE(staged.Create(directory, kPrefix, kSuffix));
     WriteAll(staged.fd(), "journal");
     const bool unnamed = staged.path().empty();  // O_TMPFILE where the file system has it
-    if (unnamed) EXPECT_EQ(entries(), before);
+    if (unnamed) {
+      EXPECT_EQ(entries(), before);
+    }
     staged.Name(Names({"AAAAAA", keep ? "KKKKKK" : "GGGGGG"}));
-    if (unnamed)
+    if (unnamed) {
       EXPECT_EQ(staged.path(),
                 directory + std::string(kPrefix) + (keep ? "KKKKKK" : "GGGGGG") + ".TRV");
+    }
     EXPECT_EQ(dir.Read(fs::path(staged.path()).filename().string()), "journal");
     const OpenDescriptor other(::open(staged.path().c_str(), O_RDONLY | O_CLOEXEC));
     EXPECT_FALSE(TryHold(other.fd(), false));  // held while its object has it
