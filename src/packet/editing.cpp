@@ -432,7 +432,11 @@ int64_t CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter&
     }
   }
   if (waiting != 0) copier.CopyItem(waiting, waitingEntry, packet.indexedEnd() + 1);
-  if (copier.expected != 0 && copier.expected != packet.indexedEnd() + 1) throw Stale{};
+  // The scan leaves a lone byte after the last item as it is, and so does the copy.
+  if (copier.expected != 0 && copier.expected == packet.indexedEnd())
+    copier.Keep(copier.expected, 1);
+  else if (copier.expected != 0 && copier.expected != packet.indexedEnd() + 1)
+    throw Stale{};
   if (length > packet.scannedSize())
     copier.Keep(packet.scannedSize() + 1, length - packet.scannedSize());
   copier.FlushRun();

@@ -433,6 +433,24 @@ TEST_F(EditingTest, ARewriteThatHeldTheLockSinceItsScanWritesWhatACheckedRewrite
   EXPECT_GT(out[0].result.destinationsDropped, out[0].result.unknownOnly * 2);
 }
 
+// A lone byte after the last item is no item to the scan and stays where it is; the
+// rewrite once took it for a change by another program and refused for good.
+TEST_F(EditingTest, ALoneByteAfterTheLastItemStaysThroughARewrite) {
+  for (const bool batch : {false, true}) {
+    demo::PacketBuilder b;
+    b.AddItem(Mail(), "one");
+    b.AddItem(Mail(), "two");
+    b.AddFill(1);
+    Write(b);
+    ScanOptions options;
+    options.dryRun = options.forRewrite = options.lockedScan = batch;
+    ASSERT_TRUE(Load(options));
+    ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
+    ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten) << batch;
+    EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
+  }
+}
+
 // The load takes the lock only when it is free at once: held by a board program, the
 // load goes on without it and the rewrite takes it later, as any write does.
 TEST_F(EditingTest, ARewritesLoadDoesNotWaitForTheLock) {
