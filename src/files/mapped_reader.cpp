@@ -19,7 +19,8 @@
 
 namespace torva::files {
 namespace {
-constexpr int64_t kWindowBytes = int64_t{8} << 20;
+// Small enough that the headers read just after a window is filled are still in cache.
+constexpr int64_t kWindowBytes = int64_t{1} << 20;
 }  // namespace
 
 MappedReader::MappedReader(FileAccess& files, int file, int64_t size)
