@@ -1,13 +1,12 @@
 /*
  * App: one run of the viewer.  It owns the state of the run (common::ViewerState,
  * common::ProgramSettings, the board's tables, the node list, the loaded packet) and the
- * services every part uses (screen, Ui, file access, the error reporter), and wires the
- * hooks between layers.  Members are declared in construction order: each one only
- * refers to those above it.
+ * services every part uses (screen, Ui, file access, the error reporter), and is the
+ * program around the views (App::Host).  Members are declared in construction order:
+ * each one only refers to those above it.
  */
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +37,8 @@
 #include "views/item_display.h"
 #include "views/item_picker.h"
 #include "views/node_display.h"
-#include "views/packet_picker.h"
 #include "views/text_viewer.h"
+#include "views/view_host.h"
 
 namespace torva::control {
 
@@ -73,6 +72,40 @@ class App {
     common::Clock* clock = nullptr;
   };
 
+  // What the views need from the run: one object for every screen.  Tests derive from it
+  // to put stand-ins in place (UseHost).
+  class Host : public views::ViewHost,
+               public views::PickerLinks,
+               public views::ExtLinks,
+               public views::TextSearch {
+   public:
+    explicit Host(App& app) : app_(app) {}
+
+    void DrawMainScreen() override;
+    void DrawPanel(views::Panel panel) override;
+    void DrawImage(screen::ImageId id, int row, int col) override;
+    void ShowStat() override;
+    void ShowPct(int row, int col, int percent, bool graphicsAware) override;
+    void Help(const char* topic) override;
+    void Blanker() override;
+    void LowMemoryNotice() override;
+
+    views::ItemNaming NameItem(packet::CurrentItem& item) override;
+    void ListDest(int32_t item) override;
+    void ShowNode(uint16_t node, int32_t item) override;
+    void ShowSub(int32_t item, const std::string& subtype) override;
+    void ListNet() override;
+
+    bool ShowText(int32_t item) override;
+    bool ReopenPacket() override;
+    void ShowHostNode(uint16_t node, int32_t item) override;
+
+    int32_t DoSearch(bool forward) override;
+
+   protected:
+    App& app_;
+  };
+
   common::Clock& clock;
   screen::Sound& sound;
   Console& console;
@@ -97,16 +130,20 @@ class App {
   // Read-only: where the index of the loaded packet lives (made at start-up).
   std::unique_ptr<files::PrivateDirectory> privateIndexDir;
   packet::LoadedPacket packet;
+
+ private:
+  Host ownHost_{*this};
+  Host* host_ = &ownHost_;
+
+ public:
   views::ItemScreen itemScreen;
-  views::PickerHooks itemPickerHooks;
-  views::PacketPickerHooks packetPickerHooks;
-  views::ExtHooks extHooks;
   views::NodeView nodeView;  // the node display and the node lists
   screen::MusicPlayer music;
   views::TextView textView;
-  // The display of Linker, FLINK and PackScan data (kind "LR", "FL", "PS"): false when the
-  // packet must be reloaded.  While empty those items open the text viewer.
-  std::function<bool(int32_t itemNumber, std::string_view kind)> showExtItem;
+
+  // The views' way to the program; the run's own unless a test put a stand-in in place.
+  Host& host() { return *host_; }
+  void UseHost(Host& host);
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
@@ -119,7 +156,6 @@ class App {
 
  private:
   void WireHooks();
-  void WireNodeHooks();
 };
 
 }  // namespace torva::control

@@ -13,6 +13,7 @@
 #include "search/matching.h"
 #include "views/node_display.h"
 #include "views/node_lists.h"
+#include "views/packet_picker.h"
 
 namespace torva::control {
 
@@ -212,7 +213,7 @@ void WriteSettings(App& app) {
 
 void PickItem(App& app) {
   app.ui.HiTone();
-  const int32_t chosen = views::SelectItem(app.itemScreen, app.ui, app.itemPickerHooks);
+  const int32_t chosen = views::SelectItem(app.itemScreen, app.ui, app.host());
   if (chosen > 0) app.state.itemNumber = chosen;
   ItemFrame(app);
 }
