@@ -35,27 +35,27 @@ void App::SwitchTerminal::Bell() {
   if (real) real->Bell();
 }
 
-App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullScreen& fullScreen_,
-         const CommandLine& commandLine_, std::string boardDir, uint32_t seed)
-    : clock(clock_),
-      sound(sound_),
-      console(console_),
-      fullScreen(fullScreen_),
-      commandLine(commandLine_),
+App::App(common::Clock& clock, screen::Sound& sound, Console& console, FullScreen& fullScreen,
+         const CommandLine& commandLine, std::string boardDir, uint32_t seed)
+    : clock(clock),
+      sound_(sound),
+      console_(console),
+      fullScreen_(fullScreen),
+      commandLine_(commandLine),
+      resolver_(std::move(boardDir)),
       screen(25),
-      ui(screen, terminal, clock, sound, settings),
+      ui(screen, terminal_, clock, sound, settings),
       io(state, ui, console),
-      resolver(std::move(boardDir)),
-      files(io, resolver),
+      files(io, resolver_),
       reporter(state, files, clock, console),
       parts(ui, state, settings, files, seed,
-            [this](std::string_view text) { console.Write(text); }),
+            [this](std::string_view text) { console_.Write(text); }),
       packet(files, io, clock),
+      music_(sound),
       itemScreen{screen, state, settings, packet, nodes, clock, host_},
-      nodeView{ui, state, settings, packet, nodes, regions, files, host_},
-      music(sound),
-      textView{ui, state, settings, packet, music, host_, host_} {
-  terminal.clock = &clock;
+      nodeView{ui, state, settings, packet, nodes, regions_, files, host_},
+      textView{ui, state, settings, packet, music_, host_, host_} {
+  terminal_.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
   state.noHighRes = commandLine.noHighRes;
@@ -63,7 +63,7 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
   const char* readOnly = std::getenv("TORVA_READONLY");
   state.readOnly =
       commandLine.readOnly || (readOnly && *readOnly && std::strcmp(readOnly, "0") != 0);
-  resolver.LoadDriveMapFromEnvironment();
+  resolver_.LoadDriveMapFromEnvironment();
   WireHooks();
 }
 
@@ -71,7 +71,7 @@ void App::WireHooks() {
   io.SetReporter(&reporter);
   ui.showClock = [this](bool date) { parts.ShowClock(date); };
   ui.onBreak = [this] { Exit(); };
-  ui.onResize = [this] { screen::FitLineModes(state, terminal.Rows()); };
+  ui.onResize = [this] { screen::FitLineModes(state, terminal_.Rows()); };
   ui.onError = [this](int n, std::string_view source) { reporter.ReportError(n, source); };
   io.onProgress = [this](int percent, int64_t count) {
     screen.PutText(9, 18, std::to_string(count), screen::Attr(11, 1));
@@ -178,7 +178,7 @@ int32_t App::Host::DoSearch(bool forward) {
 }
 
 void App::EnterFullScreen() {
-  terminal.real = &fullScreen.Start();
+  terminal_.real = &fullScreen_.Start();
 }
 
 void App::Main() {

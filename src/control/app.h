@@ -60,18 +60,6 @@ class App {
   // Main itself; returns when the user leaves or no packet is left.
   void Main();
 
-  // The terminal once the full screen is on, a quiet stand-in before.
-  class SwitchTerminal final : public screen::Terminal {
-   public:
-    void Present(const screen::Screen& s) override;
-    std::string ReadKey(double seconds) override;
-    int Rows() const override;
-    void SetPalette(int n, int r, int g, int b) override;
-    void Bell() override;
-    screen::Terminal* real = nullptr;
-    common::Clock* clock = nullptr;
-  };
-
   // What the views need from the run: one object for every screen.  Tests derive from it
   // to put stand-ins in place (UseHost).
   class Host : public views::ViewHost,
@@ -107,43 +95,64 @@ class App {
   };
 
   common::Clock& clock;
-  screen::Sound& sound;
-  Console& console;
-  FullScreen& fullScreen;
-  CommandLine commandLine;
 
+ private:
+  // The terminal once the full screen is on, a quiet stand-in before.
+  class SwitchTerminal final : public screen::Terminal {
+   public:
+    void Present(const screen::Screen& s) override;
+    std::string ReadKey(double seconds) override;
+    int Rows() const override;
+    void SetPalette(int n, int r, int g, int b) override;
+    void Bell() override;
+    screen::Terminal* real = nullptr;
+    common::Clock* clock = nullptr;
+  };
+
+  // Start-up fills the board's configuration, the regions and the private directory.
+  friend class Startup;
+
+  screen::Sound& sound_;
+  Console& console_;
+  FullScreen& fullScreen_;
+  CommandLine commandLine_;
+  SwitchTerminal terminal_;
+  files::PathResolver resolver_;
+  board::BoardConfig config_;
+  board::RegionTable regions_;
+  // Read-only: where the index of the loaded packet lives (made at start-up).
+  std::unique_ptr<files::PrivateDirectory> privateIndexDir_;
+
+ public:
   common::ViewerState state;
   common::ProgramSettings settings;
-  SwitchTerminal terminal;
   screen::Screen screen;
   screen::Ui ui;
   ViewerIo io;
-  files::PathResolver resolver;
   files::FileAccess files;
   ErrorReporter reporter;
   ScreenParts parts;
-  board::BoardConfig config;
   board::Board board;
   board::NodeTable nodes;
-  board::RegionTable regions;
   search::SearchForm searchForm;  // F10's criteria, kept for the run
-  // Read-only: where the index of the loaded packet lives (made at start-up).
-  std::unique_ptr<files::PrivateDirectory> privateIndexDir;
   packet::LoadedPacket packet;
 
  private:
   Host ownHost_{*this};
   Host* host_ = &ownHost_;
+  screen::MusicPlayer music_;
 
  public:
   views::ItemScreen itemScreen;
   views::NodeView nodeView;  // the node display and the node lists
-  screen::MusicPlayer music;
   views::TextView textView;
 
   // The views' way to the program; the run's own unless a test put a stand-in in place.
   Host& host() { return *host_; }
   void UseHost(Host& host);
+
+  const board::BoardConfig& config() const { return config_; }
+  const CommandLine& commandLine() const { return commandLine_; }
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
@@ -151,10 +160,10 @@ class App {
   }
   // ExitProg with the final screen.
   [[noreturn]] void Exit() { reporter.ExitProg(true); }
-  // Starts the full screen: from here on the terminal, not the console, shows the run.
-  void EnterFullScreen();
 
  private:
+  // Starts the full screen: from here on the terminal, not the console, shows the run.
+  void EnterFullScreen();
   void WireHooks();
 };
 

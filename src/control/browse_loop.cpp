@@ -223,7 +223,7 @@ bool BrowseLoop::NetworkData() {
 
 bool BrowseLoop::FindPacksAgain() {
   App& a = app_;
-  if (board::FindPacks(a.files, a.io, a.config, true, a.board) != board::FindPacksOutcome::Found)
+  if (board::FindPacks(a.files, a.io, a.config(), true, a.board) != board::FindPacksOutcome::Found)
     a.Exit();
   return !a.board.packets.empty();
 }

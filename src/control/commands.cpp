@@ -259,7 +259,7 @@ void SoundKey(App& app) {
 void LineKey(App& app, bool nextLineCount) {
   common::ViewerState& s = app.state;
   // The window may have changed its size since the counts were last looked at.
-  screen::FitLineModes(s, app.terminal.Rows());
+  screen::FitLineModes(s, app.ui.terminal().Rows());
   if (s.noHighRes) return app.parts.Disabled(Notice::NoHighRes);
   if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
   app.ui.HiTone();
