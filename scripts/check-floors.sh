@@ -20,5 +20,10 @@ awk '
     }
   }
   END { exit bad }
-' "$root/scripts/floors.txt" $(find "$root/src" -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cpp' | sort) \
-  && echo "every include goes down the floors"
+' "$root/scripts/floors.txt" $(find "$root/src" -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cpp' | sort)
+# The packet engine reaches the system's file calls through files/ only.
+if grep -nE '^[ \t]*#[ \t]*include[ \t]*<(sys/|unistd\.h|fcntl\.h|dirent\.h)' "$root"/src/packet/*; then
+  echo "packet/ includes a system header (above): its file calls belong in files/" >&2
+  exit 1
+fi
+echo "every include goes down the floors"

@@ -5,7 +5,7 @@ set -eu
 root=${1:-.}
 # The members of LoadedPacket that change it, and the editing operations over it.
 writers='Scan|Close|Reload|BeginWrite|EndWrite|IndexGrowth|WriteEntry|WriteHeader'
-writers+='|SetCurrentToSystem|SetCurrentSenders|ownDeletions|deletedPending'
+writers+='|SetCurrentToSystem|SetCurrentSenders|NoteDeleted|NoteRestored'
 writers+='|DeleteItem|RestoreItem|TruncateAt|Rewrite'
 if grep -nE "(\.|->)($writers)\(|packet::($writers)\(" "$root"/src/views/*.h "$root"/src/views/*.cpp; then
   echo "views write the packet (above); that belongs to control" >&2

@@ -1,6 +1,5 @@
 #include "extract/extractor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <span>
 
 #include "common/errors.h"
+#include "files/in_place.h"
 #include "files/safe_replace.h"
 #include "packet/item_header.h"
 #include "packet/packet_format.h"
@@ -272,7 +272,7 @@ void OutputFile::WriterLoop() {
       done += static_cast<size_t>(n);
     }
     // Starts the disk on what is written, so that the commit's sync has little to wait for.
-    if (error == 0) ::sync_file_range(fd, at, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+    if (error == 0) files::StartWriteback(fd, at, static_cast<int64_t>(count));
     lock.lock();
     writeErrno_ = error;
     busy_ = false;

@@ -1,8 +1,6 @@
 #include "files/safe_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include "common/errors.h"
 #include "files/file_access.h"
+#include "files/in_place.h"
 
 namespace torva::files {
 namespace {
@@ -81,21 +80,76 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
                          std::string_view suffix) {
   constexpr time_t kQuietSeconds = 600;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
   const time_t now = ::time(nullptr);
-  while (const dirent* e = ::readdir(dir)) {
-    if (!IsWorkFileName(e->d_name, prefix, suffix)) continue;
-    const std::string path = directory + e->d_name;
+  const auto names = NamesIn(
+      directory, [&](const std::string& name) { return IsWorkFileName(name, prefix, suffix); });
+  for (const std::string& name : names) {
+    const std::string path = directory + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    if (TryHold(fd, true) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         st.st_mtime + kQuietSeconds < now && NamesFileOf(path, fd))
       ::unlink(path.c_str());
     ::close(fd);
   }
-  ::closedir(dir);
+}
+
+StagedFile::~StagedFile() {
+  if (fd_ < 0) return;
+  if (!keep_) Remove();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool StagedFile::Create(const std::string& directory, std::string_view prefix,
+                        std::string_view suffix) {
+  directory_ = directory;
+  prefix_ = prefix;
+  suffix_ = suffix;
+  fd_ = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    ExclusiveFile made = CreateExclusive(directory, prefix, suffix);
+    if (made.fd < 0) return false;
+    fd_ = made.fd;
+    path_ = std::move(made.path);
+    guard_ = WorkFile(path_);
+  }
+  TryHold(fd_, true);
+  return true;
+}
+
+void StagedFile::Name(const NameSource& names) {
+  if (path_.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int tries = 0; path_.empty(); ++tries) {
+      std::string path = directory_ + prefix_ + (names ? names() : RandomName()) + suffix_;
+      // Through /proc for any user; without /proc, AT_EMPTY_PATH, which root may use.
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0))
+        path_ = std::move(path);
+      else if (errno != EEXIST || tries > 100)
+        throw common::RunError(common::ErrnoToError(errno), "linkat");
+    }
+  }
+  SyncDirectoryOf(path_);
+}
+
+void StagedFile::Keep() {
+  keep_ = true;
+  guard_.Forget();
+}
+
+void StagedFile::Remove() {
+  if (fd_ < 0) return;
+  guard_.Forget();
+  // Only our own file goes: a name that now holds another file stays.
+  if (!path_.empty() && NamesOpenFile(path_, fd_)) {
+    ::unlink(path_.c_str());
+    SyncDirectoryOf(path_);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
 }
 
 bool SafeReplace::Begin(const std::string& targetHost, std::string_view prefix,
@@ -110,7 +164,7 @@ bool SafeReplace::Begin(const std::string& targetHost, std::string_view prefix,
   target_ = targetHost;
   guard_ = WorkFile(path_, fd_);
   // Without flock (some network file systems) the quiet time alone guards a live one.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  TryHold(fd_, true);
   return true;
 }
 
@@ -131,8 +185,7 @@ void SafeReplace::TakePlaceOf(const struct stat* old) {
 
 void SafeReplace::Commit() {
   if (fd_ < 0) throw common::RunError(52);
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-    throw common::RunError(common::ErrnoToError(errno), "fsync");
+  SyncFile(fd_);
   // Another program may have put its own file under our work file's name; renaming that
   // would put a stranger's file in the target's place.
   if (!NamesFileOf(path_, fd_)) throw common::RunError(55, "work file taken by another program");

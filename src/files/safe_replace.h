@@ -47,6 +47,38 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
                          std::string_view suffix);
 
+// A work file that has no name until what it holds is synced (a rewrite's journal): an
+// ending before then leaves nothing.  Made unnamed with O_TMPFILE in its directory, or
+// where that cannot be made, under a new name by CreateExclusive (and registered as a
+// WorkFile meanwhile); either way used only through the descriptor that made it, and
+// held with flock for as long as this object has it, so no one takes it for a dead
+// run's.  Removed with the object unless kept.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // `directory` is "" or ends in '/'; false when the file cannot be made.
+  bool Create(const std::string& directory, std::string_view prefix, std::string_view suffix);
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }  // "" while it has no name
+  // Gives a file made unnamed its name (prefix, six characters of `names`, suffix; a name
+  // that exists is passed over) and syncs the directory; throws common::RunError.
+  void Name(const NameSource& names);
+  // From now on an ending leaves the file; the object still closes it.
+  void Keep();
+  // Removes the file while its name still holds it, syncs the directory, closes it.
+  void Remove();
+
+ private:
+  int fd_ = -1;
+  std::string directory_, prefix_, suffix_, path_;
+  bool keep_ = false;
+  WorkFile guard_;
+};
+
 // The work file of one replacement; removed unless Commit put it in place.
 class SafeReplace {
  public:

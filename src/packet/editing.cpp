@@ -9,12 +9,6 @@
  */
 #include "packet/editing.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +19,7 @@
 
 #include "common/bytes.h"
 #include "common/errors.h"
+#include "files/in_place.h"
 #include "files/mapped_reader.h"
 #include "files/safe_replace.h"
 #include "files/work_files.h"
@@ -112,34 +107,13 @@ class DeletionSet {
   size_t next_ = 0;
 };
 
-// Whether copy_file_range beats copying through memory on the file system of fd: it
-// does where the file system shares extents or the server copies (btrfs, XFS, ZFS,
-// bcachefs, NFS, SMB).  Elsewhere (ext4, tmpfs) the kernel copies page by page and was
-// measured slower than a mapped read and large writes, so those copy through memory.
-bool ClonesOnCopy(int fd) {
-  struct statfs st {};
-  if (fd < 0 || ::fstatfs(fd, &st) != 0) return false;
-  switch (static_cast<uint32_t>(st.f_type)) {
-    case 0x9123683Eu:  // btrfs
-    case 0x58465342u:  // XFS
-    case 0x2FC12FC1u:  // ZFS
-    case 0xCA451A4Eu:  // bcachefs
-    case 0x00006969u:  // NFS
-    case 0xFF534D42u:  // CIFS
-    case 0xFE534D42u:  // SMB2
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The journal's new bytes, written in large blocks, or by the kernel for runs of
 // unchanged bytes.  Offsets are those of the new bytes, from the first one that changes.
 class WorkWriter {
  public:
   WorkWriter(int fd, RewriteHooks* hooks) : fd_(fd), hooks_(hooks) {
     buffer_.reserve(kOutBytes);
-    const bool clones = ClonesOnCopy(fd_);
+    const bool clones = files::ClonesOnCopy(fd_);
     direct_ = hooks_ ? hooks_->DirectCopy(clones) : clones;
   }
   void Append(const uint8_t* data, size_t count) {
@@ -155,7 +129,7 @@ class WorkWriter {
   void Flush() {
     if (buffer_.empty()) return;
     if (hooks_) hooks_->BeforeWrite(written_, buffer_.size());
-    WriteAt(fd_, buffer_.data(), buffer_.size(), kJournalDataOffset + written_);
+    files::WriteAt(fd_, buffer_.data(), buffer_.size(), kJournalDataOffset + written_);
     written_ += static_cast<int64_t>(buffer_.size());
     buffer_.clear();
     StartWriteback();
@@ -163,8 +137,7 @@ class WorkWriter {
   // The journal goes to the disk while the copy goes on, so its sync waits for little.
   void StartWriteback() {
     if (written_ - flushed_ < kWritebackEvery) return;
-    ::sync_file_range(fd_, kJournalDataOffset + flushed_, written_ - flushed_,
-                      SYNC_FILE_RANGE_WRITE);
+    files::StartWriteback(fd_, kJournalDataOffset + flushed_, written_ - flushed_);
     flushed_ = written_;
   }
   // Copies count bytes of the open file `from` at a 0-based offset with
@@ -176,16 +149,12 @@ class WorkWriter {
     while (count > 0) {
       const auto chunk = static_cast<size_t>(std::min<int64_t>(count, kDirectChunk));
       if (hooks_) hooks_->BeforeWrite(written_, chunk);
-      loff_t in = offset, out = kJournalDataOffset + written_;
-      const ssize_t n = ::copy_file_range(fromFd, &in, fd_, &out, chunk, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && !copied_ &&
-          (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
-           errno == EBADF)) {
+      const int64_t n =
+          files::KernelCopy(fromFd, offset, fd_, kJournalDataOffset + written_, chunk, !copied_);
+      if (n < 0) {
         direct_ = false;
         return false;
       }
-      if (n < 0) throw common::RunError(common::ErrnoToError(errno), "copy_file_range");
       if (n == 0) throw common::RunError(62, "the packet ended early");
       copied_ = true;
       offset += n;
@@ -466,12 +435,9 @@ int32_t DeleteItem(LoadedPacket& packet, int32_t from, int32_t to, const ItemFil
     if (h.mainType == kDeletedType) return Mark::Skipped;  // by anyone, since or before
     if (!AsIndexed(entry, h)) return Mark::Stale;
     if (onlyMatching && !onlyMatching(i)) return Mark::Skipped;
-    ++packet.deletedPending();
     packet.io().Message(2, "Deleting item #" + std::to_string(i), true);
     packet.WriteHeader(entry.position, MarkDeleted(h));
-    auto& own = packet.ownDeletions();
-    if (own.size() <= static_cast<size_t>(i)) own.resize(static_cast<size_t>(i) + 1);
-    own[static_cast<size_t>(i)] = true;
+    packet.NoteDeleted(i);
     return Mark::Done;
   });
 }
@@ -484,9 +450,7 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
       return Mark::Skipped;
     // Only this load's own deletions come back: an item that another program marked
     // since (network2 after delivering it) stays deleted.
-    auto& own = packet.ownDeletions();
-    if (static_cast<size_t>(i) >= own.size() || !own[static_cast<size_t>(i)]) return Mark::Skipped;
-    --packet.deletedPending();
+    if (!packet.OwnDeletion(i)) return Mark::Skipped;
     packet.io().Message(2, "Restoring item #" + std::to_string(i), true);
     h.mainType = entry.mainType;
     h.minorType = entry.minorType;
@@ -495,7 +459,7 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
       h.length = entry.length;
     }
     packet.WriteHeader(entry.position, h);
-    own[static_cast<size_t>(i)] = false;
+    packet.NoteRestored(i);
     return Mark::Done;
   });
 }
@@ -510,11 +474,6 @@ void ShowCannotRewrite(common::UserIo& io, const std::string& text) {
   io.Message(1, text, true);
   io.Message(2, "Press any key...", true);
   io.WaitForKey(15);
-}
-
-void Sync(int fd) {
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-    throw common::RunError(common::ErrnoToError(errno), "fsync");
 }
 
 // The rewrite proper, with the packet's lock held and checked: the journal is made
@@ -541,22 +500,19 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
     // Nothing kept and nothing appended: the packet goes, as the board's own programs
     // remove a packet they are done with, under its lock.
     journal.Remove();
-    if (::unlink(packetHost.c_str()) != 0 && errno != ENOENT)
-      throw common::RunError(common::ErrnoToError(errno), "unlink");
+    files::RemoveName(packetHost);
     files::SyncDirectoryOf(packetHost);
     result.outcome = RewriteOutcome::Removed;
     return;
   }
   // A file-size limit would stop the pass half done, where the packet is written.
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      static_cast<uint64_t>(result.size) > static_cast<uint64_t>(limit.rlim_cur))
-    throw common::RunError(61);
-  struct stat st {};
-  if (::fstat(packetFd, &st) != 0) throw common::RunError(common::ErrnoToError(errno), "fstat");
+  if (files::BeyondSizeLimit(result.size)) throw common::RunError(61);
+  files::FileId id;
+  if (!files::IdentityOf(packetFd, id))
+    throw common::RunError(common::ErrnoToError(errno), "fstat");
   JournalHeader header;
-  header.device = st.st_dev;
-  header.inode = st.st_ino;
+  header.device = id.device;
+  header.inode = id.inode;
   header.start = result.start;
   header.newLength = result.size;
   header.oldLength = length;
@@ -572,20 +528,40 @@ void RewriteHeld(LoadedPacket& packet, const RewriteOptions& options, RewriteRes
     if (options.hooks) options.hooks->DuringPass(done);
   });
   if (options.hooks) options.hooks->AfterPass();
-  if (::ftruncate(packetFd, static_cast<off_t>(result.size)) != 0)
-    throw common::RunError(common::ErrnoToError(errno), "ftruncate");
-  Sync(packetFd);
+  files::CutTo(packetFd, result.size);
+  files::SyncFile(packetFd);
   journal.Remove();
   result.outcome = RewriteOutcome::Rewritten;
 }
 
+// A failure of the rewrite, told and reported.  A full disk closes the packet; once the
+// pass began, so does any failure, and the result says so before the report (which may
+// end the run) that the next load finishes the rewrite.
+void Failed(LoadedPacket& packet, int number, bool passStarted, RewriteResult& result) {
+  common::UserIo& io = packet.io();
+  const std::string name = packet.name();
+  result = {};
+  if (passStarted || number == 61) packet.Close();
+  if (passStarted) {
+    result.outcome = RewriteOutcome::Unfinished;
+    ShowCannotRewrite(io, UnfinishedRewriteLine(name));
+  }
+  if (number == 61) {
+    ShowDiskFull(io);
+    if (!passStarted) result.outcome = RewriteOutcome::DiskFull;
+  } else {
+    if (!passStarted) result.outcome = RewriteOutcome::Failed;
+    io.ReportError(number, "Rewrite");
+  }
+}
+
 }  // namespace
 
-RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
-  RewriteResult result;
+void Rewrite(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result) {
+  result = {};
   common::UserIo& io = packet.io();
   files::FileAccess& files = packet.files();
-  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return result;
+  if (!packet.loaded() || (packet.dryRun() && !packet.rewriteLoad())) return;
   const std::string name = packet.name();
   const std::string cannot = "Error: Unable to rewrite " + name + "!";
   auto changed = [&] {
@@ -594,11 +570,10 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     packet.Close();
     result = {};
     result.outcome = RewriteOutcome::Changed;
-    return result;
   };
   switch (packet.BeginWrite()) {
     case LoadedPacket::Access::Held:
-      return result;  // the time-out message told why
+      return;  // the time-out message told why
     case LoadedPacket::Access::Changed:
       return changed();
     case LoadedPacket::Access::Granted:
@@ -625,7 +600,7 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
   if (!made) {
     scope.End();
     ShowCannotRewrite(io, cannot);
-    return result;
+    return;
   }
   io.Message(1, "Rewriting packet " + name, true);
   io.Message(2, "", false);
@@ -643,19 +618,19 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
     // journal stays for the next load, which finishes the rewrite.
     if (!passStarted) journal.Remove();
     scope.End();
-    const int number = common::ErrorNumberOf(e);
-    result = {};
-    if (passStarted || number == 61) packet.Close();
-    if (number == 61) {
-      ShowDiskFull(io);
-      result.outcome = RewriteOutcome::DiskFull;
-    } else {
-      result.outcome = RewriteOutcome::Failed;
-      io.ReportError(number, "Rewrite");
-    }
+    Failed(packet, common::ErrorNumberOf(e), passStarted, result);
   }
   // Anything else (the program ending) unwinds through `journal`, which stays once the
   // pass began and goes before.
+}
+
+std::string UnfinishedRewriteLine(const std::string& name) {
+  return "Error: Rewrite of " + name + " ended part way; the next load finishes it";
+}
+
+RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options) {
+  RewriteResult result;
+  Rewrite(packet, options, result);
   return result;
 }
 

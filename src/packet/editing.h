@@ -83,8 +83,9 @@ enum class RewriteOutcome {
   NotStarted,  // the lock or the journal could not be had; still loaded, unchanged
   Changed,     // the packet is not the one loaded: nothing written, no longer loaded
   DiskFull,    // unchanged, no longer loaded
-  Failed,      // another error, reported; unchanged and still loaded, unless the packet
-               // was being written: then no longer loaded, and finished by the next load
+  Failed,      // another error, reported; unchanged and still loaded
+  Unfinished,  // a failure (told, reported) after the packet was being written: no longer
+               // loaded, and the rewrite is completed from its journal by the next load
 };
 
 struct RewriteResult {
@@ -103,6 +104,11 @@ inline constexpr const char* kWorkFilePrefix = "____TEMP-";
 inline constexpr const char* kWorkFileSuffix = ".TRV";
 
 RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options = {});
+// The same, with the result filled as the rewrite goes: a caller whose UserIo ends the
+// run from ReportError still learns how far it got.
+void Rewrite(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result);
+// What a rewrite that ended once the packet was being written tells on the message line.
+std::string UnfinishedRewriteLine(const std::string& name);
 
 // Whether a rewrite keeps a destination.  System 0 and the own node are this system
 // (WWIV writes its analysis mail and areafix replies to system 0), which the node list

@@ -1,13 +1,5 @@
 #include "packet/journal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,6 +11,8 @@
 #include "common/bytes.h"
 #include "common/errors.h"
 #include "files/file_access.h"
+#include "files/in_place.h"
+#include "files/safe_replace.h"
 
 namespace torva::packet {
 namespace {
@@ -32,13 +26,7 @@ constexpr size_t kHashAt = kBlock - 8;  // the header's own hash ends the block
 constexpr int64_t kCheckAt = 4096, kCheckSlot = 512, kCheckSize = 32;
 constexpr size_t kPieceSize = 32;
 constexpr int64_t kStepChunk = int64_t{8} << 20;
-constexpr size_t kMaxGather = 1024;  // IOV_MAX on Linux
 constexpr size_t kMaxName = 255;
-constexpr size_t kChunk = size_t{1} << 20;
-
-[[noreturn]] void Fail(const char* what) {
-  throw common::RunError(common::ErrnoToError(errno), what);
-}
 
 void Put64(uint8_t* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -98,42 +86,6 @@ struct WideHasher {
   }
 };
 
-void PreadAll(int fd, uint8_t* out, size_t count, int64_t offset) {
-  while (count > 0) {
-    const ssize_t n = ::pread(fd, out, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("pread");
-    if (n == 0) throw common::RunError(62, "the file ended early");
-    out += n;
-    offset += n;
-    count -= static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
-
-void WriteAt(int fd, const uint8_t* data, size_t count, int64_t offset) {
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, data, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("pwrite");
-    if (n == 0) throw common::RunError(61);
-    data += n;
-    offset += n;
-    count -= static_cast<size_t>(n);
-  }
-}
-
-namespace {
-
-void PwriteAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
-  WriteAt(fd, data, count, offset);
-}
-
-void SyncFd(int fd) {
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fsync");
-}
-
 // A journal as found or made: where its staged bytes start, its pieces, its checkpoint.
 struct Plan {
   int fd = -1;
@@ -191,7 +143,7 @@ bool DecodeHeader(int fd, JournalHeader& h, Plan* plan = nullptr, uint64_t* piec
                   uint64_t* tableHash = nullptr) {
   std::array<uint8_t, kBlock> b{};
   try {
-    PreadAll(fd, b.data(), b.size(), 0);
+    files::ReadAt(fd, b.data(), b.size(), 0);
   } catch (const common::RunError&) {
     return false;
   }
@@ -250,7 +202,7 @@ bool DecodePlan(int fd, int64_t fileSize, Plan& plan) {
       return false;
     std::vector<uint8_t> table(count * kPieceSize);
     try {
-      PreadAll(fd, table.data(), table.size(), tableAt);
+      files::ReadAt(fd, table.data(), table.size(), tableAt);
     } catch (const common::RunError&) {
       return false;
     }
@@ -269,7 +221,7 @@ bool DecodePlan(int fd, int64_t fileSize, Plan& plan) {
   for (int64_t slot = 0; plan.checkpoints && slot < 2; ++slot) {
     std::array<uint8_t, kCheckSize> c{};
     try {
-      PreadAll(fd, c.data(), c.size(), kCheckAt + slot * kCheckSlot);
+      files::ReadAt(fd, c.data(), c.size(), kCheckAt + slot * kCheckSlot);
     } catch (const common::RunError&) {
       continue;
     }
@@ -294,73 +246,15 @@ void WriteCheckpoint(Plan& plan, int64_t done) {
   Hasher check;
   check.Add(c.data(), 24);
   Put64(&c[24], check.Final(24));
-  PwriteAll(plan.fd, c.data(), c.size(),
-            kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
-  if (::fdatasync(plan.fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
+  files::WriteAt(plan.fd, c.data(), c.size(),
+                 kCheckAt + static_cast<int64_t>(plan.sequence % 2) * kCheckSlot);
+  files::SyncData(plan.fd);
 }
 
-void DataSync(int fd) {
-  if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
-}
-
-// The packet's bytes for the pass, seen through a mapped window that slides on (the
+// The packet's bytes for the pass are seen through a mapped window that slides on (the
 // runs are many and short: written from the mapping, a call takes many of them without a
 // copy).  No window where the packet cannot be mapped: the bytes are read instead.
-class PacketWindow {
- public:
-  explicit PacketWindow(int fd) : fd_(fd) {}
-  ~PacketWindow() { Unmap(); }
-  PacketWindow(const PacketWindow&) = delete;
-  PacketWindow& operator=(const PacketWindow&) = delete;
-  // The count bytes at offset, in the window as it is, or nullptr.
-  const uint8_t* Find(int64_t offset, int64_t count) const {
-    return map_ && offset >= start_ && offset + count <= start_ + size_ ? map_ + (offset - start_)
-                                                                        : nullptr;
-  }
-  // Moves the window to hold them; nullptr where no mapping can be had.
-  const uint8_t* Move(int64_t offset, int64_t count) {
-    Unmap();
-    start_ = offset - offset % kWindowAlign;
-    size_ = std::max(kWindow, offset + count - start_);
-    void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_,
-                       static_cast<off_t>(start_));
-    if (map == MAP_FAILED) return nullptr;
-    map_ = static_cast<const uint8_t*>(map);
-    ::madvise(map, static_cast<size_t>(size_), MADV_SEQUENTIAL);
-    return Find(offset, count);
-  }
-
- private:
-  static constexpr int64_t kWindow = int64_t{64} << 20, kWindowAlign = int64_t{2} << 20;
-  void Unmap() {
-    if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(size_));
-    map_ = nullptr;
-  }
-  int fd_;
-  const uint8_t* map_ = nullptr;
-  int64_t start_ = 0, size_ = 0;
-};
-
-// Writes the pieces of iov at a 0-based offset of fd, however many calls it takes.
-void WritevAll(int fd, std::vector<iovec>& iov, int64_t offset) {
-  size_t first = 0;
-  while (first < iov.size()) {
-    const ssize_t n = ::pwritev(fd, &iov[first], static_cast<int>(iov.size() - first),
-                                static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("pwritev");
-    if (n == 0) throw common::RunError(61);
-    offset += n;
-    for (auto left = static_cast<size_t>(n); left > 0 && first < iov.size();) {
-      const size_t take = std::min(left, iov[first].iov_len);
-      iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + take;
-      iov[first].iov_len -= take;
-      left -= take;
-      if (iov[first].iov_len == 0) ++first;
-    }
-  }
-  iov.clear();
-}
+constexpr int64_t kWindow = int64_t{64} << 20, kWindowAlign = int64_t{2} << 20;
 
 // Writes the pieces from plan.done on into the packet (see the journal's header comment).
 void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& beforeStep) {
@@ -371,9 +265,9 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
   for (size_t i = pieces.size(); i-- > 0;) nextRun[i] = pieces[i].staged ? nextRun[i + 1] : i;
   size_t k = 0;
   while (k < pieces.size() && pieces[k].destination + pieces[k].length <= plan.done) ++k;
-  PacketWindow window(packetFd);
+  files::MappedWindow window(packetFd, kWindow, kWindowAlign);
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(kStepChunk, end - plan.done)));
-  std::vector<iovec> iov;
+  files::GatherWriter gather;
   int64_t at = plan.done;
   while (at < end) {
     int64_t stepEnd = end;
@@ -386,9 +280,9 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
     int64_t from = at, pending = 0;
     size_t used = 0;  // of the buffer
     const auto flush = [&] {
-      WritevAll(packetFd, iov, from);
+      gather.WriteAt(packetFd, from);
       // The packet goes to the disk while the copy goes on, so its sync waits for little.
-      ::sync_file_range(packetFd, from, pending, SYNC_FILE_RANGE_WRITE);
+      files::StartWriteback(packetFd, from, pending);
       from += pending;
       pending = 0;
       used = 0;
@@ -407,19 +301,19 @@ void RunPass(Plan& plan, int packetFd, const std::function<void(int64_t)>& befor
       }
       if (!bytes) {
         if (used + static_cast<size_t>(n) > buffer.size()) flush();
-        PreadAll(p.staged ? plan.fd : packetFd, buffer.data() + used, static_cast<size_t>(n),
-                 p.staged ? plan.dataOffset + p.source + offset : p.source + offset);
+        files::ReadAt(p.staged ? plan.fd : packetFd, buffer.data() + used, static_cast<size_t>(n),
+                      p.staged ? plan.dataOffset + p.source + offset : p.source + offset);
         bytes = buffer.data() + used;
         used += static_cast<size_t>(n);
       }
-      iov.push_back({const_cast<uint8_t*>(bytes), static_cast<size_t>(n)});
+      gather.Add(bytes, static_cast<size_t>(n));
       pending += n;
       at += n;
       if (at == p.destination + p.length) ++k;
-      if (pending >= kStepChunk || iov.size() >= kMaxGather) flush();
+      if (pending >= kStepChunk || gather.pieces() >= files::GatherWriter::kMaxPieces) flush();
     }
     flush();
-    DataSync(packetFd);
+    files::SyncData(packetFd);
     if (at < end) WriteCheckpoint(plan, at);
   }
   plan.done = end;
@@ -431,190 +325,148 @@ bool IsJournalName(std::string_view name) {
          name.ends_with(kJournalSuffix);
 }
 
-// Calls f(path, fd) for each journal of the directory that opens as a regular file of
-// this user's reach; the descriptor is closed afterwards.
+// Calls f(path, fd, id) for each journal of the directory that opens as a regular file
+// of this user's reach (for writing where it can: finishing a journal moves its
+// checkpoint on); the descriptor is closed afterwards.
 template <typename F>
 void ForEachJournal(const std::string& directory, F f) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir))
-    if (IsJournalName(e->d_name)) names.emplace_back(e->d_name);
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  const auto names =
+      files::NamesIn(directory, [](const std::string& name) { return IsJournalName(name); });
   for (const std::string& n : names) {
     const std::string path = directory + n;
-    // For writing where it can: finishing a journal moves its checkpoint on.
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
-      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f(path, fd, st);
-    ::close(fd);
+    files::FileId id;
+    const files::OpenDescriptor journal = files::OpenRegular(path, id);
+    if (journal.fd() >= 0) f(path, journal.fd(), id);
   }
 }
 
-// A journal without a header that no live rewrite holds: its rewrite never touched the
-// packet (a journal gets its name only with its header, where it can be made unnamed).
-bool DeadWithoutHeader(int fd) {
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
-  ::flock(fd, LOCK_UN);
-  return true;
-}
-
-bool Names(const JournalHeader& h, const std::string& name, const struct stat& packet) {
-  return h.device == packet.st_dev && h.inode == packet.st_ino && h.name == name;
+bool Names(const JournalHeader& h, const std::string& name, const files::FileId& packet) {
+  return h.device == packet.device && h.inode == packet.inode && h.name == name;
 }
 
 // Removes a journal by name only while the name is still the file we judged.
 void RemoveJudged(const std::string& path, int fd, const std::string& directory) {
-  if (files::NamesOpenFile(path, fd) && ::unlink(path.c_str()) == 0)
+  if (files::RemoveIfStill(path, fd))
     files::SyncDirectoryOf(directory.empty() ? "./x" : directory + "x");
+}
+
+// The names journals are linked under: capitals and digits.
+std::string JournalLetters() {
+  static std::random_device random;
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string letters;
+  for (int i = 0; i < 6; ++i) letters += kLetters[random() % (sizeof kLetters - 1)];
+  return letters;
 }
 
 }  // namespace
 
-template <typename H>
-uint64_t HashWith(int fd, int64_t offset, int64_t count) {
-  H hash;
-  if (count <= 0) return hash.Final(0);
-  void* map = ::mmap(nullptr, static_cast<size_t>(count + offset % 4096), PROT_READ, MAP_SHARED, fd,
-                     static_cast<off_t>(offset - offset % 4096));
-  if (map != MAP_FAILED) {
-    const auto* p = static_cast<const uint8_t*>(map) + offset % 4096;
-    ::madvise(map, static_cast<size_t>(count + offset % 4096), MADV_SEQUENTIAL);
-    hash.Add(p, static_cast<size_t>(count));
-    ::munmap(map, static_cast<size_t>(count + offset % 4096));
-    return hash.Final(static_cast<uint64_t>(count));
-  }
-  std::vector<uint8_t> buffer(std::min<size_t>(kChunk, static_cast<size_t>(count)));
-  for (int64_t done = 0; done < count;) {
-    const auto n = static_cast<size_t>(std::min<int64_t>(count - done, kChunk));
-    PreadAll(fd, buffer.data(), n, offset + done);
-    hash.Add(buffer.data(), n);
-    done += static_cast<int64_t>(n);
-  }
-  return hash.Final(static_cast<uint64_t>(count));
-}
-
 uint64_t HashRange(int fd, int64_t offset, int64_t count, bool wide) {
-  return wide ? HashWith<WideHasher>(fd, offset, count) : HashWith<Hasher>(fd, offset, count);
+  const auto hash = [&](auto hasher) {
+    files::ReadRange(fd, offset, count, [&](const uint8_t* p, size_t n) { hasher.Add(p, n); });
+    return hasher.Final(static_cast<uint64_t>(std::max<int64_t>(count, 0)));
+  };
+  return wide ? hash(WideHasher{}) : hash(Hasher{});
 }
 
-void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count) {
-  if (count <= 0) return;
-  const int64_t lead = fromOffset % 4096;
-  void* map = ::mmap(nullptr, static_cast<size_t>(count + lead), PROT_READ, MAP_SHARED, from,
-                     static_cast<off_t>(fromOffset - lead));
-  if (map != MAP_FAILED) {
-    ::madvise(map, static_cast<size_t>(count + lead), MADV_SEQUENTIAL);
-    const auto* p = static_cast<const uint8_t*>(map) + lead;
-    try {
-      for (int64_t done = 0; done < count;) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(count - done, kChunk));
-        PwriteAll(to, p + done, n, toOffset + done);
-        done += static_cast<int64_t>(n);
-      }
-    } catch (...) {
-      ::munmap(map, static_cast<size_t>(count + lead));
-      throw;
-    }
-    ::munmap(map, static_cast<size_t>(count + lead));
-    return;
-  }
-  std::vector<uint8_t> buffer(std::min<size_t>(kChunk, static_cast<size_t>(count)));
-  for (int64_t done = 0; done < count;) {
-    const auto n = static_cast<size_t>(std::min<int64_t>(count - done, kChunk));
-    PreadAll(from, buffer.data(), n, fromOffset + done);
-    PwriteAll(to, buffer.data(), n, toOffset + done);
-    done += static_cast<int64_t>(n);
-  }
-}
-
-Journal::~Journal() {
-  if (fd_ < 0) return;
-  if (!keep_) Remove();
-  if (fd_ >= 0) ::close(fd_);
-}
+Journal::~Journal() = default;
 
 bool Journal::Create(const std::string& directory) {
-  directory_ = directory;
-  // Unnamed until its header is synced: a rewrite ended while staging leaves nothing.
-  fd_ = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
-    // mkostemps opens with O_CREAT | O_EXCL, so a name someone planted is never followed.
-    std::string path = directory + kJournalPrefix + "XXXXXX" + kJournalSuffix;
-    fd_ = ::mkostemps(path.data(), static_cast<int>(std::strlen(kJournalSuffix)), O_CLOEXEC);
-    if (fd_ < 0) return false;
-    path_ = std::move(path);
-    guard_ = files::WorkFile(path_);
-  }
-  // The live rewrite holds its journal, so no one takes it for a dead one's.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
-  return true;
+  return file_.Create(directory, kJournalPrefix, kJournalSuffix);
 }
 
 void Journal::Commit(const JournalHeader& header, const std::vector<JournalPiece>& pieces) {
   header_ = header;
   pieces_ = pieces;
+  const int fd = file_.fd();
   // The checkpoints' block is written now, so that a checkpoint never needs room.
   const std::array<uint8_t, kBlock> empty{};
-  PwriteAll(fd_, empty.data(), empty.size(), kCheckAt);
+  files::WriteAt(fd, empty.data(), empty.size(), kCheckAt);
   const std::vector<uint8_t> table = EncodePieces(pieces);
-  PwriteAll(fd_, table.data(), table.size(), kJournalDataOffset + header.staged);
-  DataSync(fd_);
+  files::WriteAt(fd, table.data(), table.size(), kJournalDataOffset + header.staged);
+  files::SyncData(fd);
   const auto block = EncodeHeader(header, pieces.size(), HashOf(table));
-  PwriteAll(fd_, block.data(), block.size(), 0);
-  SyncFd(fd_);
-  if (path_.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    std::random_device random;
-    constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int tries = 0; path_.empty(); ++tries) {
-      std::string path = directory_ + kJournalPrefix;
-      for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
-      path += kJournalSuffix;
-      // Through /proc for any user; without /proc, AT_EMPTY_PATH, which root may use.
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-          (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0))
-        path_ = std::move(path);
-      else if (errno != EEXIST || tries > 100)
-        Fail("linkat");
-    }
-  }
-  files::SyncDirectoryOf(path_);
+  files::WriteAt(fd, block.data(), block.size(), 0);
+  files::SyncFile(fd);
+  file_.Name(JournalLetters);
 }
 
 void Journal::Pass(int packetFd, const std::function<void(int64_t)>& beforeStep) {
   Plan plan;
-  plan.fd = fd_;
+  plan.fd = file_.fd();
   plan.h = header_;
   plan.pieces = pieces_;
   plan.done = header_.start;
   RunPass(plan, packetFd, beforeStep);
 }
 
-void Journal::Remove() {
-  if (fd_ < 0) return;
-  guard_.Forget();
-  // Only our own file goes: a name that now holds another file stays.
-  if (!path_.empty() && files::NamesOpenFile(path_, fd_)) {
-    ::unlink(path_.c_str());
-    files::SyncDirectoryOf(path_);
+namespace {
+
+// Finishes the rewrite of a journal that names the packet (the packet's lock held): true
+// when it was completed, false when only its journal was left and is removed.
+bool FinishFrom(Plan& plan, const std::string& path, const std::string& directory, int packetFd) {
+  const JournalHeader& h = plan.h;
+  files::FileId now;
+  if (!files::IdentityOf(packetFd, now))
+    throw common::RunError(common::ErrnoToError(errno), "fstat");
+  const int64_t length = now.size;
+  const bool cut =
+      length < h.oldLength ||
+      (h.oldLength > h.newLength &&
+       HashRange(packetFd, h.newLength, h.oldLength - h.newLength, plan.checkpoints) != h.tailHash);
+  if (cut) {
+    // The packet was rewritten; only the journal was left.
+    RemoveJudged(path, plan.fd, directory);
+    return false;
   }
-  ::close(fd_);
-  fd_ = -1;
-  path_.clear();
+  RunPass(plan, packetFd, {});
+  int64_t newLength = h.newLength;
+  const int64_t appended = length - h.oldLength, gap = h.oldLength - h.newLength;
+  if (appended > 0 && gap == 0) {
+    newLength = length;  // nothing to cut, and what was appended is in its place
+  } else if (appended > 0) {
+    // Bytes another program appended since the rewrite ended belong to the new packet:
+    // they are moved down after it by a journal of their own, which replaces this one,
+    // so that moving them can be ended at any moment.
+    Journal wider;
+    if (!wider.Create(directory)) throw common::RunError(common::ErrnoToError(errno), "journal");
+    JournalHeader w = h;
+    w.start = h.newLength;
+    w.newLength = h.newLength + appended;
+    w.oldLength = length;
+    w.staged = 0;
+    w.tailHash = HashRange(packetFd, w.newLength, w.oldLength - w.newLength);
+    JournalPiece piece{h.oldLength, h.newLength, appended, false};
+    if (gap < kMoveFromGap) {
+      files::CopyRange(packetFd, h.oldLength, wider.fd(), kJournalDataOffset, appended);
+      piece = {0, h.newLength, appended, true};
+      w.staged = appended;
+    }
+    wider.Commit(w, {piece});
+    files::RenameOver(wider.path(), path);
+    wider.Keep();
+    files::SyncDirectoryOf(path);
+    wider.Pass(packetFd);
+    newLength = w.newLength;
+  }
+  files::CutTo(packetFd, newLength);
+  files::SyncFile(packetFd);
+  files::RemoveName(path);
+  files::SyncDirectoryOf(path);
+  return true;
 }
 
+}  // namespace
+
 bool HasJournalFor(const std::string& directory, const std::string& name, int packetFd) {
-  struct stat packet {};
-  if (::fstat(packetFd, &packet) != 0) return false;
+  files::FileId packet;
+  if (!files::IdentityOf(packetFd, packet)) return false;
   bool found = false;
-  ForEachJournal(directory, [&](const std::string&, int fd, const struct stat&) {
+  ForEachJournal(directory, [&](const std::string&, int fd, const files::FileId&) {
     JournalHeader h;
-    if (DecodeHeader(fd, h) ? Names(h, name, packet) : DeadWithoutHeader(fd)) found = true;
+    // A journal without a header that no live rewrite holds never touched the packet (a
+    // journal gets its name only with its header, where it can be made unnamed).
+    if (DecodeHeader(fd, h) ? Names(h, name, packet) : files::HeldByNoOne(fd)) found = true;
   });
   return found;
 }
@@ -622,11 +474,12 @@ bool HasJournalFor(const std::string& directory, const std::string& name, int pa
 std::vector<std::string> FinishRewrites(const std::string& directory, const std::string& name,
                                         int packetFd) {
   std::vector<std::string> lines;
-  struct stat packet {};
-  if (::fstat(packetFd, &packet) != 0) Fail("fstat");
-  ForEachJournal(directory, [&](const std::string& path, int fd, const struct stat& st) {
+  files::FileId packet;
+  if (!files::IdentityOf(packetFd, packet))
+    throw common::RunError(common::ErrnoToError(errno), "fstat");
+  ForEachJournal(directory, [&](const std::string& path, int fd, const files::FileId& id) {
     // A rewrite at work holds its journal.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
+    if (!files::TryHold(fd, true)) return;
     JournalHeader named;
     if (!DecodeHeader(fd, named)) {
       // Its rewrite ended before its plan was synced: the packet was never touched.
@@ -635,59 +488,14 @@ std::vector<std::string> FinishRewrites(const std::string& directory, const std:
     }
     if (!Names(named, name, packet)) return;
     Plan plan;
-    if (!DecodePlan(fd, st.st_size, plan)) {
+    if (!DecodePlan(fd, id.size, plan)) {
       RemoveJudged(path, fd, directory);  // cannot be: its header is written after the rest
       return;
     }
-    JournalHeader& h = plan.h;
-    struct stat now {};
-    if (::fstat(packetFd, &now) != 0) Fail("fstat");
-    const int64_t length = now.st_size;
-    const bool cut =
-        length < h.oldLength ||
-        (h.oldLength > h.newLength && HashRange(packetFd, h.newLength, h.oldLength - h.newLength,
-                                                plan.checkpoints) != h.tailHash);
-    if (cut) {
-      // The packet was rewritten; only the journal was left.
-      RemoveJudged(path, fd, directory);
+    if (FinishFrom(plan, path, directory, packetFd))
+      lines.push_back("Interrupted rewrite of " + name + " completed");
+    else
       lines.push_back("Rewrite of " + name + " found finished");
-      return;
-    }
-    RunPass(plan, packetFd, {});
-    int64_t newLength = h.newLength;
-    const int64_t appended = length - h.oldLength, gap = h.oldLength - h.newLength;
-    if (appended > 0 && gap == 0) {
-      newLength = length;  // nothing to cut, and what was appended is in its place
-    } else if (appended > 0) {
-      // Bytes another program appended since the rewrite ended belong to the new packet:
-      // they are moved down after it by a journal of their own, which replaces this one,
-      // so that moving them can be ended at any moment.
-      Journal wider;
-      if (!wider.Create(directory)) Fail("journal");
-      JournalHeader w = h;
-      w.start = h.newLength;
-      w.newLength = h.newLength + appended;
-      w.oldLength = length;
-      w.staged = 0;
-      w.tailHash = HashRange(packetFd, w.newLength, w.oldLength - w.newLength);
-      JournalPiece piece{h.oldLength, h.newLength, appended, false};
-      if (gap < kMoveFromGap) {
-        CopyRange(packetFd, h.oldLength, wider.fd(), kJournalDataOffset, appended);
-        piece = {0, h.newLength, appended, true};
-        w.staged = appended;
-      }
-      wider.Commit(w, {piece});
-      if (::rename(wider.path().c_str(), path.c_str()) != 0) Fail("rename");
-      wider.Keep();
-      files::SyncDirectoryOf(path);
-      wider.Pass(packetFd);
-      newLength = w.newLength;
-    }
-    if (::ftruncate(packetFd, static_cast<off_t>(newLength)) != 0) Fail("ftruncate");
-    SyncFd(packetFd);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("unlink");
-    files::SyncDirectoryOf(path);
-    lines.push_back("Interrupted rewrite of " + name + " completed");
   });
   return lines;
 }

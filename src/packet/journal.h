@@ -33,14 +33,12 @@
  */
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "files/work_files.h"
+#include "files/safe_replace.h"
 
 namespace torva::packet {
 
@@ -82,8 +80,8 @@ class Journal {
   // Makes a new journal in a directory ("" or ending in '/'); false when it cannot.  The
   // journal is held (flock) for as long as this object has it.
   bool Create(const std::string& directory);
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }  // "" until Commit, when made unnamed
+  int fd() const { return file_.fd(); }
+  const std::string& path() const { return file_.path(); }  // "" until Commit, when made unnamed
   // Writes the pieces after the staged bytes and syncs them, writes the header and syncs
   // it, gives the journal its name and syncs the directory.
   void Commit(const JournalHeader& header, const std::vector<JournalPiece>& pieces);
@@ -92,20 +90,14 @@ class Journal {
   // before each step.  The packet's bytes are synced at the end, before any cut.
   void Pass(int packetFd, const std::function<void(int64_t)>& beforeStep = {});
   // From now on an ending leaves the journal for the next load, which completes it.
-  void Keep() {
-    keep_ = true;
-    guard_.Forget();
-  }
+  void Keep() { file_.Keep(); }
   // Removes the journal and syncs the directory (after the rewrite, or before it began).
-  void Remove();
+  void Remove() { file_.Remove(); }
 
  private:
-  int fd_ = -1;
+  files::StagedFile file_;  // unnamed, or removed by a crash signal, while the packet is untouched
   JournalHeader header_;
   std::vector<JournalPiece> pieces_;
-  std::string directory_, path_;  // path_ empty while the journal has no name
-  bool keep_ = false;
-  files::WorkFile guard_;  // unlinked by a crash signal while the packet is untouched
 };
 
 // Whether a journal in the directory (without taking any lock) names the packet open on
@@ -118,10 +110,5 @@ bool HasJournalFor(const std::string& directory, const std::string& name, int pa
 // recovery lines; throws common::RunError when the packet cannot be written.
 std::vector<std::string> FinishRewrites(const std::string& directory, const std::string& name,
                                         int packetFd);
-
-// Writes count bytes of `from` (0-based offset) into `to` at a 0-based offset.
-void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count);
-// Writes count bytes at a 0-based offset of fd; throws common::RunError (61: no room).
-void WriteAt(int fd, const uint8_t* data, size_t count, int64_t offset);
 
 }  // namespace torva::packet

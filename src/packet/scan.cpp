@@ -9,8 +9,6 @@
  */
 #include "packet/scan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "common/bytes.h"
 #include "common/dates.h"
 #include "common/errors.h"
+#include "files/in_place.h"
 #include "files/mapped_reader.h"
 #include "packet/journal.h"
 #include "packet/packet_format.h"
@@ -120,9 +119,9 @@ struct ListenerFailure {
 
 // A file's length and modification time (ns): any write by anyone changes the pair.
 std::pair<int64_t, int64_t> Stamp(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {-1, -1};
-  return {st.st_size, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+  files::FileId id;
+  if (!files::IdentityOf(fd, id)) return {-1, -1};
+  return {id.size, id.mtimeNs};
 }
 
 }  // namespace
@@ -260,6 +259,18 @@ void LoadedPacket::Close() {
   ownDeletions_.clear();
 }
 
+void LoadedPacket::NoteDeleted(int32_t n) {
+  ++deletedPending_;
+  if (ownDeletions_.size() <= static_cast<size_t>(n))
+    ownDeletions_.resize(static_cast<size_t>(n) + 1);
+  ownDeletions_[static_cast<size_t>(n)] = true;
+}
+
+void LoadedPacket::NoteRestored(int32_t n) {
+  --deletedPending_;
+  if (OwnDeletion(n)) ownDeletions_[static_cast<size_t>(n)] = false;
+}
+
 bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
                         const ScanOptions& options) {
   Close();
@@ -368,17 +379,17 @@ bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) 
                     files::Sharing::PerWrite))
     return false;
   packetFile_ = packet;
-  struct stat st {};
-  ::fstat(files_.Descriptor(packet), &st);
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  files::FileId id;
+  files::IdentityOf(files_.Descriptor(packet), id);
+  device_ = id.device;
+  inode_ = id.inode;
   return true;
 }
 
 bool LoadedPacket::IsLoadedFile(int number) const {
-  struct stat st {};
-  return ::fstat(files_.Descriptor(number), &st) == 0 && st.st_dev == device_ &&
-         st.st_ino == inode_;
+  files::FileId id;
+  return files::IdentityOf(files_.Descriptor(number), id) && id.device == device_ &&
+         id.inode == inode_;
 }
 
 // A rewrite that was ended while it wrote the packet left its journal: the packet is
@@ -958,14 +969,13 @@ bool LoadedPacket::GetItem(int32_t n) {
 
 LoadedPacket::FileChange LoadedPacket::CheckFile() {
   if (!loaded()) return FileChange::Same;
-  struct stat open {
-  }, named{};
-  if (::fstat(files_.Descriptor(packetFile_), &open) != 0) return FileChange::Removed;
-  if (::stat(files_.HostPath(packetFile_).c_str(), &named) != 0) return FileChange::Removed;
-  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
+  files::FileId open, named;
+  if (!files::IdentityOf(files_.Descriptor(packetFile_), open)) return FileChange::Removed;
+  if (!files::IdentityOfPath(files_.HostPath(packetFile_), named)) return FileChange::Removed;
+  if (!named.SameFile(open)) return FileChange::Replaced;
   // A dry run's placeholder may reach past the real end: growth starts beyond it.
-  if (open.st_size < scannedSize_) return FileChange::Shortened;
-  if (open.st_size > indexedEnd()) return FileChange::Grew;
+  if (open.size < scannedSize_) return FileChange::Shortened;
+  if (open.size > indexedEnd()) return FileChange::Grew;
   return FileChange::Same;
 }
 

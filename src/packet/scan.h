@@ -157,8 +157,11 @@ class LoadedPacket {
   // Whether the scan's last item is a placeholder over an end it could not read, which
   // may have been an item another program was still appending.
   bool endRecovered() const { return endRecovered_; }
-  // Items deleted by DeleteItem since the load, which only RestoreItem may take back.
-  std::vector<bool>& ownDeletions() { return ownDeletions_; }
+  // Whether DeleteItem deleted item n since the load: only those may RestoreItem take back.
+  bool OwnDeletion(int32_t n) const {
+    return n >= 0 && static_cast<size_t>(n) < ownDeletions_.size() &&
+           ownDeletions_[static_cast<size_t>(n)];
+  }
 
   // The file at the packet's path beside the loaded one, by one fstat of the open file
   // and one stat of the path, without a lock: longer or shorter than what is indexed,
@@ -201,8 +204,7 @@ class LoadedPacket {
 
   int32_t itemCount() const { return itemCount_; }
   int32_t deletedFound() const { return deletedFound_; }
-  // Written only by DeleteItem and RestoreItem.
-  int32_t& deletedPending() { return deletedPending_; }
+  // Changed only by DeleteItem and RestoreItem, through NoteDeleted and NoteRestored.
   int32_t deletedPending() const { return deletedPending_; }
   // Deleted before the load and by this load: what a rewrite drops.
   int32_t TotalDeleted() const { return deletedFound_ + deletedPending_; }
@@ -260,6 +262,11 @@ class LoadedPacket {
   // Whether open file `number` is the file that was loaded (same device and inode).
   bool IsLoadedFile(int number) const;
   void ReadItem(int32_t n);
+  // The counts of the editing operations: item n deleted by this load, or restored.
+  void NoteDeleted(int32_t n);
+  void NoteRestored(int32_t n);
+  friend int32_t DeleteItem(LoadedPacket&, int32_t, int32_t, const std::function<bool(int32_t)>&);
+  friend int32_t RestoreItem(LoadedPacket&, int32_t, int32_t);
   void StartWalk();
   void EndWalk();
   friend class ItemWalk;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "common/errors.h"
+#include "files/in_place.h"
 #include "support/files_temp_dir.h"
 
 namespace torva::files {
@@ -149,6 +150,48 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   EXPECT_TRUE(fs::exists(otherKind));
   EXPECT_TRUE(fs::exists(recent));
   ::close(holder);
+}
+
+// A staged file has no name while it is written (an ending then leaves nothing), gets
+// one only by Name, passing over names that exist (a planted link is never followed),
+// and goes with its object unless kept.
+TEST(SafeReplaceTest, AStagedFileIsNamedOnlyOnceWrittenAndStaysOnlyWhenKept) {
+  FilesTempDir dir;
+  Victim victim(dir);
+  const std::string directory = dir.path() + "/";
+  const std::string planted = directory + std::string(kPrefix) + "AAAAAA.TRV";
+  ASSERT_EQ(::symlink(victim.path.c_str(), planted.c_str()), 0);
+  const auto entries = [&] {
+    return std::distance(fs::directory_iterator(directory), fs::directory_iterator());
+  };
+  const auto before = entries();
+  std::string kept;
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    StagedFile staged;
+    ASSERT_TRUE(staged.Create(directory, kPrefix, kSuffix));
+    WriteAll(staged.fd(), "journal");
+    const bool unnamed = staged.path().empty();  // O_TMPFILE where the file system has it
+    if (unnamed) {
+      EXPECT_EQ(entries(), before);
+    }
+    staged.Name(Names({"AAAAAA", keep ? "KKKKKK" : "GGGGGG"}));
+    if (unnamed) {
+      EXPECT_EQ(staged.path(),
+                directory + std::string(kPrefix) + (keep ? "KKKKKK" : "GGGGGG") + ".TRV");
+    }
+    EXPECT_EQ(dir.Read(fs::path(staged.path()).filename().string()), "journal");
+    const OpenDescriptor other(::open(staged.path().c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_FALSE(TryHold(other.fd(), false));  // held while its object has it
+    if (keep) {
+      staged.Keep();
+      kept = staged.path();
+    }
+  }
+  EXPECT_EQ(entries(), before + 1);
+  EXPECT_TRUE(fs::exists(kept));
+  EXPECT_TRUE(fs::is_symlink(planted));
+  victim.ExpectUntouched();
 }
 
 TEST(SafeReplaceTest, FollowLinksEndsAtTheFileOrTheNewName) {

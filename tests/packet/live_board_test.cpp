@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/errors.h"
 #include "demo/packet_builder.h"
 #include "packet/editing.h"
 #include "packet/journal.h"
@@ -292,6 +293,45 @@ TEST_F(LiveBoardTest, TheNextLoadFinishesAnInterruptedRewriteFromItsJournal) {
     EXPECT_TRUE(Journals().empty());
     ASSERT_EQ(loaded.repairs().size(), 1u);
     EXPECT_EQ(loaded.repairs()[0], c.line);
+    loaded.Close();
+  }
+}
+
+// A failure once the packet is being written (a device error, a full disk) leaves the
+// packet to its journal: the user is told that the next load finishes the rewrite (not
+// that the packet is unchanged), and the next load does.
+TEST_F(LiveBoardTest, AFailureWhileThePacketIsWrittenSaysTheNextLoadFinishesIt) {
+  struct FailingPass : RewriteHooks {
+    int number = 0;
+    void DuringPass(int64_t) override { throw common::RunError(number); }
+  };
+  const demo::PacketBuilder b = Standard(8);
+  const std::string want = Without(b, 1);
+  for (const int number : {57, 61}) {
+    SCOPED_TRACE(number);
+    Write(b);
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
+    io.messages.clear();
+    io.errors.clear();
+    FailingPass hooks;
+    hooks.number = number;
+    RewriteOptions options;
+    options.hooks = &hooks;
+    const RewriteResult r = Rewrite(loaded, options);
+    EXPECT_EQ(r.outcome, RewriteOutcome::Unfinished);
+    EXPECT_FALSE(loaded.loaded());
+    EXPECT_TRUE(io.Saw("1c|Error: Rewrite of P1.NET ended part way; the next load finishes it"));
+    if (number == 61) {
+      EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
+      EXPECT_TRUE(io.errors.empty());
+    } else {
+      EXPECT_EQ(io.errors, (std::vector<std::pair<int, std::string>>{{57, "Rewrite"}}));
+    }
+    EXPECT_EQ(Journals().size(), 1u);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(FileBytes(), want);
+    EXPECT_TRUE(Journals().empty());
     loaded.Close();
   }
 }

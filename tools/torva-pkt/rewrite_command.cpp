@@ -6,8 +6,9 @@
  * moment leaves the old packet byte for byte or the new one (finished by the next load).
  *
  * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite failed and the
- * packet is unchanged, 2 unreadable input or a bad option, 3 the packet was changed by
- * another program since the load and nothing was written.
+ * packet is unchanged (or, where it failed while writing the packet, the next load
+ * completes it, as the failure line says), 2 unreadable input or a bad option, 3 the
+ * packet was changed by another program since the load and nothing was written.
  */
 #include <algorithm>
 #include <iostream>
@@ -82,6 +83,11 @@ std::optional<search::SearchForm> MatchingForm(const RewriteRequest& req) {
   return FormOf(req.criteria);
 }
 
+std::string UnfinishedText(const PacketFile& file) {
+  return file.shown +
+         ": the rewrite ended part way; it will be completed when the packet is next loaded";
+}
+
 int Rewrite(const RewriteRequest& req) {
   const std::optional<search::SearchForm> matching = MatchingForm(req);
   const PacketFile file = ResolvePacket(req.packet);
@@ -90,6 +96,7 @@ int Rewrite(const RewriteRequest& req) {
   PacketSession s(req.yes, true);
   BatchIo::OnlyTicksEnd();
   packet::RewriteResult result;
+  std::string name;
   try {
     try {
       // Matching reads every item after the load: the board is not kept waiting for that.
@@ -97,6 +104,7 @@ int Rewrite(const RewriteRequest& req) {
     } catch (const Failure& f) {
       throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
     }
+    name = s.packet.name();
     for (const packet::ItemRange& r : options.deletions)
       if (std::max(r.from, r.to) > s.packet.itemCount())
         throw Failure(2, file.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
@@ -107,10 +115,13 @@ int Rewrite(const RewriteRequest& req) {
       options.deletions = MatchingRuns(s.packet, *matching, options.deletions, deleted);
       std::cout << file.shown << ": deleted " << Plural(deleted, "matching item") << "\n";
     }
-    result = packet::Rewrite(s.packet, options);
+    packet::Rewrite(s.packet, options, result);
   } catch (const common::ProgramExit&) {
-    // Interrupted, or a failure already reported: the copy never replaced the packet.
-    progress::Line("torva-pkt: " + file.shown + ": not rewritten, the packet is unchanged");
+    // Interrupted, or a failure already reported: the packet is unchanged unless it was
+    // being written, and then its journal is there for the next load.
+    progress::Line("torva-pkt: " + (result.outcome == packet::RewriteOutcome::Unfinished
+                                        ? UnfinishedText(file)
+                                        : file.shown + ": not rewritten, the packet is unchanged"));
     throw;
   }
   using packet::RewriteOutcome;
@@ -128,6 +139,12 @@ int Rewrite(const RewriteRequest& req) {
     }
     case RewriteOutcome::Changed:
       throw Failure(3, s.io.lastError());
+    case RewriteOutcome::Unfinished: {
+      // The engine's own line says less than this one; another cause (a full disk) is told.
+      const std::string& why = s.io.lastError();
+      const bool own = "Error: " + why == packet::UnfinishedRewriteLine(name);
+      throw Failure(1, UnfinishedText(file) + (why.empty() || own ? "" : " (" + why + ")"));
+    }
     default:
       throw Failure(1, file.shown + ": not rewritten, the packet is unchanged" +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));
