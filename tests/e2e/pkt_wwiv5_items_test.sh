@@ -43,6 +43,22 @@ status "bad TORVA_BOARD_KIND" 2 env TORVA_BOARD_KIND=DOS5 "$bin" check "$work/lo
 expect "bad TORVA_BOARD_KIND" "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5" "$work/err"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "bad TORVA_BOARD_KIND: told $(wc -l <"$work/err") times"
 
+# The board's BOARD_KIND setting names the kind for its packets as it does for the viewer
+# and the board commands; TORVA_BOARD_KIND still wins over it.
+printf '[TORVA]\r\nBOARD_KIND = DOS\r\n' >"$work/board/TORVA.INI"
+status "check, BOARD_KIND = DOS on the WWIV 5 board" 1 "$bin" check "$work/board/testnet/wwiv_mix.net"
+expect "check, BOARD_KIND = DOS on the WWIV 5 board" "Invalid method" "$work/out"
+status "check, TORVA_BOARD_KIND=WWIV5 over BOARD_KIND = DOS" 0 \
+  env TORVA_BOARD_KIND=WWIV5 "$bin" check "$work/board/testnet/wwiv_mix.net"
+rm "$work/board/TORVA.INI"
+"$bin" demo-board "$work/dos" >/dev/null 2>&1 || fail "demo-board exited $?"
+cp "$data/packets/wwiv_mix.net" "$work/dos/WWIVNET/MIX.NET"
+status "check on a DOS board" 1 "$bin" check "$work/dos/WWIVNET/MIX.NET"
+printf '[TORVA]\r\nBOARD_KIND = WWIV5\r\n' >"$work/dos/TORVA.INI"
+status "check, BOARD_KIND = WWIV5 on a DOS board" 0 "$bin" check "$work/dos/WWIVNET/MIX.NET"
+status "show, BOARD_KIND = WWIV5 on a DOS board" 0 "$bin" show --json "$work/dos/WWIVNET/MIX.NET" 1
+rm "$work/dos/WWIVNET/MIX.NET"
+
 # The analysis mail to system 0 is kept by a rewrite.
 before=$(cksum <"$work/board/icenet/local.net")
 status "rewrite local.net" 0 "$bin" rewrite "$work/board/icenet/local.net"
