@@ -4,25 +4,9 @@
 # on a WWIV 5 board the long mail is shown, found, extracted and kept whole, and the
 # analysis mail to system 0 survives a rewrite.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
 data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect WHAT TEXT FILE
-  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
-}
-status() {  # status WHAT WANTED COMMAND...
-  local what=$1 want=$2
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want ($(head -c 200 "$work/err"))"
-}
 
 # The board as WWIV 5.9 left it, writable, with the mixed packet in a network directory.
 cp -r "$data/board" "$work/board"
@@ -66,14 +50,9 @@ expect "rewrite local.net" "kept 1 item, dropped 0" "$work/out"
 [ "$(cksum <"$work/board/icenet/local.net")" = "$before" ] || fail "rewrite changed local.net"
 
 # A short mail, then a 1 MiB mail whose last line is "THE END.".
-le() {  # le BYTES VALUE
-  local i s=""
-  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
-  printf '%b' "$s"
-}
 now=$(date +%s)
 mail() {  # mail LENGTH: a mail header from 2 to 1, text to follow
-  le 2 1; le 2 1; le 2 2; le 2 1; le 2 2; le 2 0; le 2 0; le 4 "$now"; le 4 "$1"; le 2 0
+  header 1 1 2 1 2 0 0 "$1"
 }
 long=$((1024 * 1024))
 {
@@ -98,5 +77,4 @@ status "rewrite --delete 1" 0 "$bin" rewrite "$packet" --delete 1
 { mail "$long"; cat "$work/text"; } >"$work/want"
 cmp -s "$packet" "$work/want" || fail "rewrite: the long mail did not stay byte for byte"
 
-[ "$failures" -eq 0 ] && echo "pkt_wwiv5_items_test: all passed"
-exit $((failures > 0))
+batch_done "pkt_wwiv5_items_test"
