@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Nearest whole number, an exact half going to the even neighbour, whatever the
-// floating-point environment's rounding mode is.
-double RoundHalfEven(double value) {
-  const double lower = std::floor(value);
-  const double fraction = value - lower;
-  if (fraction > 0.5) return lower + 1;
-  if (fraction < 0.5) return lower;
-  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1;
-}
-
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -59,8 +49,11 @@ uint32_t LocalDate(uint32_t date, BoardKind kind) {
 
 int32_t FindAge(uint32_t date, uint32_t now) {
   const auto difference = static_cast<int32_t>(now - date);
-  const double hours = RoundHalfEven(static_cast<double>(difference) / 3600.0);
-  return hours < 0 ? 0 : static_cast<int32_t>(hours);
+  if (difference <= 0) return 0;
+  // Whole hours, an exact half going to the even neighbour; in integers, as the scan asks
+  // this of every item.
+  const int32_t hours = difference / 3600, rest = difference % 3600;
+  return hours + (rest > 1800 || (rest == 1800 && hours % 2 != 0) ? 1 : 0);
 }
 
 int32_t FindAge(uint32_t date, const common::Clock& clock, BoardKind kind) {

@@ -3,15 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/dates.h"
 #include "common/errors.h"
 #include "control/browse_loop.h"
-#include "control/ext_item_commands.h"
 #include "control/search_commands.h"
 #include "control/startup.h"
-#include "items/item_names.h"
 #include "screen/text_output.h"
 #include "views/node_lists.h"
+#include "views/sub_info.h"
 
 namespace torva::control {
 
@@ -37,27 +35,27 @@ void App::SwitchTerminal::Bell() {
   if (real) real->Bell();
 }
 
-App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullScreen& fullScreen_,
-         const CommandLine& commandLine_, std::string boardDir, uint32_t seed)
-    : clock(clock_),
-      sound(sound_),
-      console(console_),
-      fullScreen(fullScreen_),
-      commandLine(commandLine_),
+App::App(common::Clock& clock, screen::Sound& sound, Console& console, FullScreen& fullScreen,
+         const CommandLine& commandLine, std::string boardDir, uint32_t seed)
+    : clock(clock),
+      sound_(sound),
+      console_(console),
+      fullScreen_(fullScreen),
+      commandLine_(commandLine),
+      resolver_(std::move(boardDir)),
       screen(25),
-      ui(screen, terminal, clock, sound, settings),
+      ui(screen, terminal_, clock, sound, settings),
       io(state, ui, console),
-      resolver(std::move(boardDir)),
-      files(io, resolver),
+      files(io, resolver_),
       reporter(state, files, clock, console),
       parts(ui, state, settings, files, seed,
-            [this](std::string_view text) { console.Write(text); }),
+            [this](std::string_view text) { console_.Write(text); }),
       packet(files, io, clock),
-      itemScreen{screen, state, settings, packet, nodes, clock, {}, {}, {}, {}, {}},
-      nodeView{ui, state, settings, packet, nodes, regions, files, {}},
-      music(sound),
-      textView{ui, state, settings, packet, music, {}} {
-  terminal.clock = &clock;
+      music_(sound),
+      itemScreen{screen, state, settings, packet, nodes, clock, host_},
+      nodeView{ui, state, settings, packet, nodes, regions_, files, host_},
+      textView{ui, state, settings, packet, music_, host_, host_} {
+  terminal_.clock = &clock;
   state.logErrors = commandLine.logErrors;
   state.lowMemory = commandLine.lowMemory;
   state.noHighRes = commandLine.noHighRes;
@@ -65,7 +63,7 @@ App::App(common::Clock& clock_, screen::Sound& sound_, Console& console_, FullSc
   const char* readOnly = std::getenv("TORVA_READONLY");
   state.readOnly =
       commandLine.readOnly || (readOnly && *readOnly && std::strcmp(readOnly, "0") != 0);
-  resolver.LoadDriveMapFromEnvironment();
+  resolver_.LoadDriveMapFromEnvironment();
   WireHooks();
 }
 
@@ -73,7 +71,7 @@ void App::WireHooks() {
   io.SetReporter(&reporter);
   ui.showClock = [this](bool date) { parts.ShowClock(date); };
   ui.onBreak = [this] { Exit(); };
-  ui.onResize = [this] { screen::FitLineModes(state, terminal.Rows()); };
+  ui.onResize = [this] { screen::FitLineModes(state, terminal_.Rows()); };
   ui.onError = [this](int n, std::string_view source) { reporter.ReportError(n, source); };
   io.onProgress = [this](int percent, int64_t count) {
     screen.PutText(9, 18, std::to_string(count), screen::Attr(11, 1));
@@ -101,76 +99,86 @@ void App::WireHooks() {
     return n >= 1 && n <= static_cast<int>(board.networks.size()) ? board.Network(n).directory
                                                                   : std::string();
   };
-  itemScreen.packetSize = [this] {
-    const int k = state.packetIndex;
-    return k >= 1 && k <= static_cast<int>(board.packets.size()) ? board.packets[k - 1].size : 0u;
-  };
-  itemScreen.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p); };
-  itemScreen.drawNetUpBox = [this] { parts.DrawPanel(Panel::NetUpBox); };
-  itemScreen.findAge = [this](uint32_t date) {
-    return common::FindAge(date, clock, state.boardKind);
-  };
-  itemScreen.nameItem = [this](packet::CurrentItem& item) {
-    const items::ItemNameResult r = items::ItemName(packet, item);
-    // What ALT+F, the search and the node screens read next is the corrected item.
-    if (r.netFeedBack && packet.current().number == item.number)
-      packet.SetCurrentSenders(item.fromSystem, item.toSystem, item.fromUser);
-    views::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
-    if (naming.netUp) {
-      naming.netUpKind = std::to_string(r.netUp->kind) + "." + std::to_string(r.netUp->number);
-      naming.netUpName = items::ZEBname(r.netUp->kind, r.netUp->number);
-    }
-    return naming;
-  };
-  itemPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::ItemList); };
-  itemPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
-  itemPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
-  itemPickerHooks.blanker = [this] { parts.Blanker(); };
-  itemPickerHooks.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
-  WireNodeHooks();
-  packetPickerHooks.drawListFrame = [this] { parts.DrawPanel(Panel::PacketList); };
-  packetPickerHooks.drawItemPanel = [this] { parts.DrawPanel(Panel::ItemPanel); };
-  packetPickerHooks.drawMainScreen = [this] { parts.DrawMainScreen(); };
-  packetPickerHooks.help = [this](const char* topic) { parts.ExtHelp(topic); };
-  packetPickerHooks.blanker = [this] { parts.Blanker(); };
-  packetPickerHooks.exitProgram = [this] { Exit(); };
-  textView.hooks.showPct = [this](int row, int col, int p) { parts.ShowPct(row, col, p, true); };
-  textView.hooks.blanker = [this] { parts.Blanker(); };
-  textView.hooks.drawMainScreen = [this] {
-    parts.DrawMainScreen();
-    parts.DrawPanel(Panel::ItemPanel);
-  };
-  textView.hooks.doSearch = [this](bool forward) {
-    return ViewerSearch(*this, state.itemNumber,
-                        forward ? search::Direction::Forward : search::Direction::Backward);
-  };
-  packetPickerHooks.showFirstItem = [this] { ShowItem(1, false); };
-  WireExtHooks(*this);
 }
 
-void App::WireNodeHooks() {
-  views::NodeHooks& h = nodeView.hooks;
-  h.drawImage = [this](screen::ImageId id, int row, int col) {
-    screen::DrawImage(screen, state, id, row, col,
-                      [this](std::string_view text) { console.Write(text); });
-  };
-  h.drawMainScreen = [this] { parts.DrawMainScreen(); };
-  h.showStat = [this] { parts.ShowStat(); };
-  h.help = [this](const char* topic) { parts.ExtHelp(topic); };
-  h.blanker = [this] { parts.Blanker(); };
-  h.lowMemoryNotice = [this] { parts.Disabled(Notice::LowMemory); };
-  itemPickerHooks.showNode = [this](uint16_t node, int32_t item) {
-    views::ShowNode(nodeView, node, item, true, 0, packet.itemCount() > 1);
-  };
-  itemPickerHooks.listDest = [this](int32_t item) {
-    if (packet.GetItem(item) && packet.current().mainType != packet::kDeletedType)
-      views::ListDest(nodeView, item);
-  };
-  itemPickerHooks.listNet = [this] { views::ListNet(nodeView); };
+void App::UseHost(Host& host) {
+  host_ = &host;
+  itemScreen.host = nodeView.host = textView.host = &host;
+  textView.search = &host;
+}
+
+void App::Host::DrawMainScreen() {
+  app_.parts.DrawMainScreen();
+}
+
+void App::Host::DrawPanel(views::Panel panel) {
+  app_.parts.DrawPanel(panel);
+}
+
+void App::Host::DrawImage(screen::ImageId id, int row, int col) {
+  app_.parts.DrawImage(id, row, col);
+}
+
+void App::Host::ShowStat() {
+  app_.parts.ShowStat();
+}
+
+void App::Host::ShowPct(int row, int col, int percent, bool graphicsAware) {
+  app_.parts.ShowPct(row, col, percent, graphicsAware);
+}
+
+void App::Host::Help(const char* topic) {
+  app_.parts.ExtHelp(topic);
+}
+
+void App::Host::Blanker() {
+  app_.parts.Blanker();
+}
+
+void App::Host::LowMemoryNotice() {
+  app_.parts.Disabled(Notice::LowMemory);
+}
+
+views::ItemNaming App::Host::NameItem(packet::CurrentItem& item) {
+  return control::NameItem(app_, item);
+}
+
+void App::Host::ListDest(int32_t item) {
+  if (app_.packet.GetItem(item) && app_.packet.current().mainType != packet::kDeletedType)
+    views::ListDest(app_.nodeView, item);
+}
+
+void App::Host::ShowNode(uint16_t node, int32_t item) {
+  views::ShowNode(app_.nodeView, node, item, true, 0, app_.packet.itemCount() > 1);
+}
+
+void App::Host::ShowSub(int32_t item, const std::string& subtype) {
+  views::ShowSub(app_.itemScreen, app_.ui, *this, item, subtype);
+}
+
+void App::Host::ListNet() {
+  views::ListNet(app_.nodeView);
+}
+
+bool App::Host::ShowText(int32_t item) {
+  return views::ShowText(app_.textView, item);
+}
+
+bool App::Host::ReopenPacket() {
+  return app_.packet.Reopen();
+}
+
+void App::Host::ShowHostNode(uint16_t node, int32_t item) {
+  views::ShowNode(app_.nodeView, node, item, true, 0, false);
+}
+
+int32_t App::Host::DoSearch(bool forward) {
+  return ViewerSearch(app_, app_.state.itemNumber,
+                      forward ? search::Direction::Forward : search::Direction::Backward);
 }
 
 void App::EnterFullScreen() {
-  terminal.real = &fullScreen.Start();
+  terminal_.real = &fullScreen_.Start();
 }
 
 void App::Main() {

@@ -1,13 +1,12 @@
 /*
  * App: one run of the viewer.  It owns the state of the run (common::ViewerState,
  * common::ProgramSettings, the board's tables, the node list, the loaded packet) and the
- * services every part uses (screen, Ui, file access, the error reporter), and wires the
- * hooks between layers.  Members are declared in construction order: each one only
- * refers to those above it.
+ * services every part uses (screen, Ui, file access, the error reporter), and is the
+ * program around the views (App::Host).  Members are declared in construction order:
+ * each one only refers to those above it.
  */
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +37,8 @@
 #include "views/item_display.h"
 #include "views/item_picker.h"
 #include "views/node_display.h"
-#include "views/packet_picker.h"
 #include "views/text_viewer.h"
+#include "views/view_host.h"
 
 namespace torva::control {
 
@@ -61,6 +60,43 @@ class App {
   // Main itself; returns when the user leaves or no packet is left.
   void Main();
 
+  // What the views need from the run: one object for every screen.  Tests derive from it
+  // to put stand-ins in place (UseHost).
+  class Host : public views::ViewHost,
+               public views::PickerLinks,
+               public views::ExtLinks,
+               public views::TextSearch {
+   public:
+    explicit Host(App& app) : app_(app) {}
+
+    void DrawMainScreen() override;
+    void DrawPanel(views::Panel panel) override;
+    void DrawImage(screen::ImageId id, int row, int col) override;
+    void ShowStat() override;
+    void ShowPct(int row, int col, int percent, bool graphicsAware) override;
+    void Help(const char* topic) override;
+    void Blanker() override;
+    void LowMemoryNotice() override;
+
+    views::ItemNaming NameItem(packet::CurrentItem& item) override;
+    void ListDest(int32_t item) override;
+    void ShowNode(uint16_t node, int32_t item) override;
+    void ShowSub(int32_t item, const std::string& subtype) override;
+    void ListNet() override;
+
+    bool ShowText(int32_t item) override;
+    bool ReopenPacket() override;
+    void ShowHostNode(uint16_t node, int32_t item) override;
+
+    int32_t DoSearch(bool forward) override;
+
+   protected:
+    App& app_;
+  };
+
+  common::Clock& clock;
+
+ private:
   // The terminal once the full screen is on, a quiet stand-in before.
   class SwitchTerminal final : public screen::Terminal {
    public:
@@ -73,40 +109,50 @@ class App {
     common::Clock* clock = nullptr;
   };
 
-  common::Clock& clock;
-  screen::Sound& sound;
-  Console& console;
-  FullScreen& fullScreen;
-  CommandLine commandLine;
+  // Start-up fills the board's configuration, the regions and the private directory.
+  friend class Startup;
 
+  screen::Sound& sound_;
+  Console& console_;
+  FullScreen& fullScreen_;
+  CommandLine commandLine_;
+  SwitchTerminal terminal_;
+  files::PathResolver resolver_;
+  board::BoardConfig config_;
+  board::RegionTable regions_;
+  // Read-only: where the index of the loaded packet lives (made at start-up).
+  std::unique_ptr<files::PrivateDirectory> privateIndexDir_;
+
+ public:
   common::ViewerState state;
   common::ProgramSettings settings;
-  SwitchTerminal terminal;
   screen::Screen screen;
   screen::Ui ui;
   ViewerIo io;
-  files::PathResolver resolver;
   files::FileAccess files;
   ErrorReporter reporter;
   ScreenParts parts;
-  board::BoardConfig config;
   board::Board board;
   board::NodeTable nodes;
-  board::RegionTable regions;
   search::SearchForm searchForm;  // F10's criteria, kept for the run
-  // Read-only: where the index of the loaded packet lives (made at start-up).
-  std::unique_ptr<files::PrivateDirectory> privateIndexDir;
   packet::LoadedPacket packet;
+
+ private:
+  Host ownHost_{*this};
+  Host* host_ = &ownHost_;
+  screen::MusicPlayer music_;
+
+ public:
   views::ItemScreen itemScreen;
-  views::PickerHooks itemPickerHooks;
-  views::PacketPickerHooks packetPickerHooks;
-  views::ExtHooks extHooks;
   views::NodeView nodeView;  // the node display and the node lists
-  screen::MusicPlayer music;
   views::TextView textView;
-  // The display of Linker, FLINK and PackScan data (kind "LR", "FL", "PS"): false when the
-  // packet must be reloaded.  While empty those items open the text viewer.
-  std::function<bool(int32_t itemNumber, std::string_view kind)> showExtItem;
+
+  // The views' way to the program; the run's own unless a test put a stand-in in place.
+  Host& host() { return *host_; }
+  void UseHost(Host& host);
+
+  const board::BoardConfig& config() const { return config_; }
+  const CommandLine& commandLine() const { return commandLine_; }
 
   // The item display and the status line after it.
   void ShowItem(int32_t n, bool lookup) {
@@ -114,12 +160,11 @@ class App {
   }
   // ExitProg with the final screen.
   [[noreturn]] void Exit() { reporter.ExitProg(true); }
-  // Starts the full screen: from here on the terminal, not the console, shows the run.
-  void EnterFullScreen();
 
  private:
+  // Starts the full screen: from here on the terminal, not the console, shows the run.
+  void EnterFullScreen();
   void WireHooks();
-  void WireNodeHooks();
 };
 
 }  // namespace torva::control

@@ -15,6 +15,7 @@
 #include "control/search_commands.h"
 #include "control/view_command.h"
 #include "screen/keys.h"
+#include "views/packet_picker.h"
 
 namespace torva::control {
 
@@ -23,12 +24,12 @@ namespace {
 namespace k = screen::keys;
 
 // Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
-// picker ends the program through hooks.exitProgram.
-int LoadChosenPacket(views::PacketPickerView& view, files::FileAccess& files,
-                     packet::LoadedPacket& packet) {
+// picker ends the program.
+int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   const int chosen = views::SelectPacket(view);
-  if (chosen == 0 && view.hooks.exitProgram) view.hooks.exitProgram();
-  if (chosen == 0) return 0;
+  if (chosen == 0) app.Exit();
+  files::FileAccess& files = app.files;
+  packet::LoadedPacket& packet = app.packet;
   common::ViewerState& s = view.state;
   const board::PacketEntry& entry = view.board.packets.at(chosen - 1);
   const board::NetworkEntry& network = view.board.Network(entry.network);
@@ -38,13 +39,13 @@ int LoadChosenPacket(views::PacketPickerView& view, files::FileAccess& files,
   s.networkName = network.name;
   s.networkDir = network.directory;
   s.packetName = entry.name;
-  if (view.hooks.drawItemPanel) view.hooks.drawItemPanel();
+  view.host.DrawPanel(Panel::ItemPanel);
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
   s.packetEdited = false;
   s.itemNumber = 1;
-  if (view.hooks.showFirstItem) view.hooks.showFirstItem();
+  app.ShowItem(1, false);  // without node names
   return chosen;
 }
 
@@ -176,12 +177,12 @@ Flow BrowseLoop::CycleStart() {
 
 Flow BrowseLoop::Load() {
   App& a = app_;
-  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.packetPickerHooks};
+  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host()};
   if (a.packet.loaded()) a.packet.Close();
   // A rewrite that emptied the last packet took it off the list: look again first.
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
-  while ((k = LoadChosenPacket(view, a.files, a.packet)) == 0) {
+  while ((k = LoadChosenPacket(a, view)) == 0) {
     a.packet.Close();
     if (!FindPacksAgain()) return Flow::Leave;
   }
@@ -221,7 +222,7 @@ bool BrowseLoop::NetworkData() {
 
 bool BrowseLoop::FindPacksAgain() {
   App& a = app_;
-  if (board::FindPacks(a.files, a.io, a.config, true, a.board) != board::FindPacksOutcome::Found)
+  if (board::FindPacks(a.files, a.io, a.config(), true, a.board) != board::FindPacksOutcome::Found)
     a.Exit();
   return !a.board.packets.empty();
 }

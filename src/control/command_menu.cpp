@@ -13,8 +13,8 @@ namespace {
 
 namespace k = screen::keys;
 
-constexpr int kTop = 2;        // the frame's first row
-constexpr int kFirstRow = 5;   // the first entry's row
+constexpr int kTop = 2;       // the frame's first row
+constexpr int kFirstRow = 5;  // the first entry's row
 constexpr int kRowsPerColumn = 14;
 constexpr int kLeft = 3;  // the frame's first column
 constexpr int kColumnWidth = 36;
@@ -131,7 +131,7 @@ class Menu {
 
   void Draw() {
     screen::Screen& s = app_.screen;
-    const std::string rule(kWidth - 2, '\xCD');  // ═
+    const std::string rule(kWidth - 2, '\xCD');              // ═
     s.PutText(kTop, kLeft, "\xD5" + rule + "\xB8", kFrame);  // ╒ ╕
     s.Put(kTop + 1, kLeft, 0xB3, kFrame);
     const std::string title = common::Cp("■ T O R V A   C O M M A N D S ■");
@@ -140,7 +140,7 @@ class Menu {
               kText);
     s.Put(kTop + 1, kLeft + kWidth - 1, 0xB3, kFrame);
     std::string split = rule;
-    split[kColumnWidth] = '\xD1';  // ╤
+    split[kColumnWidth] = '\xD1';                                 // ╤
     s.PutText(kTop + 2, kLeft, "\xC6" + split + "\xB5", kFrame);  // ╞ ╡
     for (int r = kFirstRow; r < kFirstRow + kRowsPerColumn; ++r) {
       s.Put(r, kLeft, 0xB3, kFrame);
@@ -148,7 +148,7 @@ class Menu {
       s.Put(r, kLeft + kWidth - 1, 0xB3, kFrame);
     }
     std::string bottom = rule;
-    bottom[kColumnWidth] = '\xCF';  // ╧
+    bottom[kColumnWidth] = '\xCF';                                                   // ╧
     s.PutText(kFirstRow + kRowsPerColumn, kLeft, "\xD4" + bottom + "\xBE", kFrame);  // ╘ ╛
     // The shadows of the boxes below would show beside the frame.
     for (int r = kTop; r <= kFirstRow + kRowsPerColumn; ++r)
@@ -170,8 +170,9 @@ class Menu {
       const MenuEntry& e = MenuEntries()[static_cast<size_t>(i)];
       const bool bar = i == bar_;
       const uint8_t attr = bar ? barAttr : kText;
-      s.PutText(row, col, " " + std::string(1, e.letter) + "  " + Field(e.name, 7) + "  " +
-                              Field(e.label, kColumnWidth - 13),
+      s.PutText(row, col,
+                " " + std::string(1, e.letter) + "  " + Field(e.name, 7) + "  " +
+                    Field(e.label, kColumnWidth - 13),
                 attr);
       if (!bar) s.Put(row, col + 1, static_cast<uint8_t>(e.letter), kLetter);
     }

@@ -13,6 +13,7 @@
 #include "search/matching.h"
 #include "views/node_display.h"
 #include "views/node_lists.h"
+#include "views/packet_picker.h"
 
 namespace torva::control {
 
@@ -212,7 +213,7 @@ void WriteSettings(App& app) {
 
 void PickItem(App& app) {
   app.ui.HiTone();
-  const int32_t chosen = views::SelectItem(app.itemScreen, app.ui, app.itemPickerHooks);
+  const int32_t chosen = views::SelectItem(app.itemScreen, app.ui, app.host());
   if (chosen > 0) app.state.itemNumber = chosen;
   ItemFrame(app);
 }
@@ -258,7 +259,7 @@ void SoundKey(App& app) {
 void LineKey(App& app, bool nextLineCount) {
   common::ViewerState& s = app.state;
   // The window may have changed its size since the counts were last looked at.
-  screen::FitLineModes(s, app.terminal.Rows());
+  screen::FitLineModes(s, app.ui.terminal().Rows());
   if (s.noHighRes) return app.parts.Disabled(Notice::NoHighRes);
   if (!s.highResAvailable) return app.parts.Disabled(Notice::NoHighResModes);
   app.ui.HiTone();

@@ -1,8 +1,6 @@
 /*
- * The browse loop's way into the extended-item and sub screens: ENTER's dispatch hands a
- * FLINK, LINKER or PACKSCAN item to App::showExtItem, ALT+U shows the sub information of
- * a post.  WireExtHooks connects those screens (and the item picker's ALT+U) to the
- * text viewer and the node screens.
+ * ALT+U of the browse loop: the sub information of a post.  The screens it opens are
+ * reached through App::Host, as are those of ENTER on a FLINK, LINKER or PACKSCAN item.
  */
 #pragma once
 
@@ -14,7 +12,5 @@ class App;
 
 // ALT+U: the sub information of the current item, or the error pause.
 void SubInfo(App& app);
-
-void WireExtHooks(App& app);
 
 }  // namespace torva::control

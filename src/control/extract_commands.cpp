@@ -1,7 +1,5 @@
 #include "control/extract_commands.h"
 
-#include <memory>
-
 #include "common/dates.h"
 #include "control/app.h"
 #include "extract/item_format.h"
@@ -12,24 +10,26 @@
 namespace torva::control {
 namespace {
 
-views::ExtractContext ContextOf(App& app) {
-  views::ExtractContext c{app.ui, app.io, app.state, app.files, app.packet, {}, {}, {}, {}};
+// The item panel and the search form for one extraction.
+class Links final : public views::ExtractLinks {
+ public:
+  explicit Links(App& app)
+      : app_(app),
+        // One matcher for the whole range: the form is read once and the ages seen at one
+        // time.
+        matcher_(app.searchForm, common::Stamp(app.clock, app.state.boardKind)) {}
+
   // The item panel only: the status line's free space would be asked for on every item.
-  c.showItem = [&app](int32_t item) { DrawItem(app, item, true); };
-  c.blanker = [&app] {
-    app.parts.Blanker();
-    app.parts.DrawMainScreen();
-    app.parts.DrawPanel(Panel::ItemPanel);
-  };
-  c.countSFlags = [&app] { return search::CountSFlags(app.searchForm); };
-  // One matcher for the whole range: the form is read once and the ages seen at one time.
-  auto matcher = std::make_shared<search::Matcher>(app.searchForm,
-                                                   common::Stamp(app.clock, app.state.boardKind));
-  c.isMatch = [&app, matcher](int32_t item) {
-    return matcher->IsMatch(app.packet, item) == search::Match::Yes;
-  };
-  return c;
-}
+  void ShowItem(int32_t item) override { DrawItem(app_, item, true); }
+  int CountSFlags() override { return search::CountSFlags(app_.searchForm); }
+  bool IsMatch(int32_t item) override {
+    return matcher_.IsMatch(app_.packet, item) == search::Match::Yes;
+  }
+
+ private:
+  App& app_;
+  search::Matcher matcher_;
+};
 
 void Report(App& app, int32_t count) {
   app.ui.Message(2, "", false);
@@ -38,7 +38,9 @@ void Report(App& app, int32_t count) {
 }
 
 void Run(App& app, bool range) {
-  views::ExtractContext context = ContextOf(app);
+  Links links(app);
+  views::ExtractContext context{app.ui,     app.io,     app.state, app.files,
+                                app.packet, app.host(), links};
   Report(app, views::Extract(context, app.state.itemNumber, range));
 }
 

@@ -1,6 +1,8 @@
 #include "control/item_model.h"
 
+#include "common/dates.h"
 #include "control/app.h"
+#include "items/item_names.h"
 #include "packet/item_index.h"
 
 namespace torva::control {
@@ -9,7 +11,7 @@ namespace {
 
 // Written back only when it changes.
 int32_t KeepAgeCache(App& app, int32_t n, packet::ItemIndex& entry, uint32_t date) {
-  const int32_t age = app.itemScreen.findAge ? app.itemScreen.findAge(date) : 0;
+  const int32_t age = common::FindAge(date, app.clock, app.state.boardKind);
   uint16_t wanted = entry.age;
   if (age > 999)
     wanted = packet::kAgeOverflow;
@@ -24,6 +26,19 @@ int32_t KeepAgeCache(App& app, int32_t n, packet::ItemIndex& entry, uint32_t dat
 
 }  // namespace
 
+views::ItemNaming NameItem(App& app, packet::CurrentItem& item) {
+  const items::ItemNameResult r = items::ItemName(app.packet, item);
+  // What ALT+F, the search and the node screens read next is the corrected item.
+  if (r.netFeedBack && app.packet.current().number == item.number)
+    app.packet.SetCurrentSenders(item.fromSystem, item.toSystem, item.fromUser);
+  views::ItemNaming naming{r.name, r.currentItemIsNetUp && r.netUp.has_value(), {}, {}};
+  if (naming.netUp) {
+    naming.netUpKind = std::to_string(r.netUp->kind) + "." + std::to_string(r.netUp->number);
+    naming.netUpName = items::ZEBname(r.netUp->kind, r.netUp->number);
+  }
+  return naming;
+}
+
 std::optional<views::ItemModel> ReadItemModel(App& app, int32_t n) {
   if (!app.packet.GetItem(n)) return std::nullopt;
   views::ItemModel m;
@@ -32,7 +47,10 @@ std::optional<views::ItemModel> ReadItemModel(App& app, int32_t n) {
   m.item = app.packet.current();
   m.entry = app.packet.Entry(n);
   m.age = KeepAgeCache(app, n, m.entry, m.item.date);
-  if (app.itemScreen.nameItem) m.naming = app.itemScreen.nameItem(m.item);
+  const int k = app.state.packetIndex;
+  if (k >= 1 && k <= static_cast<int>(app.board.packets.size()))
+    m.packetSize = app.board.packets[k - 1].size;
+  m.naming = NameItem(app, m.item);
   const std::optional<uint16_t> sole = views::SoleDestination(m.item);
   if (sole && m.item.mainType != packet::kDeletedType) {
     app.packet.SetCurrentToSystem(*sole);

@@ -1,6 +1,7 @@
 /*
- * Reading an item for the item display: the one place that writes what showing an item
- * keeps (the index entry's age cache, the current item's corrections).
+ * Reading an item for the item display and the item picker: the one place that writes
+ * what showing an item keeps (the index entry's age cache, the current item's
+ * corrections).
  */
 #pragma once
 
@@ -12,6 +13,10 @@
 namespace torva::control {
 
 class App;
+
+// The name line of `item` (a copy of the current item, corrected in place); Net
+// FeedBack's senders are written to the current item as well.
+views::ItemNaming NameItem(App& app, packet::CurrentItem& item);
 
 // Item n as the display shows it, or nothing when it cannot be read.  Updates the age
 // cache (hours up to 999, 65535 above), which the item picker reads, and makes a live

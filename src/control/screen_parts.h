@@ -18,10 +18,11 @@
 #include "screen/images.h"
 #include "screen/status.h"
 #include "screen/ui.h"
+#include "views/view_host.h"
 
 namespace torva::control {
 
-enum class Panel { ItemPanel, ItemList, PacketList, NetUpBox };
+using views::Panel;
 enum class Notice { LowMemory, NoHighRes, NoHighResModes };
 
 class ScreenParts {

@@ -16,10 +16,7 @@ std::string SearchingText(int32_t item) {
 
 void SearchFormKey(App& app) {
   app.ui.HiTone();
-  views::SearchFormHooks hooks;
-  hooks.blanker = [&app] { app.parts.Blanker(); };
-  hooks.help = [&app](const char* topic) { app.parts.ExtHelp(topic); };
-  views::SetSearch(app.ui, app.state, app.searchForm, hooks);
+  views::SetSearch(app.ui, app.state, app.searchForm, app.host());
   app.parts.DrawMainScreen();
   app.parts.DrawPanel(Panel::ItemPanel);
 }

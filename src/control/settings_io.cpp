@@ -6,7 +6,7 @@
 namespace torva::control {
 
 void LoadSettings(App& app) {
-  board::ReadIni("TORVA.INI", app.commandLine.text, app.settings,
+  board::ReadIni("TORVA.INI", app.commandLine().text, app.settings,
                  {app.files, app.io, app.state.bufferSize});
 }
 

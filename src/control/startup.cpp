@@ -15,70 +15,93 @@
 
 namespace torva::control {
 
-namespace {
-
-void ConsoleLine(App& app, const std::string& text) {
-  app.console.Write(common::Cp("■ ") + text + "\r\n");
-}
-
-// Ends start-up as a missing CONFIG.DAT does: exit code 1, before the screen exists.
-[[noreturn]] void EndStartup(App& app) {
-  app.console.Close();
-  throw common::ProgramExit(1);
-}
-
-void ReadBoard(App& app) {
-  // Only for the block size of the board's file system, which sizes the file buffers.
-  app.files.DFree("");
-  app.state.bufferSize = app.files.bufferSize();
-  app.state.shareLoaded = app.files.CheckShare();
-  app.files.options().shareLoaded = app.state.shareLoaded;
-  ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
-                                         : "File sharing/locking NOT detected");
-  // The settings come first: their BOARD_KIND says which configuration the board has.
-  LoadSettings(app);
-  const std::string variable(board::kBoardKindVariable);
-  if (!board::ChooseBoardKind(app.files, app.settings.BOARD_KIND, std::getenv(variable.c_str()),
-                              app.config)) {
-    app.console.Write("\r\nError: " + variable + " must be AUTO, DOS or WWIV5!\r\n");
-    EndStartup(app);
+// The steps of start-up, which fill what App keeps to itself (the board's configuration,
+// the regions, the private directory) and start the full screen.
+class Startup {
+ public:
+  static bool Run(App& app) {
+    common::ViewerState& s = app.state;
+    s.networkIndex = 1;
+    s.networkName = std::string(1, '\0');
+    s.consoleMode = true;
+    app.parts.ReadColors();
+    ReadBoard(app);
+    PrepareReadOnly(app);
+    if (!FindWork(app)) return false;
+    s.consoleMode = false;
+    app.console_.Close();
+    app.EnterFullScreen();
+    const int rows = app.ui.terminal().Rows();
+    ChooseLineModes(s, app.settings, [rows](int n) { return TryLineMode(rows, n); });
+    app.parts.ScrReset();
+    app.parts.ShowLogo();
+    app.parts.DrawMainScreen();
+    if (!app.files.Exists("TORVA.INI")) SaveSettings(app);
+    return true;
   }
-  app.state.boardKind = app.config.kind;
-  if (board::ReadConfig(app.files, app.io, app.resolver.boardDir(), app.config) !=
-      board::ConfigOutcome::Read)
-    EndStartup(app);
-  app.state.dataDir = app.config.dataDir;
-  app.state.gfilesDir = app.config.gfilesDir;
-  app.state.systemNode = app.config.systemNode;
-}
 
-// Read-only: indexes go to a private directory, so not even they land beside a packet.
-void PrepareReadOnly(App& app) {
-  if (!app.state.readOnly) return;
-  app.privateIndexDir = std::make_unique<files::PrivateDirectory>("torva");
-  if (app.privateIndexDir->path().empty()) {
-    app.console.Write("\r\nError: Unable to create a private directory for the index!\r\n");
-    app.console.Close();
+ private:
+  static void ConsoleLine(App& app, const std::string& text) {
+    app.console_.Write(common::Cp("■ ") + text + "\r\n");
+  }
+
+  // Ends start-up as a missing CONFIG.DAT does: exit code 1, before the screen exists.
+  [[noreturn]] static void EndStartup(App& app) {
+    app.console_.Close();
     throw common::ProgramExit(1);
   }
-  app.state.indexDir = app.privateIndexDir->path();
-  ConsoleLine(app, "Read-only: no packet will be written");
-}
 
-bool FindWork(App& app) {
-  app.files.options().maxRetry = app.settings.MAX_RETRY;
-  const auto found = board::FindPacks(app.files, app.io, app.config, false, app.board);
-  if (found == board::FindPacksOutcome::NetworksBroken) EndStartup(app);
-  if (found != board::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
-  if (app.board.packets.empty()) return false;
-  if (!app.state.lowMemory)
-    board::ReadRegions(app.files, app.io, app.state.dataDir, app.regions);
-  else
-    ConsoleLine(app, "/LOMEM used - not loading REGIONS.DAT");
-  return true;
-}
+  static void ReadBoard(App& app) {
+    // Only for the block size of the board's file system, which sizes the file buffers.
+    app.files.DFree("");
+    app.state.bufferSize = app.files.bufferSize();
+    app.state.shareLoaded = app.files.CheckShare();
+    app.files.options().shareLoaded = app.state.shareLoaded;
+    ConsoleLine(app, app.state.shareLoaded ? "File sharing/locking detected"
+                                           : "File sharing/locking NOT detected");
+    // The settings come first: their BOARD_KIND says which configuration the board has.
+    LoadSettings(app);
+    const std::string variable(board::kBoardKindVariable);
+    if (!board::ChooseBoardKind(app.files, app.settings.BOARD_KIND, std::getenv(variable.c_str()),
+                                app.config_)) {
+      app.console_.Write("\r\nError: " + variable + " must be AUTO, DOS or WWIV5!\r\n");
+      EndStartup(app);
+    }
+    app.state.boardKind = app.config_.kind;
+    if (board::ReadConfig(app.files, app.io, app.resolver_.boardDir(), app.config_) !=
+        board::ConfigOutcome::Read)
+      EndStartup(app);
+    app.state.dataDir = app.config_.dataDir;
+    app.state.gfilesDir = app.config_.gfilesDir;
+    app.state.systemNode = app.config_.systemNode;
+  }
 
-}  // namespace
+  // Read-only: indexes go to a private directory, so not even they land beside a packet.
+  static void PrepareReadOnly(App& app) {
+    if (!app.state.readOnly) return;
+    app.privateIndexDir_ = std::make_unique<files::PrivateDirectory>("torva");
+    if (app.privateIndexDir_->path().empty()) {
+      app.console_.Write("\r\nError: Unable to create a private directory for the index!\r\n");
+      app.console_.Close();
+      throw common::ProgramExit(1);
+    }
+    app.state.indexDir = app.privateIndexDir_->path();
+    ConsoleLine(app, "Read-only: no packet will be written");
+  }
+
+  static bool FindWork(App& app) {
+    app.files.options().maxRetry = app.settings.MAX_RETRY;
+    const auto found = board::FindPacks(app.files, app.io, app.config_, false, app.board);
+    if (found == board::FindPacksOutcome::NetworksBroken) EndStartup(app);
+    if (found != board::FindPacksOutcome::Found) app.reporter.ExitProg(!app.state.consoleMode);
+    if (app.board.packets.empty()) return false;
+    if (!app.state.lowMemory)
+      board::ReadRegions(app.files, app.io, app.state.dataDir, app.regions_);
+    else
+      ConsoleLine(app, "/LOMEM used - not loading REGIONS.DAT");
+    return true;
+  }
+};
 
 bool TryLineMode(int terminalRows, int lines) {
   return terminalRows >= lines;
@@ -115,24 +138,7 @@ void ChooseLineModes(common::ViewerState& state, common::ProgramSettings& settin
 }
 
 bool RunStartup(App& app) {
-  common::ViewerState& s = app.state;
-  s.networkIndex = 1;
-  s.networkName = std::string(1, '\0');
-  s.consoleMode = true;
-  app.parts.ReadColors();
-  ReadBoard(app);
-  PrepareReadOnly(app);
-  if (!FindWork(app)) return false;
-  s.consoleMode = false;
-  app.console.Close();
-  app.EnterFullScreen();
-  const int rows = app.terminal.Rows();
-  ChooseLineModes(s, app.settings, [rows](int n) { return TryLineMode(rows, n); });
-  app.parts.ScrReset();
-  app.parts.ShowLogo();
-  app.parts.DrawMainScreen();
-  if (!app.files.Exists("TORVA.INI")) SaveSettings(app);
-  return true;
+  return Startup::Run(app);
 }
 
 }  // namespace torva::control

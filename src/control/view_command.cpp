@@ -6,6 +6,7 @@
 
 #include "control/app.h"
 #include "items/item_names.h"
+#include "views/ext_item.h"
 #include "views/text_viewer.h"
 
 namespace torva::control {
@@ -85,8 +86,8 @@ Flow TextViewer(App& app, BrowseLoop& loop, int32_t started) {
 }
 
 Flow Extended(App& app, BrowseLoop& loop, int32_t started, const char* kind) {
-  if (!app.showExtItem) return TextViewer(app, loop, started);
-  if (!app.showExtItem(app.state.itemNumber, kind)) return Flow::Load;
+  if (!views::ShowExtItem(app.itemScreen, app.ui, app.host(), app.state.itemNumber, kind))
+    return Flow::Load;
   return Back(app, loop, started);
 }
 

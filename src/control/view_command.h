@@ -2,8 +2,7 @@
  * ENTER in the browse loop: which display fits the current item, decided by its main
  * type, method and length in a fixed order (the first matching row acts), and the steps
  * after the display returns (repaint, reopen, STICKY_LIST, refresh).  The special items
- * of the network utilities (Linker, FLINK, PackScan) go to App::showExtItem; while no
- * such display is installed they open the text viewer like any other item.
+ * of the network utilities (Linker, FLINK, PackScan) go to their information screens.
  */
 #pragma once
 

@@ -335,19 +335,7 @@ bool FileAccess::LockWhole(int number) {
   if (!options_.shareLoaded) return true;
   if (file.mode == 'I') return false;  // a read-only open cannot take a write lock
   for (int tries = 1;; ++tries) {
-    // The board's programs use flock; others use record locks, which the OFD lock meets.
-    if (!file.flocked && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0) file.flocked = true;
-    const bool flockConflict = !file.flocked && errno == EWOULDBLOCK;
-    if (!file.ofdLocked && SetOfdLock(file.fd, F_WRLCK)) file.ofdLocked = true;
-    const bool ofdConflict = !file.ofdLocked && (errno == EAGAIN || errno == EACCES);
-    // Only a conflict is waited for; a file system without these locks has no holders.
-    if (!flockConflict && !ofdConflict) {
-      file.flocked = true;
-      file.ofdLocked = true;
-      return true;
-    }
-    // Holding one lock while waiting for the other would keep a waiting board program out.
-    if (file.sharing == Sharing::PerWrite) UnlockWhole(number);
+    if (TryLockWhole(number)) return true;
     ShowHeld(file.name, tries);
     if (tries >= options_.maxRetry) {
       ShowTimeout(file.name);
@@ -355,6 +343,25 @@ bool FileAccess::LockWhole(int number) {
     }
     io_.Delay(1.0, false);
   }
+}
+
+bool FileAccess::TryLockWhole(int number) {
+  OpenFile& file = File(number);
+  if (!options_.shareLoaded) return true;
+  if (file.mode == 'I') return false;
+  // The board's programs use flock; others use record locks, which the OFD lock meets.
+  if (!file.flocked && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0) file.flocked = true;
+  const bool flockConflict = !file.flocked && errno == EWOULDBLOCK;
+  if (!file.ofdLocked && SetOfdLock(file.fd, F_WRLCK)) file.ofdLocked = true;
+  const bool ofdConflict = !file.ofdLocked && (errno == EAGAIN || errno == EACCES);
+  if (flockConflict || ofdConflict) {
+    // Holding one lock while waiting for the other would keep a waiting board program out.
+    UnlockWhole(number);
+    return false;
+  }
+  // Only a conflict is waited for; a file system without these locks has no holders.
+  file.flocked = file.ofdLocked = true;
+  return true;
 }
 
 void FileAccess::UnlockWhole(int number) {

@@ -87,6 +87,9 @@ class FileAccess {
   // tries a held file, showing the same "Opening" tries and time-out message, and
   // answers false when it timed out.  A read-only open cannot take it.
   bool LockWhole(int number);
+  // LockWhole's one try, without waiting or messages: false (nothing held) when another
+  // program has either lock.
+  bool TryLockWhole(int number);
   // Lets go of the whole-file lock of a Sharing::PerWrite open; a Held open keeps its
   // locks until FClose.
   void UnlockWhole(int number);

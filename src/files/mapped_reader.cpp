@@ -19,8 +19,8 @@
 
 namespace torva::files {
 namespace {
-constexpr int64_t kWindowBytes = int64_t{8} << 20;
-constexpr int64_t kAheadBytes = 16384;
+// Small enough that the headers read just after a window is filled are still in cache.
+constexpr int64_t kWindowBytes = int64_t{1} << 20;
 }  // namespace
 
 MappedReader::MappedReader(FileAccess& files, int file, int64_t size)
@@ -40,7 +40,6 @@ size_t MappedReader::Bytes(int64_t position, uint8_t* out, size_t count) {
   if (avail == 0) return 0;
   if (const uint8_t* p = Map(offset, avail)) {
     std::memcpy(out, p, inside);
-    Ahead(offset + avail);
     return inside;
   }
   std::memset(out, 0, inside);
@@ -86,18 +85,7 @@ const uint8_t* MappedReader::Map(int64_t offset, int64_t count) {
     got += n;
   }
   std::memset(window_.get() + got, 0, static_cast<size_t>(length_ - got));
-  fetched_ = 0;
   return window_.get() + (offset - start_);
-}
-
-// The next header's place depends on this one's length, so the processor cannot fetch
-// it early; fetching the bytes just ahead as a stream turns a walk that would wait on
-// memory for every header into one bounded by bandwidth.
-void MappedReader::Ahead(int64_t offset) {
-  const int64_t end = std::min(offset + kAheadBytes, start_ + length_);
-  int64_t line = std::max(fetched_, offset) & ~int64_t{63};
-  for (; line < end; line += 64) __builtin_prefetch(window_.get() + (line - start_));
-  fetched_ = std::max(fetched_, line);
 }
 
 }  // namespace torva::files

@@ -32,7 +32,6 @@ class MappedReader {
 
  private:
   const uint8_t* Map(int64_t offset, int64_t count);
-  void Ahead(int64_t offset);
 
   FileAccess& files_;
   int file_;
@@ -42,7 +41,6 @@ class MappedReader {
   std::unique_ptr<uint8_t[]> window_;
   int64_t capacity_ = 0;
   int64_t start_ = 0, length_ = 0;
-  int64_t fetched_ = 0;  // file offset up to which bytes have been asked for ahead
 };
 
 }  // namespace torva::files

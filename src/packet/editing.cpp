@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "common/bytes.h"
@@ -213,12 +214,15 @@ class WorkWriter {
 struct Destinations {
   std::vector<uint16_t> all, kept;  // reused from item to item
 
+  // `scanned`: the list as the scan read it, or nullptr to read it here.
   void Read(files::MappedReader& reader, const ItemHeader& h, int64_t position,
-            const RewriteOptions& options) {
+            const RewriteOptions& options, const uint16_t* scanned = nullptr) {
     const auto listCount = static_cast<uint16_t>(h.listLength);
     all.clear();
     kept.clear();
-    if (listCount != 0) {
+    if (listCount != 0 && scanned) {
+      all.assign(scanned, scanned + listCount);
+    } else if (listCount != 0) {
       for (uint16_t i = 0; i < listCount; ++i)
         all.push_back(reader.Word(position + kItemHeaderSize + 2 * int64_t{i}));
     } else {
@@ -246,6 +250,11 @@ struct Copier {
   int packetFd;
   std::vector<JournalPiece>& pieces;
   int64_t moveFromGap;
+  // The lock was held from before the scan and nothing was written since: the packet is
+  // as indexed, so the plan comes from the index and the scan's lists, and the packet is
+  // read only for items whose bytes change.
+  bool asScanned = packet.UnchangedSinceScan();
+  size_t listAt = 0;    // the next of packet.scannedLists()
   int64_t planned = 0;  // bytes of the new packet planned from result.start
   DeletionSet deletions{options.deletions};
   Destinations destinations{};
@@ -270,20 +279,52 @@ struct Copier {
     return h;
   }
 
+  // The header's fields the plan needs, from the index: an item's size is the distance
+  // to the next one (`next`).
+  ItemHeader Indexed(const ItemIndex& entry, int64_t next) {
+    const int64_t listBytes = next - entry.position - kItemHeaderSize - entry.length;
+    if (listBytes < 0 || listBytes % 2 != 0 ||
+        listBytes > 2 * int64_t{std::numeric_limits<int16_t>::max()} ||
+        packet.OverlayAt(entry.position))
+      return Checked(entry);
+    ItemHeader h;
+    h.mainType = entry.mainType;
+    h.minorType = entry.minorType;
+    h.fromSystem = entry.fromSystem;
+    h.length = entry.length;
+    h.listLength = static_cast<int16_t>(listBytes / 2);
+    if (h.listLength == 0) h.toSystem = entry.destination;
+    expected = next;
+    return h;
+  }
+
+  // The list of item `number` as the scan kept it, or nullptr.
+  const uint16_t* ScannedList(int32_t number, const ItemIndex& entry, const ItemHeader& h) {
+    if (!asScanned) return nullptr;
+    if (h.listLength == 1) return &entry.destination;
+    const auto& lists = packet.scannedLists();
+    while (listAt < lists.size() && lists[listAt].item < number) ++listAt;
+    if (listAt == lists.size() || lists[listAt].item != number ||
+        lists[listAt].count != static_cast<uint32_t>(h.listLength))
+      return nullptr;
+    return packet.scannedListNodes().data() + lists[listAt].first;
+  }
+
   void Diverge() {
     if (diverged) return;
     diverged = true;
     result.start = same - 1;
   }
 
-  void CopyItem(int32_t number, const ItemIndex& entry) {
+  // Item `number`, whose bytes end where the next item starts (`next`).
+  void CopyItem(int32_t number, const ItemIndex& entry, int64_t next) {
     const int64_t position = entry.position;
-    ItemHeader h = Checked(entry);
+    ItemHeader h = asScanned ? Indexed(entry, next) : Checked(entry);
     if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position)) {
       Diverge();
       return result.dropped.push_back(number);
     }
-    destinations.Read(reader, h, position, options);
+    destinations.Read(reader, h, position, options, ScannedList(number, entry, h));
     const auto& kept = destinations.kept;
     const auto listCount = static_cast<uint16_t>(h.listLength);
     result.destinationsDropped += static_cast<int32_t>(destinations.all.size() - kept.size());
@@ -296,6 +337,7 @@ struct Copier {
     if (kept.size() == destinations.all.size() && listCount != 1) return Unchanged(h, position);
     Diverge();
     FlushRun();
+    if (asScanned) h = HeaderAt(reader, position);
     const int64_t staged = out.size();
     h.toSystem = kept.size() == 1 ? kept[0] : 0;
     h.listLength = kept.size() == 1 ? 0 : static_cast<int16_t>(kept.size());
@@ -375,15 +417,26 @@ int64_t CopyAll(LoadedPacket& packet, const RewriteOptions& options, WorkWriter&
   const int packetFd = files.Descriptor(packet.packetFile());
   Copier copier{packet, options, reader, out, result, packetFd, pieces, moveFromGap};
   std::vector<ItemIndex> entries;
+  // An item is copied once the next one's place is known.
+  int32_t waiting = 0;
+  ItemIndex waitingEntry;
   for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
     const int32_t count = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
     packet.ReadEntries(first, count, entries);
     for (int32_t k = 0; k < count; ++k) {
       if ((first + k) % kTickEvery == 0) packet.io().Tick();
-      copier.CopyItem(first + k, entries[static_cast<size_t>(k)]);
+      const ItemIndex& entry = entries[static_cast<size_t>(k)];
+      if (waiting != 0) copier.CopyItem(waiting, waitingEntry, entry.position);
+      waiting = first + k;
+      waitingEntry = entry;
     }
   }
-  if (copier.expected != 0 && copier.expected != packet.indexedEnd() + 1) throw Stale{};
+  if (waiting != 0) copier.CopyItem(waiting, waitingEntry, packet.indexedEnd() + 1);
+  // The scan leaves a lone byte after the last item as it is, and so does the copy.
+  if (copier.expected != 0 && copier.expected == packet.indexedEnd())
+    copier.Keep(copier.expected, 1);
+  else if (copier.expected != 0 && copier.expected != packet.indexedEnd() + 1)
+    throw Stale{};
   if (length > packet.scannedSize())
     copier.Keep(packet.scannedSize() + 1, length - packet.scannedSize());
   copier.FlushRun();

@@ -250,6 +250,9 @@ void LoadedPacket::Close() {
   scannedSize_ = writtenEnd_ = 0;
   endRecovered_ = deferring_ = false;
   writing_ = 0;
+  heldSinceScan_ = headerWritten_ = false;
+  scannedLists_.clear();
+  scannedListNodes_.clear();
   indexName_.clear();
   overlay_.clear();
   overlayEnd_ = 0;
@@ -304,13 +307,13 @@ LoadedPacket::Access LoadedPacket::BeginWrite() {
   if (!loaded()) return Access::Changed;
   if (options_.dryRun && !options_.forRewrite) return Access::Granted;
   if (writing_ > 0) {
+    // A lock held since the scan does not keep the path from naming another file now.
+    if (heldSinceScan_ && !StillLoaded()) return Access::Changed;
     ++writing_;
     return Access::Granted;
   }
   if (!files_.LockWhole(packetFile_)) return Access::Held;
-  // Removed, replaced by another file, or cut short: what was read no longer holds.
-  if (!files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_)) ||
-      files_.Length(packetFile_) < scannedSize_) {
+  if (!StillLoaded()) {
     files_.UnlockWhole(packetFile_);
     return Access::Changed;
   }
@@ -318,9 +321,27 @@ LoadedPacket::Access LoadedPacket::BeginWrite() {
   return Access::Granted;
 }
 
+// Not removed, replaced by another file, or cut short: what was read still holds.
+bool LoadedPacket::StillLoaded() {
+  return files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_)) &&
+         files_.Length(packetFile_) >= scannedSize_;
+}
+
 void LoadedPacket::EndWrite() {
   if (writing_ == 0 || --writing_ > 0 || !loaded()) return;
   files_.UnlockWhole(packetFile_);
+  heldSinceScan_ = false;
+}
+
+// Taken only when free at once: a rewrite's load never waits for the board.
+void LoadedPacket::HoldForScan() {
+  if (!files_.TryLockWhole(packetFile_)) return;
+  if (!files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_))) {
+    files_.UnlockWhole(packetFile_);
+    return;
+  }
+  writing_ = 1;
+  heldSinceScan_ = true;
 }
 
 std::string LoadedPacket::ChangedLine() const {
@@ -449,6 +470,7 @@ bool LoadedPacket::RunScan() {
   indexGuard_ = files::WorkFile(files_.HostPath(index));
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
+  if (options_.lockedScan) HoldForScan();
   const auto [sizeBefore, mtimeBefore] = Stamp(files_.Descriptor(packetFile_));
   deferring_ = !options_.dryRun;
   const bool scanned = ScanItems();
@@ -560,11 +582,23 @@ class ItemScanner {
     const ItemIndex e = EntryFor(start, h, firstListWord, now_);
     if (h.mainType == kDeletedType) ++p_.deletedFound_;
     ++p_.itemCount_;
+    if (p_.heldSinceScan_ && h.listLength >= 2) KeepList(start, h);
     lastEntry_ = e;
     Put(e);
     prev_ = start;
     pos_ = start + h.ItemSize();
   }
+
+  // A scan under the lock keeps the lists it reads: the rewrite then need not read them.
+  void KeepList(int64_t start, const ItemHeader& h) {
+    std::vector<uint16_t>& nodes = p_.scannedListNodes_;
+    const auto count = static_cast<uint32_t>(h.listLength);
+    if (nodes.size() + count > kKeptListNodes) return;  // the rewrite reads the rest
+    p_.scannedLists_.push_back({p_.itemCount_, static_cast<uint32_t>(nodes.size()), count});
+    for (uint32_t i = 0; i < count; ++i)
+      nodes.push_back(p_.walker_->Word(start + kItemHeaderSize + 2 * int64_t{i}));
+  }
+  static constexpr size_t kKeptListNodes = size_t{8} << 20;
 
   // Another program may be appending the item at hand right now: once the file has grown,
   // the item is read again before it is called damaged.
@@ -800,6 +834,7 @@ void LoadedPacket::WriteHeader(int64_t position, const ItemHeader& header) {
     return;
   }
   const auto raw = header.Bytes();
+  headerWritten_ = true;
   if (writing_ > 0) {
     files_.Write(packetFile_, position, raw.data(), raw.size());
   } else {

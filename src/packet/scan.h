@@ -92,6 +92,10 @@ struct ScanOptions {
   bool dryRun = false;         // never write the packet
   std::string indexDirectory;  // empty: the packet's directory
   bool forRewrite = false;     // see above: a rewrite's load
+  // A batch rewrite's load: when the whole-file lock is free at once it is taken before
+  // the scan and kept to the rewrite's end, which then plans from what the scan read
+  // instead of reading the packet again.  When it is not free the load goes unlocked.
+  bool lockedScan = false;
   // Told each item number as its entry is written, and again should a later repair
   // rewrite that entry; entry n is final once n + 1 is told or the scan has ended.  The
   // call may read item n (GetItem, Entry): the bytes come through the scan's own
@@ -222,6 +226,20 @@ class LoadedPacket {
   const std::string& recoveryLine() const { return recoveryLine_; }
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
+  // The lock has been held since before the scan (ScanOptions::lockedScan) and nothing
+  // was written since: the packet's items are byte for byte as indexed, but for the
+  // headers of the overlay.
+  bool UnchangedSinceScan() const {
+    return heldSinceScan_ && writing_ > 0 && !headerWritten_ && !endRecovered_;
+  }
+  // With UnchangedSinceScan, the destination lists of two or more nodes as the scan read
+  // them, in item order; `item` tells whose.
+  struct ScannedList {
+    int32_t item = 0;
+    uint32_t first = 0, count = 0;  // in scannedListNodes()
+  };
+  const std::vector<ScannedList>& scannedLists() const { return scannedLists_; }
+  const std::vector<uint16_t>& scannedListNodes() const { return scannedListNodes_; }
 
   files::FileAccess& files() { return files_; }
   common::UserIo& io() { return io_; }
@@ -231,6 +249,8 @@ class LoadedPacket {
   char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
   bool FinishInterruptedRewrite();
+  void HoldForScan();
+  bool StillLoaded();
   bool RunScan();
   bool ScanItems();
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
@@ -261,6 +281,10 @@ class LoadedPacket {
   bool endRecovered_ = false;
   bool deferring_ = false;   // repairs of an unlocked scan wait in the overlay
   int writing_ = 0;          // inside BeginWrite .. EndWrite
+  bool heldSinceScan_ = false;  // see UnchangedSinceScan
+  bool headerWritten_ = false;  // to the file by this load, since its scan began
+  std::vector<ScannedList> scannedLists_;
+  std::vector<uint16_t> scannedListNodes_;
   int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
   std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
   std::vector<bool> ownDeletions_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "common/dates.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
 
@@ -70,8 +71,8 @@ std::vector<InfoField> Fields(const items::PackScanRecord& r,
 
 class ExtScreen {
  public:
-  ExtScreen(ItemScreen& v, screen::Ui& ui, const ExtHooks& h, int32_t item, ExtKind kind)
-      : v_(v), ui_(ui), h_(h), item_(item), kind_(kind) {}
+  ExtScreen(ItemScreen& v, screen::Ui& ui, ExtLinks& links, int32_t item, ExtKind kind)
+      : v_(v), ui_(ui), links_(links), item_(item), kind_(kind) {}
 
   bool Run() {
     ui_.HiTone();
@@ -80,14 +81,10 @@ class ExtScreen {
       const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
       if (key.empty()) {
         if (v_.settings.BLANK_TIME > 0) {
-          if (h_.blanker) h_.blanker();
+          v_.host->Blanker();
           if (!Repaint()) return false;
         }
       } else if (key == k::kEnter) {
-        if (!h_.showText) {
-          ui_.LoTone();  // no text viewer in this build
-          continue;
-        }
         ui_.HiTone();
         const std::optional<bool> back = ViewText();
         if (back) return *back;
@@ -95,7 +92,7 @@ class ExtScreen {
         ui_.HiTone();
         return Leave();
       } else if (key == "?" || key == k::kF1) {
-        if (h_.help) h_.help(items::KindCode(kind_));
+        v_.host->Help(items::KindCode(kind_));
         if (!Repaint()) return false;
       } else {
         ui_.LoTone();
@@ -109,9 +106,12 @@ class ExtScreen {
   bool Show() {
     if (!v_.packet.GetItem(item_)) return false;
     const std::optional<items::ExtRecord> record = items::ReadExtRecord(v_.packet, kind_);
-    if (h_.drawFrame) h_.drawFrame(ExtFrame(kind_));
+    v_.host->DrawImage(ExtFrame(kind_), 6, 1);
+    const auto age = [this](uint32_t date) {
+      return common::FindAge(date, v_.clock, v_.state.boardKind);
+    };
     if (record)
-      for (const InfoField& f : ExtFields(*record, v_.findAge))
+      for (const InfoField& f : ExtFields(*record, age))
         v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
     ui_.Message(1, "Press ENTER to view text", true);
     ui_.Message(2, "Press ESC to exit", true);
@@ -119,20 +119,20 @@ class ExtScreen {
   }
 
   bool Repaint() {
-    if (h_.drawMainScreen) h_.drawMainScreen();
+    v_.host->DrawMainScreen();
     return Show();
   }
 
   bool Leave() {
-    if (h_.drawItemFrame) h_.drawItemFrame();
+    v_.host->DrawPanel(Panel::ItemPanel);
     return true;
   }
 
   // The viewer and the way back: a result ends the screen, nothing shows it again.
   std::optional<bool> ViewText() {
-    if (!h_.showText(item_)) return false;
-    if (h_.drawMainScreen) h_.drawMainScreen();
-    if (h_.reopenPacket && !h_.reopenPacket()) return false;
+    if (!links_.ShowText(item_)) return false;
+    v_.host->DrawMainScreen();
+    if (!links_.ReopenPacket()) return false;
     if (v_.state.itemNumber != item_) return Leave();
     if (!Show()) return false;
     return std::nullopt;
@@ -140,7 +140,7 @@ class ExtScreen {
 
   ItemScreen& v_;
   screen::Ui& ui_;
-  const ExtHooks& h_;
+  ExtLinks& links_;
   int32_t item_;
   ExtKind kind_;
 };
@@ -165,14 +165,14 @@ screen::ImageId ExtFrame(ExtKind kind) {
   }
 }
 
-bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
+bool ShowExtItem(ItemScreen& view, screen::Ui& ui, ExtLinks& links, int32_t item,
                  std::string_view kind) {
   const ExtKind k = items::KindOfCode(kind);
   if (k == ExtKind::None) {
     ui.LoTone();
     return true;
   }
-  return ui.Guarded("ShowExtItem", [&] { return ExtScreen(view, ui, hooks, item, k).Run(); });
+  return ui.Guarded("ShowExtItem", [&] { return ExtScreen(view, ui, links, item, k).Run(); });
 }
 
 }  // namespace torva::views

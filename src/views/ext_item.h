@@ -7,9 +7,8 @@
  * starts the text behind the record; coming back on the same item shows the record
  * again, on another item returns to the browse loop.
  *
- * Screens of other parts (the text viewer, the node display and node list, help, the
- * blanker) are reached through ExtHooks, which the program fills; an empty hook for
- * a screen refuses its key with the low tone.
+ * Screens of other parts (the text viewer, the node display and node list) are reached
+ * through ExtLinks, help and the blanker through the ViewHost; the program implements both.
  */
 #pragma once
 
@@ -27,20 +26,18 @@
 
 namespace torva::views {
 
-struct ExtHooks {
-  std::function<void(screen::ImageId id)> drawFrame;  // an 80 x 14 panel at row 6
-  std::function<void()> drawItemFrame;                // the item panel at row 6
-  std::function<void()> drawMainScreen;               // DrawMainScreen
-  std::function<void(const char* topic)> help;        // ExtHelp
-  std::function<void()> blanker;
-  std::function<void()> lowMemoryNotice;
+// The screens the special-item and sub screens open, besides the ViewHost of their
+// ItemScreen.
+class ExtLinks {
+ public:
+  virtual ~ExtLinks() = default;
   // ShowText: false when reading or reopening the packet failed.
-  std::function<bool(int32_t item)> showText;
+  virtual bool ShowText(int32_t item) = 0;
   // Closes the packet file and opens it again for binary access; false when it fails.
-  std::function<bool()> reopenPacket;
-  // ShowNode(node, item, true, 0, false): the host of a sub, without stepping.
-  std::function<void(uint16_t node, int32_t item)> showHostNode;
-  std::function<void()> listNet;  // the node list browser
+  virtual bool ReopenPacket() = 0;
+  // The node display of a sub's host, without stepping.
+  virtual void ShowHostNode(uint16_t node, int32_t item) = 0;
+  virtual void ListNet() = 0;  // the node list browser
 };
 
 // One value of an info screen: text (CP437) at a row and column, in a field of `width`.
@@ -58,7 +55,7 @@ screen::ImageId ExtFrame(items::ExtKind kind);
 
 // kind: "FL", "LR" or "PS".  False when the text viewer or the reopening of the packet
 // failed (the caller then loads the packet again).
-bool ShowExtItem(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
+bool ShowExtItem(ItemScreen& view, screen::Ui& ui, ExtLinks& links, int32_t item,
                  std::string_view kind);
 
 }  // namespace torva::views

@@ -21,7 +21,11 @@ char Choose(ExtractContext& c, const std::string& question, const std::string& l
   for (;;) {
     const std::string key = c.ui.GetKey(c.ui.settings().BLANK_TIME, true);
     if (key.empty()) {
-      if (c.ui.settings().BLANK_TIME >= 1 && c.blanker) c.blanker();
+      if (c.ui.settings().BLANK_TIME >= 1) {
+        c.host.Blanker();
+        c.host.DrawMainScreen();
+        c.host.DrawPanel(Panel::ItemPanel);
+      }
       return 0;
     }
     const char letter = key.size() == 1 ? common::Upper(key)[0] : '\0';
@@ -82,7 +86,7 @@ bool AskPlan(ExtractContext& c, int32_t n, bool range, Plan& plan) {
   plan.options.optionalLines = Ask(c, "Include optional lines?");
   plan.options.colour = Ask(c, "Include WWIVansi / pipe code color?");
   plan.options.forceLf = Ask(c, "Force LF after CR?");
-  if (range && c.countSFlags && c.isMatch && c.countSFlags() > 0)
+  if (range && c.links.CountSFlags() > 0)
     plan.onlyMatching = Ask(c, "Extract only items matching defined search form?");
   if (!Ask(c, "Proceed using these settings?")) return false;
   plan.from = plan.to = n;
@@ -96,8 +100,8 @@ bool AskPlan(ExtractContext& c, int32_t n, bool range, Plan& plan) {
 
 extract::RangeHooks HooksFor(ExtractContext& c, const Plan& plan) {
   extract::RangeHooks hooks;
-  hooks.showItem = c.showItem;
-  if (plan.onlyMatching) hooks.matches = c.isMatch;
+  hooks.showItem = [&c](int32_t item) { c.links.ShowItem(item); };
+  if (plan.onlyMatching) hooks.matches = [&c](int32_t item) { return c.links.IsMatch(item); };
   if (plan.confirm)
     hooks.confirm = [&c](int32_t) {
       c.ui.HiTone();

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "common/settings.h"
@@ -21,6 +20,7 @@
 #include "files/file_access.h"
 #include "packet/scan.h"
 #include "screen/ui.h"
+#include "views/view_host.h"
 
 namespace torva::views {
 
@@ -28,19 +28,25 @@ namespace torva::views {
 inline constexpr const char* kFileNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ`~!@#$^&()-_[]{}'.0123456789\"";
 
+// What the dialog asks of the program besides the ViewHost.
+class ExtractLinks {
+ public:
+  virtual ~ExtractLinks() = default;
+  virtual void ShowItem(int32_t item) = 0;  // the item panel
+  // The search form: how many criteria are set (none: the "only matching" question is
+  // not asked), and whether an item meets them.
+  virtual int CountSFlags() = 0;
+  virtual bool IsMatch(int32_t item) = 0;
+};
+
 struct ExtractContext {
   screen::Ui& ui;
   common::UserIo& io;  // the viewer's, for file access and the abort tick
   common::ViewerState& state;
   files::FileAccess& files;
   packet::LoadedPacket& packet;
-
-  std::function<void(int32_t item)> showItem;  // the item panel
-  std::function<void()> blanker;               // the blanker, then the main screen again
-  // The search form: how many criteria are set, and whether an item meets them.  While
-  // empty the "only matching" question is not asked.
-  std::function<int()> countSFlags;
-  std::function<bool(int32_t item)> isMatch;
+  ViewHost& host;  // the blanker, then the main screen again
+  ExtractLinks& links;
 };
 
 // Whether a typed name may be written to: an 8.3 name (FAdjust leaves it as it is) that

@@ -58,7 +58,7 @@ void ItemRow(ItemScreen& v, int32_t n, int32_t itemCount) {
     s.PutText(9, kValueCol + static_cast<int>(countAt), count.substr(0, kItemValueWidth - countAt),
               kNumber);
   const int64_t percent = itemCount > 0 ? int64_t{n} * 100 / itemCount : 0;
-  if (v.showPct) v.showPct(9, 41, static_cast<int>(percent));
+  v.host->ShowPct(9, 41, static_cast<int>(percent), false);
 }
 
 void DetailRows(ItemScreen& v, const packet::CurrentItem& item, const Shown& shown,
@@ -78,7 +78,7 @@ void DetailRows(ItemScreen& v, const packet::CurrentItem& item, const Shown& sho
 
 void NetUpBox(ItemScreen& v, const ItemNaming& naming) {
   if (!naming.netUp) return;
-  if (v.drawNetUpBox) v.drawNetUpBox();
+  v.host->DrawPanel(Panel::NetUpBox);
   v.screen.PutText(15, 53, views::PadField(naming.netUpKind, 18), kValue);
   v.screen.PutText(16, 53, views::PadField(naming.netUpName, 18), kValue);
 }
@@ -112,8 +112,7 @@ void DrawItem(ItemScreen& v, const ItemModel& m, bool lookupNames) {
   shown.entry = m.entry;
   shown.deleted = m.item.mainType == packet::kDeletedType;
   shown.formerKnown = shown.deleted && shown.entry.mainType >= 1 && shown.entry.mainType <= 64;
-  views::WritePacketRow(v.screen, v.state.networkName, v.state.packetName,
-                        v.packetSize ? v.packetSize() : 0);
+  views::WritePacketRow(v.screen, v.state.networkName, v.state.packetName, m.packetSize);
   ItemRow(v, m.number, m.count);
   DetailRows(v, m.item, shown, m.naming, m.age, lookupNames);
   NetUpBox(v, m.naming);

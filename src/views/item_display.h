@@ -7,14 +7,13 @@
  * DrawItem only draws: the program reads the item into an ItemModel, keeping the index
  * entry's age cache and the current item's corrections itself.
  *
- * Screen pieces owned elsewhere (the images, the percentage bar, type names) are reached
- * through ItemScreen's hooks, which the program fills.  The status line is the caller's:
- * a step through the packet changes nothing it shows.
+ * Screen pieces owned elsewhere (the NetUp box, the percentage bar) are reached through
+ * the program's ViewHost.  The status line is the caller's: a step through the packet
+ * changes nothing it shows.
  */
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "common/viewer_state.h"
 #include "packet/scan.h"
 #include "screen/screen.h"
+#include "views/view_host.h"
 
 namespace torva::views {
 
@@ -42,12 +42,7 @@ struct ItemScreen {
   packet::LoadedPacket& packet;
   const board::NodeTable& nodes;
   const common::Clock& clock;
-
-  std::function<uint32_t()> packetSize;                      // size in the packet list entry
-  std::function<ItemNaming(packet::CurrentItem&)> nameItem;  // ItemName of the item
-  std::function<void(int row, int col, int percent)> showPct;
-  std::function<void()> drawNetUpBox;             // at row 13, column 45
-  std::function<int32_t(uint32_t date)> findAge;  // common::FindAge, in hours
+  ViewHost* host;  // never null; a pointer, so that tests can put a stand-in in place
 };
 
 // What the item display shows of one item.
@@ -59,7 +54,8 @@ struct ItemModel {
   packet::CurrentItem item;
   packet::ItemIndex entry;
   ItemNaming naming;
-  int32_t age = 0;  // hours
+  int32_t age = 0;          // hours
+  uint32_t packetSize = 0;  // the size in the packet list entry
 };
 
 void DrawItem(ItemScreen& view, const ItemModel& model, bool lookupNames);

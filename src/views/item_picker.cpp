@@ -72,7 +72,7 @@ namespace {
 
 class Picker {
  public:
-  Picker(ItemScreen& v, screen::Ui& ui, const PickerHooks& h) : v_(v), ui_(ui), h_(h) {}
+  Picker(ItemScreen& v, screen::Ui& ui, PickerLinks& links) : v_(v), ui_(ui), links_(links) {}
 
   int32_t Run() {
     v_.state.mainScreenShown = false;
@@ -89,7 +89,7 @@ class Picker {
   std::optional<int32_t> Handle(const std::string& key) {
     namespace k = screen::keys;
     if (key.empty()) {
-      if (v_.settings.BLANK_TIME > 0 && h_.blanker) Blank();
+      if (v_.settings.BLANK_TIME > 0) Blank();
       return std::nullopt;
     }
     if (key == k::kEnter) return ui_.HiTone(), c_.Highlighted(kItemListShape);
@@ -112,7 +112,7 @@ class Picker {
     }
     if (key == "?" || key == k::kF1) {
       ui_.HiTone();
-      if (h_.help) h_.help("IL");
+      v_.host->Help("IL");
       Repaint();
     } else {
       Command(key);
@@ -125,16 +125,16 @@ class Picker {
     if (key == k::Alt('N') && !Nodes()) return Notice();
     if (key == k::Alt('F') && !Nodes()) return Notice();
     if (key == k::Alt('U')) return Sub();
-    if (key == k::Alt('L') && h_.listDest) {
+    if (key == k::Alt('L')) {
       ui_.HiTone();
-      h_.listDest(c_.Highlighted(kItemListShape));
+      links_.ListDest(c_.Highlighted(kItemListShape));
       if (v_.settings.STICKY_LIST) c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
       return Redraw();
     }
-    if (key == k::Alt('F') && h_.showNode) return Origin();
-    if (key == k::Alt('N') && h_.listNet) {
+    if (key == k::Alt('F')) return Origin();
+    if (key == k::Alt('N')) {
       ui_.HiTone();
-      h_.listNet();
+      links_.ListNet();
       return Repaint();
     }
     ui_.LoTone();
@@ -142,16 +142,14 @@ class Picker {
 
   bool Nodes() const { return !v_.state.lowMemory; }
 
-  void Notice() {
-    if (h_.lowMemoryNotice) h_.lowMemoryNotice();
-  }
+  void Notice() { v_.host->LowMemoryNotice(); }
 
   void Origin() {
     v_.packet.GetItem(c_.Highlighted(kItemListShape));
     const uint16_t from = v_.packet.current().fromSystem;
     if (board::FindNode(v_.nodes, from) > 0) {
       ui_.HiTone();
-      h_.showNode(from, c_.Highlighted(kItemListShape));
+      links_.ShowNode(from, c_.Highlighted(kItemListShape));
       Frame();
     } else {
       ui_.ErrorPause("Originating node @" + std::to_string(from) + " does not exist!");
@@ -164,9 +162,8 @@ class Picker {
     v_.packet.GetItem(c_.Highlighted(kItemListShape));
     const uint16_t type = v_.packet.current().mainType;
     const bool isSub = type == 3 || type == 5 || (type >= 16 && type <= 19) || type == 26;
-    if (isSub && !h_.showSub) return ui_.LoTone();  // the sub screen is not there yet
     if (isSub) {
-      h_.showSub(c_.Highlighted(kItemListShape), v_.packet.current().subtype);
+      links_.ShowSub(c_.Highlighted(kItemListShape), v_.packet.current().subtype);
       Frame();
     } else {
       ui_.ErrorPause("Error: This item does not belong to a sub!");
@@ -175,12 +172,12 @@ class Picker {
   }
 
   void Blank() {
-    h_.blanker();
+    v_.host->Blanker();
     Repaint();
   }
 
   void Repaint() {
-    if (h_.drawMainScreen) h_.drawMainScreen();
+    v_.host->DrawMainScreen();
     v_.state.mainScreenShown = false;
     Frame();
     Restart();
@@ -191,9 +188,7 @@ class Picker {
     Draw();
   }
 
-  void Frame() {
-    if (h_.drawListFrame) h_.drawListFrame();
-  }
+  void Frame() { v_.host->DrawPanel(Panel::ItemList); }
 
   void Redraw() {
     Frame();
@@ -224,20 +219,20 @@ class Picker {
     }
     v_.packet.GetItem(c_.Highlighted(kItemListShape));
     packet::CurrentItem item = v_.packet.current();
-    const ItemNaming naming = v_.nameItem ? v_.nameItem(item) : ItemNaming{};
+    const ItemNaming naming = links_.NameItem(item);
     v_.screen.PutText(17, 9, views::PadField(naming.name, 63), kList);
   }
 
   ItemScreen& v_;
   screen::Ui& ui_;
-  const PickerHooks& h_;
+  PickerLinks& links_;
   ListCursor c_;
 };
 
 }  // namespace
 
-int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks) {
-  return Picker(view, ui, hooks).Run();
+int32_t SelectItem(ItemScreen& view, screen::Ui& ui, PickerLinks& links) {
+  return Picker(view, ui, links).Run();
 }
 
 }  // namespace torva::views

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "screen/keys.h"
@@ -23,21 +22,20 @@ namespace torva::views {
 // Entry and restart placement from the current item.
 ListCursor PlaceCursor(int32_t current, int32_t count);
 
-// Screens of other parts the picker opens; an empty hook refuses with the low tone.
-struct PickerHooks {
-  std::function<void()> drawListFrame;   // the item list image at row 6
-  std::function<void()> drawMainScreen;  // DrawMainScreen
-  std::function<void(const char* topic)> help;
-  std::function<void()> blanker;
-  std::function<void()> lowMemoryNotice;
-  std::function<void(int32_t item)> listDest;
-  std::function<void(uint16_t node, int32_t item)> showNode;
-  std::function<void(int32_t item, const std::string& subtype)> showSub;
-  std::function<void()> listNet;
+// What the picker opens and asks of the program besides the ViewHost of `view`.
+class PickerLinks {
+ public:
+  virtual ~PickerLinks() = default;
+  // The item's name line; the program keeps the current item's corrections.
+  virtual ItemNaming NameItem(packet::CurrentItem& item) = 0;
+  virtual void ListDest(int32_t item) = 0;
+  virtual void ShowNode(uint16_t node, int32_t item) = 0;  // the item's origin, stepping
+  virtual void ShowSub(int32_t item, const std::string& subtype) = 0;
+  virtual void ListNet() = 0;
 };
 
 // The chosen item, or 0 when the operator leaves with ESC.
-int32_t SelectItem(ItemScreen& view, screen::Ui& ui, const PickerHooks& hooks);
+int32_t SelectItem(ItemScreen& view, screen::Ui& ui, PickerLinks& links);
 
 // The six fields of a list line for item k, each as wide as its column of the frame
 // (kListColumns); the frame's separators between them are left alone.

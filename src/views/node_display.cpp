@@ -166,11 +166,11 @@ class NodeDisplay {
   bool Handle(const std::string& key) {
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return true;
-      if (v_.hooks.blanker) v_.hooks.blanker();
+      v_.host->Blanker();
       return Repaint();
     }
     if (key == "?" || key == k::kF1) {
-      if (v_.hooks.help) v_.hooks.help("ND");
+      v_.host->Help("ND");
       return Repaint();
     }
     if (key == k::Alt('H')) return NextHop();
@@ -188,7 +188,7 @@ class NodeDisplay {
   }
 
   bool Repaint() {
-    if (v_.hooks.drawMainScreen) v_.hooks.drawMainScreen();
+    v_.host->DrawMainScreen();
     return Draw();
   }
 
@@ -236,9 +236,8 @@ class NodeDisplay {
   // The whole display; false when BBSDATA.NET cannot be opened (the user has been told).
   bool Draw() {
     screen::Screen& s = v_.ui.screen();
-    if (v_.hooks.drawImage)
-      v_.hooks.drawImage(Wwiv5() ? screen::ImageId::kNodeDataWwiv5 : screen::ImageId::kNodeData, 6,
-                         1);
+    v_.host->DrawImage(Wwiv5() ? screen::ImageId::kNodeDataWwiv5 : screen::ImageId::kNodeData, 6,
+                       1);
     s.PutText(7, 19, PadField(v_.state.networkName, 16), kField);
     s.PutText(7, 44, RightField(Title(), 26).substr(0, 26), kField);
     found_ = false;

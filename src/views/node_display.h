@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,20 +34,11 @@
 #include "packet/scan.h"
 #include "screen/images.h"
 #include "screen/ui.h"
+#include "views/view_host.h"
 
 namespace torva::views {
 
 inline constexpr int kMaxNodeDepth = 100;
-
-// Screen services of the node screens that belong to other layers; each may be empty.
-struct NodeHooks {
-  std::function<void(screen::ImageId id, int row, int col)> drawImage;  // DrawImage
-  std::function<void()> drawMainScreen;
-  std::function<void()> showStat;  // the status line
-  std::function<void(const char* topic)> help;
-  std::function<void()> blanker;
-  std::function<void()> lowMemoryNotice;  // the /LOMEM notice
-};
 
 // What the node display and the node lists stand on; the program owns one for the run.
 struct NodeView {
@@ -59,7 +49,7 @@ struct NodeView {
   const board::NodeTable& nodes;
   const board::RegionTable& regions;
   files::FileAccess& files;
-  NodeHooks hooks;
+  ViewHost* host;  // never null; a pointer, so that tests can put a stand-in in place
 };
 
 // The node display for `node`; returns on ESC (or, in item origin context, when an item

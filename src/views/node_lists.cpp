@@ -53,7 +53,7 @@ uint8_t RowAttr(const NodeView& v, uint16_t number, bool highlighted) {
 }
 
 void DrawMain(NodeView& v) {
-  if (v.hooks.drawMainScreen) v.hooks.drawMainScreen();
+  v.host->DrawMainScreen();
 }
 
 bool Moves(const std::optional<Cursor>& c) {
@@ -94,8 +94,8 @@ class NodeBrowser {
 
   void Frame() {
     v_.state.mainScreenShown = false;
-    if (v_.hooks.drawImage) v_.hooks.drawImage(screen::ImageId::kNodeList, 2, 1);
-    if (v_.hooks.showStat) v_.hooks.showStat();
+    v_.host->DrawImage(screen::ImageId::kNodeList, 2, 1);
+    v_.host->ShowStat();
     Title();
   }
 
@@ -127,13 +127,13 @@ class NodeBrowser {
     if (const auto click = k::ClickOf(key)) return Click(*click);
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return;
-      if (v_.hooks.blanker) v_.hooks.blanker();
+      v_.host->Blanker();
       DrawMain(v_);
       return Restart();
     }
     if (key == k::kEnter) return Enter();
     if (key == "?" || key == k::kF1) {
-      if (v_.hooks.help) v_.hooks.help("NL");
+      v_.host->Help("NL");
       DrawMain(v_);
       return Restart();
     }
@@ -221,7 +221,7 @@ class DestinationList {
   void Frame() {
     screen::Screen& s = v_.ui.screen();
     v_.state.mainScreenShown = false;
-    if (v_.hooks.drawImage) v_.hooks.drawImage(screen::ImageId::kDestList, 6, 1);
+    v_.host->DrawImage(screen::ImageId::kDestList, 6, 1);
     const std::string item = std::to_string(item_);
     s.PutText(7, 32, item, kNumber);
     s.PutText(7, 32 + static_cast<int>(item.size()), " of ", kTitle);
@@ -270,7 +270,7 @@ class DestinationList {
     if (const auto click = k::ClickOf(key)) return Click(*click), true;
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return true;
-      if (v_.hooks.blanker) v_.hooks.blanker();
+      v_.host->Blanker();
       DrawMain(v_);
       return Restart();
     }
@@ -279,7 +279,7 @@ class DestinationList {
     if (key == k::Alt('N')) return NodeList();
     if (key == "?" || key == k::kF1) {
       v_.ui.HiTone();
-      if (v_.hooks.help) v_.hooks.help("DL");
+      v_.host->Help("DL");
       DrawMain(v_);
       return Restart();
     }
@@ -301,7 +301,7 @@ class DestinationList {
 
   void Enter() {
     if (!NodeData()) {
-      if (v_.hooks.lowMemoryNotice) v_.hooks.lowMemoryNotice();
+      v_.host->LowMemoryNotice();
       return;
     }
     const int32_t entry = c_.Highlighted(kDestListShape);
@@ -329,7 +329,7 @@ class DestinationList {
 
   bool NodeList() {
     if (!NodeData()) {
-      if (v_.hooks.lowMemoryNotice) v_.hooks.lowMemoryNotice();
+      v_.host->LowMemoryNotice();
       return true;
     }
     v_.ui.HiTone();

@@ -15,7 +15,7 @@ constexpr uint8_t kList = screen::Attr(15, 1);
 constexpr uint8_t kPanel = screen::Attr(14, 1);
 constexpr char kArrow = 26;
 constexpr uint8_t kFrame = screen::Attr(14, 1);
-constexpr uint8_t kRule = 0xCD;  // ═, the frame's own cell
+constexpr uint8_t kRule = 0xCD;     // ═, the frame's own cell
 constexpr uint8_t kMoreAbove = 30;  // ▲
 constexpr uint8_t kMoreBelow = 31;  // ▼
 constexpr int kMarkCol = 63;
@@ -49,8 +49,8 @@ class Picker {
   std::optional<int> Handle(const std::string& key) {
     namespace k = screen::keys;
     if (key.empty()) {
-      if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) {
-        v_.hooks.blanker();
+      if (v_.settings.BLANK_TIME > 0) {
+        v_.host.Blanker();
         Repaint();
       }
       return std::nullopt;
@@ -76,7 +76,7 @@ class Picker {
     if (key == k::kEsc || key == "q" || key == "Q") return Leave();
     if (key == "?" || key == k::kF1) {
       v_.ui.HiTone();
-      if (v_.hooks.help) v_.hooks.help("PL");
+      v_.host.Help("PL");
       Repaint();
       return std::nullopt;
     }
@@ -101,9 +101,9 @@ class Picker {
   }
 
   void Repaint() {
-    if (v_.hooks.drawMainScreen) v_.hooks.drawMainScreen();
+    v_.host.DrawMainScreen();
     v_.state.mainScreenShown = false;
-    if (v_.hooks.drawListFrame) v_.hooks.drawListFrame();
+    v_.host.DrawPanel(Panel::PacketList);
     Instructions();
     DrawLines();
   }

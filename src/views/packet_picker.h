@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "board/board.h"
@@ -22,28 +21,19 @@
 #include "screen/keys.h"
 #include "screen/ui.h"
 #include "views/list_cursor.h"
+#include "views/view_host.h"
 
 namespace torva::views {
 
 // The bar on `entry` (1-based) of `count`, with the rows around it in view.
 ListCursor CursorOn(int entry, int count);
 
-struct PacketPickerHooks {
-  std::function<void()> drawListFrame;  // the packet list image at row 6
-  std::function<void()> drawItemPanel;  // the item panel image at row 6
-  std::function<void()> drawMainScreen;
-  std::function<void(const char* topic)> help;
-  std::function<void()> blanker;
-  std::function<void()> exitProgram;    // ExitProg with the final screen; does not return
-  std::function<void()> showFirstItem;  // ShowItem(1) without node names, after the scan
-};
-
 struct PacketPickerView {
   screen::Ui& ui;
   common::ViewerState& state;
   common::ProgramSettings& settings;
   board::Board& board;
-  const PacketPickerHooks& hooks;
+  ViewHost& host;
 };
 
 // The number of the chosen entry (networkIndex set to its network), or 0 when the user

@@ -88,20 +88,20 @@ void ShowSearchForm(screen::Screen& s, const search::SearchForm& form) {
 }
 
 void SetSearch(screen::Ui& ui, common::ViewerState& state, search::SearchForm& form,
-               const SearchFormHooks& hooks) {
+               ViewHost& host) {
   DrawForm(ui, state, form);
   for (;;) {
     std::string key = ui.GetKey(ui.settings().BLANK_TIME, false);
     if (key.empty()) {
-      if (ui.settings().BLANK_TIME > 0 && hooks.blanker) {
-        hooks.blanker();
+      if (ui.settings().BLANK_TIME > 0) {
+        host.Blanker();
         DrawForm(ui, state, form);
       }
       continue;
     }
     if (key == k::kEsc) return;
     if (key == "?" || key == k::kF1) {
-      if (hooks.help) hooks.help("SF");
+      host.Help("SF");
       DrawForm(ui, state, form);
       continue;
     }

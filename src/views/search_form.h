@@ -6,19 +6,12 @@
  */
 #pragma once
 
-#include <functional>
-
 #include "common/viewer_state.h"
 #include "screen/ui.h"
 #include "search/search_form.h"
+#include "views/view_host.h"
 
 namespace torva::views {
-
-// Screens of other parts the form opens; an empty hook does nothing.
-struct SearchFormHooks {
-  std::function<void()> blanker;
-  std::function<void(const char* topic)> help;  // ExtHelp
-};
 
 // Where a field's value stands on the form: row, column, width.
 struct FormPlace {
@@ -31,6 +24,6 @@ void ShowSearchForm(screen::Screen& screen, const search::SearchForm& form);
 
 // The editor; returns on ESC (the caller redraws the main screen).
 void SetSearch(screen::Ui& ui, common::ViewerState& state, search::SearchForm& form,
-               const SearchFormHooks& hooks);
+               ViewHost& host);
 
 }  // namespace torva::views

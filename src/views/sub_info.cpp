@@ -24,9 +24,9 @@ std::string RightCut(const std::string& text, size_t width) {
 
 class SubScreen {
  public:
-  SubScreen(ItemScreen& v, screen::Ui& ui, const ExtHooks& h, int32_t item,
+  SubScreen(ItemScreen& v, screen::Ui& ui, ExtLinks& links, int32_t item,
             const std::string& subtype)
-      : v_(v), ui_(ui), h_(h), item_(item), sub_(common::Upper(subtype)) {}
+      : v_(v), ui_(ui), links_(links), item_(item), sub_(common::Upper(subtype)) {}
 
   void Run() {
     if (!Find()) return;
@@ -35,7 +35,7 @@ class SubScreen {
       const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
       if (key.empty()) {
         if (v_.settings.BLANK_TIME <= 0) continue;
-        if (h_.blanker) h_.blanker();
+        v_.host->Blanker();
         Repaint();
       } else if (key == k::kEsc) {
         ui_.HiTone();
@@ -45,7 +45,7 @@ class SubScreen {
       } else if (key == k::Alt('N')) {
         NodeList();
       } else if (key == "?" || key == k::kF1) {
-        if (h_.help) h_.help("SI");
+        v_.host->Help("SI");
         Repaint();
       } else {
         ui_.LoTone();
@@ -109,7 +109,7 @@ class SubScreen {
   }
 
   void Show() {
-    if (h_.drawFrame) h_.drawFrame(screen::ImageId::kSubInfo);
+    v_.host->DrawImage(screen::ImageId::kSubInfo, 6, 1);
     for (const InfoField& f :
          SubFields(*found_, sub_, item_, v_.packet.itemCount(), v_.packet.ownNode()))
       v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
@@ -123,35 +123,33 @@ class SubScreen {
   }
 
   void Repaint() {
-    if (h_.drawMainScreen) h_.drawMainScreen();
+    v_.host->DrawMainScreen();
     Show();
   }
 
   void HostNode() {
     if (!Nodes()) return Notice();
-    if (!h_.showHostNode) return ui_.LoTone();  // no node display in this build
     ui_.HiTone();
-    h_.showHostNode(static_cast<uint16_t>(found_->host), item_);
+    links_.ShowHostNode(static_cast<uint16_t>(found_->host), item_);
     Show();
   }
 
   void NodeList() {
     if (!Nodes()) return Notice();
-    if (!h_.listNet) return ui_.LoTone();  // no node list browser in this build
     ui_.HiTone();
-    h_.listNet();
+    links_.ListNet();
     // The node list covers more than the panel rows.
     Repaint();
   }
 
   void Notice() {
-    if (h_.lowMemoryNotice) h_.lowMemoryNotice();
+    v_.host->LowMemoryNotice();
     Show();
   }
 
   ItemScreen& v_;
   screen::Ui& ui_;
-  const ExtHooks& h_;
+  ExtLinks& links_;
   int32_t item_;
   std::string sub_;
   std::optional<board::SubLine> found_;
@@ -177,9 +175,9 @@ std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& s
   };
 }
 
-void ShowSub(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
+void ShowSub(ItemScreen& view, screen::Ui& ui, ExtLinks& links, int32_t item,
              const std::string& subtype) {
-  ui.Guarded("ShowSub", [&] { SubScreen(view, ui, hooks, item, subtype).Run(); });
+  ui.Guarded("ShowSub", [&] { SubScreen(view, ui, links, item, subtype).Run(); });
 }
 
 }  // namespace torva::views

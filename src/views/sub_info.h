@@ -24,7 +24,7 @@ std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& s
 
 // The item is the current item of the loaded packet (it is read again when GetItem last
 // read another one).
-void ShowSub(ItemScreen& view, screen::Ui& ui, const ExtHooks& hooks, int32_t item,
+void ShowSub(ItemScreen& view, screen::Ui& ui, ExtLinks& links, int32_t item,
              const std::string& subtype);
 
 }  // namespace torva::views

@@ -72,7 +72,7 @@ class Viewer {
 
  private:
   screen::TextOutputHooks OutputHooks() {
-    screen::TextOutputHooks hooks = screen::HooksFor(v_.ui, v_.hooks.blanker);
+    screen::TextOutputHooks hooks = screen::HooksFor(v_.ui, [this] { v_.host->Blanker(); });
     hooks.clearing = [this](int used) {
       for (int r = 1; r <= used; ++r) PushRow(screen_, r);
     };
@@ -194,7 +194,7 @@ bool Viewer::Run(int32_t n) {
       case Action::SearchBack:
       case Action::SearchForward: {
         if (!Reopen()) return false;
-        const int32_t found = v_.hooks.doSearch(a == Action::SearchForward);
+        const int32_t found = v_.search->DoSearch(a == Action::SearchForward);
         if (found < 1) return true;
         n_ = found;
         screen::ScrReset(screen_, v_.state);
@@ -370,8 +370,7 @@ void Viewer::ShowNumbers(int32_t shown) {
     screen_.PutText(N(), col, std::string_view(text).substr(0, static_cast<size_t>(room)), attr);
     col += static_cast<int>(text.size());
   }
-  if (v_.hooks.showPct)
-    v_.hooks.showPct(N(), kBarCol, static_cast<int>(std::lround(shown * 100.0 / total)));
+  v_.host->ShowPct(N(), kBarCol, static_cast<int>(std::lround(shown * 100.0 / total)), true);
 }
 
 // Draws the line; its text may lose its line end (the last line of a full page).
@@ -467,7 +466,7 @@ Action Viewer::KeyCheck() {
 // The search step's action; Retry when there is no search to run (the low tone).
 Action Viewer::SearchKey(bool forward) {
   if (!Several()) return Action::End;
-  if (!v_.hooks.doSearch) {
+  if (!v_.search) {
     ui_.LoTone();
     return Action::Retry;
   }
@@ -504,7 +503,7 @@ Action Viewer::Prompt(Column column, const std::string& first) {
     if (key.empty()) key = WaitKey();
     if (key.empty()) {
       LeaveReview();
-      if (v_.settings.BLANK_TIME > 0 && v_.hooks.blanker) v_.hooks.blanker();
+      if (v_.settings.BLANK_TIME > 0) v_.host->Blanker();
       return Action::End;
     }
     if (k::ClickOf(key)) {  // a click is no answer to the prompt
@@ -988,7 +987,8 @@ Action Viewer::NotShown() {
 bool Viewer::Reopen() {
   if (v_.packet.Reopen()) return true;
   ui_.LoTone();
-  if (v_.hooks.drawMainScreen) v_.hooks.drawMainScreen();
+  v_.host->DrawMainScreen();
+  v_.host->DrawPanel(Panel::ItemPanel);
   ui_.Message(1, "Error: Unable to reopen packet!", true);
   ui_.Message(2, "Press any key...", true);
   ui_.Delay(15, true, false);

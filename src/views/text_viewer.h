@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "common/settings.h"
@@ -31,16 +30,15 @@
 #include "packet/scan.h"
 #include "screen/music.h"
 #include "screen/ui.h"
+#include "views/view_host.h"
 
 namespace torva::views {
 
-struct TextViewHooks {
-  std::function<void(int row, int col, int percent)> showPct;  // graphics-aware bar
-  std::function<void()> blanker;
-  std::function<void()> drawMainScreen;
-  // DoSearch from the viewer (itemNumber is the current item): the match, or below 1.
-  // While empty the search keys sound the low tone and the viewer goes on.
-  std::function<int32_t(bool forward)> doSearch;
+// DoSearch from the viewer (itemNumber is the current item): the match, or below 1.
+class TextSearch {
+ public:
+  virtual ~TextSearch() = default;
+  virtual int32_t DoSearch(bool forward) = 0;
 };
 
 // Memory for the rendered rows of one text kept for paging back.
@@ -52,7 +50,8 @@ struct TextView {
   common::ProgramSettings& settings;
   packet::LoadedPacket& packet;
   screen::MusicPlayer& music;
-  TextViewHooks hooks;
+  ViewHost* host;                // never null; a pointer, so that tests can put a stand-in in place
+  TextSearch* search = nullptr;  // while null the search keys sound the low tone
   size_t keptRowBytes = kKeptRowBytes;
 };
 

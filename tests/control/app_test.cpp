@@ -10,6 +10,7 @@
 #include "control/startup.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
+#include "views/packet_picker.h"
 
 namespace torva::control {
 namespace {

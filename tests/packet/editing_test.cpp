@@ -379,6 +379,96 @@ TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
   EXPECT_EQ(out[0].substr(0, 2 * (24 + 3000)), b.bytes().substr(0, 2 * (24 + 3000)));
 }
 
+// A batch rewrite whose load held the lock plans from the index and the scan's lists;
+// it must write what the rewrite that reads every header again writes: items deleted
+// before the load (one with a list, folded by the load), one-entry lists, lists that lose
+// a node, bytes between items that the load recovered, and deletions made after the load.
+TEST_F(EditingTest, ARewriteThatHeldTheLockSinceItsScanWritesWhatACheckedRewriteWrites) {
+  demo::PacketBuilder b;
+  for (int i = 0; i < 60; ++i) {
+    const uint16_t one[] = {5}, list[] = {4, 99, 6}, gone[] = {99, 98};
+    if (i % 10 == 3) {
+      b.AddItem(Post(), std::string(500, 'o'), one);
+    } else if (i % 10 == 5) {
+      b.AddItem(Post(), std::string(700, 'l'), list);
+    } else if (i % 10 == 6) {
+      b.AddItem(Post(), std::string(300, 'g'), gone);
+    } else if (i % 10 == 8) {
+      ItemHeader deleted = Post();
+      deleted.mainType = kDeletedType;
+      b.AddItem(deleted, std::string(200, 'd'), list);
+    } else {
+      b.AddItem(Mail(), std::string(100 + i, static_cast<char>('a' + i % 26)));
+    }
+    if (i == 40) b.AddFill(30);
+  }
+  struct Outcome {
+    RewriteResult result;
+    std::string bytes;
+  } out[2];
+  for (const bool held : {false, true}) {
+    Write(b);
+    ScanOptions batch;
+    batch.dryRun = batch.forRewrite = true;
+    batch.lockedScan = held;
+    ASSERT_TRUE(Load(batch));
+    EXPECT_EQ(loaded.UnchangedSinceScan(), held);
+    EXPECT_FALSE(loaded.overlayWrites().empty());  // the folded list, the recovered gap
+    EXPECT_EQ(DeleteItem(loaded, 12, 12), 1);
+    RewriteOptions options;
+    options.deletions = {{2, 2}, {30, 33}};
+    options.nodeKnown = [](uint16_t node) { return node < 90; };
+    out[held].result = Rewrite(loaded, options);
+    ASSERT_EQ(out[held].result.outcome, RewriteOutcome::Rewritten);
+    out[held].bytes = FileBytes();
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(loaded.repairs().empty());  // the new packet loads clean
+  }
+  EXPECT_EQ(out[1].bytes, out[0].bytes);
+  EXPECT_EQ(out[1].result.kept, out[0].result.kept);
+  EXPECT_EQ(out[1].result.dropped, out[0].result.dropped);
+  EXPECT_EQ(out[1].result.unknownOnly, out[0].result.unknownOnly);
+  EXPECT_EQ(out[1].result.destinationsDropped, out[0].result.destinationsDropped);
+  EXPECT_GT(out[0].result.unknownOnly, 0);
+  EXPECT_GT(out[0].result.destinationsDropped, out[0].result.unknownOnly * 2);
+}
+
+// A lone byte after the last item is no item to the scan and stays where it is; the
+// rewrite once took it for a change by another program and refused for good.
+TEST_F(EditingTest, ALoneByteAfterTheLastItemStaysThroughARewrite) {
+  for (const bool batch : {false, true}) {
+    demo::PacketBuilder b;
+    b.AddItem(Mail(), "one");
+    b.AddItem(Mail(), "two");
+    b.AddFill(1);
+    Write(b);
+    ScanOptions options;
+    options.dryRun = options.forRewrite = options.lockedScan = batch;
+    ASSERT_TRUE(Load(options));
+    ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
+    ASSERT_EQ(Rewrite(loaded).outcome, RewriteOutcome::Rewritten) << batch;
+    EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
+  }
+}
+
+// The load takes the lock only when it is free at once: held by a board program, the
+// load goes on without it and the rewrite takes it later, as any write does.
+TEST_F(EditingTest, ARewritesLoadDoesNotWaitForTheLock) {
+  const demo::PacketBuilder b = Standard(4);
+  auto holder = std::make_unique<test::FilesLockHolder>(PacketPath(),
+                                                        test::FilesLockHolder::Kind::FlockExclusive);
+  ASSERT_TRUE(holder->locked());
+  ScanOptions batch;
+  batch.dryRun = batch.forRewrite = batch.lockedScan = true;
+  ASSERT_TRUE(Load(batch));
+  EXPECT_FALSE(loaded.UnchangedSinceScan());
+  holder.reset();
+  RewriteOptions options;
+  options.deletions = {{4, 4}};
+  ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(FileBytes(), b.bytes().substr(0, static_cast<size_t>(b.positions()[3] - 1)));
+}
+
 // On a rewrite's load DeleteItem marks the items for the copy only: the packet keeps
 // every byte until the copy replaces it, and the copy leaves them out.
 TEST_F(EditingTest, DeletionsOnARewritesLoadGoIntoTheCopyOnly) {

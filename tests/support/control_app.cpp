@@ -89,9 +89,18 @@ control::App& ControlApp::Make(const std::string& commandLine) {
       dir.Write("TORVA.INI", "[TORVA]\r\n");
   }
   written_ = true;
+  standIn_.reset();
   app = std::make_unique<control::App>(clock, sound ? *sound : tones, console, *full_,
                                        control::ParseCommandLine(commandLine), dir.path());
   return *app;
+}
+
+HostStandIn& ControlApp::StandIn() {
+  if (!standIn_) {
+    standIn_ = std::make_unique<HostStandIn>(*app);
+    app->UseHost(*standIn_);
+  }
+  return *standIn_;
 }
 
 int ControlApp::Run(const std::string& commandLine) {

@@ -63,6 +63,28 @@ class ScriptTerminal final : public screen::Terminal {
   std::deque<Step> steps_;
 };
 
+// The run's own App::Host, with the parts a test sets replaced by stand-ins.
+class HostStandIn final : public control::App::Host {
+ public:
+  explicit HostStandIn(control::App& app) : Host(app) {}
+  std::function<void(const char* topic)> help;
+  std::function<void(int row, int col, int percent)> textBar;  // the text viewer's bar
+  std::function<bool(int32_t item)> showText;
+  std::function<void(uint16_t node, int32_t item)> showHostNode;
+  std::function<void()> listNet;
+
+  void Help(const char* topic) override { help ? help(topic) : Host::Help(topic); }
+  void ShowPct(int row, int col, int percent, bool graphicsAware) override {
+    if (graphicsAware && textBar) return textBar(row, col, percent);
+    Host::ShowPct(row, col, percent, graphicsAware);
+  }
+  bool ShowText(int32_t item) override { return showText ? showText(item) : Host::ShowText(item); }
+  void ShowHostNode(uint16_t node, int32_t item) override {
+    showHostNode ? showHostNode(node, item) : Host::ShowHostNode(node, item);
+  }
+  void ListNet() override { listNet ? listNet() : Host::ListNet(); }
+};
+
 class ControlApp {
  public:
   ControlApp();
@@ -86,6 +108,8 @@ class ControlApp {
 
   // Writes the board (once) and makes a fresh App for the command line.
   control::App& Make(const std::string& commandLine = "");
+  // The stand-in host of the App last made, put in place at the first call.
+  HostStandIn& StandIn();
   // Make, then run to the end: the exit code.  The script should end the run; the
   // fixture adds CTRL+BREAK so that a test never hangs.
   int Run(const std::string& commandLine = "");
@@ -109,6 +133,7 @@ class ControlApp {
  private:
   class Full;
   std::unique_ptr<Full> full_;
+  std::unique_ptr<HostStandIn> standIn_;
   bool written_ = false;
 };
 

@@ -2,7 +2,7 @@
  * The FLINK, LINKER and PACKSCAN information screens and the sub information, on a
  * loaded packet of a built board: fields read back from the in-memory screen, the keys
  * of each screen, the way into the text viewer and back, and the sub search's messages.
- * The screens of other parts are stand-ins installed in the program's hooks.
+ * The screens of other parts are stand-ins put in the program's host.
  */
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,11 +42,10 @@ bool Saw(const ControlApp& t, const std::string& text) {
   return false;
 }
 
-// Make, the test's own hooks, run to the end.
-int RunWith(ControlApp& t, const std::function<void(control::App&)>& wire,
-            const std::string& commandLine = "") {
+// Make, the test's own stand-ins, run to the end.
+int RunWith(ControlApp& t, const std::function<void()>& wire, const std::string& commandLine = "") {
   t.Make(commandLine);
-  if (wire) wire(*t.app);
+  if (wire) wire();
   t.terminal.breakAfterIdle = 1000;
   return t.app->Run();
 }
@@ -118,11 +117,9 @@ TEST(ExtItem, PackScanFieldsAndKeys) {
     EXPECT_NE(t.Row(11).find("Type   │ 27/69"), std::string::npos) << t.Row(11);
     EXPECT_NE(t.Line1().find("Use cursor keys"), std::string::npos);
   });
-  EXPECT_EQ(RunWith(t,
-                    [&](control::App& a) {
-                      a.extHooks.help = [&](const char* topic) { topics.push_back(topic); };
-                    }),
-            0);
+  EXPECT_EQ(
+      RunWith(t, [&] { t.StandIn().help = [&](const char* topic) { topics.push_back(topic); }; }),
+      0);
   EXPECT_TRUE(t.terminal.Done());
 }
 
@@ -171,10 +168,10 @@ struct FlinkBoard {
     p.AddItem(Head(2, 0, now), "mail");
     t.LoadPacket(p);
   }
-  void Wire(control::App& a) {
-    a.extHooks.showText = [this, &a](int32_t item) {
+  void Wire() {
+    t.StandIn().showText = [this](int32_t item) {
       viewed.push_back(item);
-      if (stepTo) a.state.itemNumber = stepTo;
+      if (stepTo) t.app->state.itemNumber = stepTo;
       return viewerWorks;
     };
   }
@@ -214,7 +211,7 @@ TEST(ExtItem, FlinkIntoTheViewerAndBack) {
   });
   t.terminal.Keys({k::kDown, k::kEnter, k::kEnter});  // the viewer fails: load again
   t.WaitFor(22, "Press ENTER when packet is selected, or ESC to exit");
-  EXPECT_EQ(RunWith(t, [&](control::App& a) { f.Wire(a); }), 0);
+  EXPECT_EQ(RunWith(t, [&] { f.Wire(); }), 0);
   EXPECT_EQ(f.viewed.size(), 4u);
   EXPECT_TRUE(t.terminal.Done());
 }
@@ -292,12 +289,12 @@ TEST(ShowSub, FieldsMarksTopicAndHere) {
   t.WaitFor(21, "Use cursor keys");
   EXPECT_EQ(
       RunWith(t,
-              [&](control::App& a) {
-                a.extHooks.showHostNode = [&](uint16_t node, int32_t item) {
+              [&] {
+                t.StandIn().showHostNode = [&](uint16_t node, int32_t item) {
                   calls.push_back("node " + std::to_string(node) + " item " + std::to_string(item));
                 };
-                a.extHooks.listNet = [&] { calls.push_back("list"); };
-                a.extHooks.help = [&](const char* topic) {
+                t.StandIn().listNet = [&] { calls.push_back("list"); };
+                t.StandIn().help = [&](const char* topic) {
                   calls.push_back(std::string("help ") + topic);
                 };
               }),
@@ -367,13 +364,11 @@ TEST(ShowSub, WithoutNodeDataOrSubsFiles) {
   lomem.terminal.Then([&] { EXPECT_TRUE(lomem.Shows("/LOMEM used - feature disabled!")); });
   lomem.terminal.Keys({"x", k::kEsc});
   lomem.WaitFor(21, "Use cursor keys");
-  EXPECT_EQ(RunWith(
-                lomem,
-                [&](control::App& a) {
-                  a.extHooks.showHostNode = [&](uint16_t, int32_t) { shown = true; };
-                },
-                "/LOMEM"),
-            0);
+  EXPECT_EQ(
+      RunWith(
+          lomem, [&] { lomem.StandIn().showHostNode = [&](uint16_t, int32_t) { shown = true; }; },
+          "/LOMEM"),
+      0);
   EXPECT_FALSE(shown);
   EXPECT_TRUE(lomem.terminal.Done());
 }

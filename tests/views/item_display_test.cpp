@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "support/control_app.h"
 #include "views/item_picker.h"
+#include "views/packet_picker.h"
 
 namespace torva::views {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "screen/keys.h"
 #include "support/ui_fixture.h"
 
@@ -12,6 +14,25 @@ namespace {
 
 namespace k = screen::keys;
 using search::Field;
+
+// Help and the blanker as the test sets them; the form uses nothing else of the host.
+class FormHost final : public ViewHost {
+ public:
+  std::function<void(const char* topic)> help;
+  std::function<void()> blanker;
+  void DrawMainScreen() override {}
+  void DrawPanel(Panel) override {}
+  void DrawImage(screen::ImageId, int, int) override {}
+  void ShowStat() override {}
+  void ShowPct(int, int, int, bool) override {}
+  void Help(const char* topic) override {
+    if (help) help(topic);
+  }
+  void Blanker() override {
+    if (blanker) blanker();
+  }
+  void LowMemoryNotice() override {}
+};
 
 class SearchFormScreen : public ::testing::Test {
  protected:
@@ -30,7 +51,7 @@ class SearchFormScreen : public ::testing::Test {
   test::UiFixture t;
   common::ViewerState state;
   search::SearchForm form;
-  SearchFormHooks hooks;
+  FormHost hooks;
 };
 
 TEST_F(SearchFormScreen, ShowsEveryValueInItsFieldInYellowOnBlue) {

@@ -792,15 +792,13 @@ TEST(TextViewerFailures, PacketGoneWhileViewing) {
 TEST(TextViewerFailures, OutOfMemoryBoxAndPassedOverErrors) {
   ControlApp t;
   t.LoadPacket(test::MailPacket(2));
-  t.terminal.Then(
-      [&t] { t.app->textView.hooks.showPct = [](int, int, int) { throw std::bad_alloc(); }; });
+  t.terminal.Then([&t] { t.StandIn().textBar = [](int, int, int) { throw std::bad_alloc(); }; });
   t.terminal.Key("\r");
   t.WaitFor(13, "ERROR: Unable to display item!  Press any key...");
   t.terminal.Key("x");
   BackAtMainScreen(t);
-  t.terminal.Then([&t] {
-    t.app->textView.hooks.showPct = [](int, int, int) { throw common::RunError(11, "divide"); };
-  });
+  t.terminal.Then(
+      [&t] { t.StandIn().textBar = [](int, int, int) { throw common::RunError(11, "divide"); }; });
   t.terminal.Key("\r");
   BackAtMainScreen(t);
   t.terminal.Then([&t] { EXPECT_EQ(t.app->reporter.afterword().rows, 0); });

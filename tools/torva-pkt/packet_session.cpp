@@ -74,7 +74,8 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.ownNode = node;
   options.boardKind = file.kind;
   options.dryRun = mode != LoadMode::Repair;
-  options.forRewrite = mode == LoadMode::Rewrite;
+  options.forRewrite = mode == LoadMode::Rewrite || mode == LoadMode::RewriteAtOnce;
+  options.lockedScan = mode == LoadMode::RewriteAtOnce;
   if (options.dryRun) {
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();

@@ -44,6 +44,9 @@ enum class LoadMode {
   ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes
   Repair,    // the scan's repairs are written into the packet, as the viewer's loading does
   Rewrite,   // for a rewrite: open for writing, and nothing written by the load
+  // Rewrite, the lock taken before the scan when it is free: for a rewrite that follows
+  // the load at once
+  RewriteAtOnce,
 };
 
 // The services a packet command runs on, owned together.

@@ -92,7 +92,8 @@ int Rewrite(const RewriteRequest& req) {
   packet::RewriteResult result;
   try {
     try {
-      s.Load(file, LoadMode::Rewrite, req.node);
+      // Matching reads every item after the load: the board is not kept waiting for that.
+      s.Load(file, matching ? LoadMode::Rewrite : LoadMode::RewriteAtOnce, req.node);
     } catch (const Failure& f) {
       throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
     }
