@@ -1,7 +1,7 @@
 /*
  * ViewerState: the state of the run, owned by Main and handed to the parts that read or
  * write it.  Field names are the program's own vocabulary (itemNumber, networkDir ...).
- * The loaded packet's files and counts are LoadedPacket's, not copied here.
+ * The loaded packet's files, counts and own node are LoadedPacket's, not copied here.
  */
 #pragma once
 
@@ -43,7 +43,6 @@ struct ViewerState {
   int networkIndex = 1;  // 1-based
   std::string networkName;
   std::string networkDir;
-  uint32_t ownNode = 0;
   int packetIndex = 0;  // 0 when none
   std::string packetName;
 

@@ -39,10 +39,9 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   s.networkName = network.name;
   s.networkDir = network.directory;
   s.packetName = entry.name;
-  s.ownNode = network.node;
   view.host.DrawPanel(Panel::ItemPanel);
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s))) return 0;
+  if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
   s.packetEdited = false;
   s.itemNumber = 1;

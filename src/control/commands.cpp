@@ -61,7 +61,7 @@ void ItemFrame(App& app) {
 packet::RewriteOptions RewriteOptionsOf(App& app) {
   packet::RewriteOptions options;
   options.dropBadNode = app.settings.DROP_BAD_NODE;
-  options.ownNode = static_cast<uint16_t>(app.state.ownNode);
+  options.ownNode = app.packet.ownNode();
   if (!app.state.lowMemory && !app.nodes.Empty())
     options.nodeKnown = [&app](uint16_t node) { return board::FindNode(app.nodes, node) > 0; };
   return options;
@@ -80,7 +80,7 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 
 bool Rescan(App& app) {
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
-                                  views::ViewerScanOptions(app.state));
+                                  views::ViewerScanOptions(app.state, app.packet.ownNode()));
   app.state.itemNumber = 1;
   app.state.packetEdited = false;
   return ok;

@@ -287,7 +287,7 @@ class NodeDisplay {
     s.PutText(8, 38, RightField(std::to_string(r.group), 3), kField);
     s.PutText(8, 50, PadField(r.hops <= 9999 ? std::to_string(r.hops) : "---", 5), kField);
     s.PutText(8, 64, RightField(r.next < 65534 ? "@" + std::to_string(r.next) : "---", 6), kField);
-    const bool own = r.number == v_.state.ownNode;
+    const bool own = r.number == v_.packet.ownNode();
     s.PutText(10, 22, PadField(r.NameText(), 40), own ? kOwnName : kField);
     const std::string phone = r.PhoneText();
     s.PutText(11, 22, PadField(phone, 12), kField);

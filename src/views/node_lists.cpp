@@ -49,7 +49,7 @@ void PutRow(screen::Screen& s, int row, const std::array<std::string, 4>& fields
 
 uint8_t RowAttr(const NodeView& v, uint16_t number, bool highlighted) {
   if (highlighted) return screen::Attr(v.settings.CBAR_FORE, v.settings.CBAR_BACK);
-  return number == v.state.ownNode ? kOwnRow : kRow;
+  return number == v.packet.ownNode() ? kOwnRow : kRow;
 }
 
 void DrawMain(NodeView& v) {

@@ -198,9 +198,9 @@ int SelectPacket(PacketPickerView& view) {
   return Picker(view).Run();
 }
 
-packet::ScanOptions ViewerScanOptions(const common::ViewerState& state) {
+packet::ScanOptions ViewerScanOptions(const common::ViewerState& state, uint16_t ownNode) {
   packet::ScanOptions options;
-  options.ownNode = static_cast<uint16_t>(state.ownNode);
+  options.ownNode = ownNode;
   options.boardKind = state.boardKind;
   options.dryRun = state.readOnly;
   if (state.readOnly) options.indexDirectory = state.indexDir;

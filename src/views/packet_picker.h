@@ -43,9 +43,9 @@ int SelectPacket(PacketPickerView& view);
 // One list row from column 16 (49 columns) for entry k (1-based), or blanks past the end.
 std::string PacketLine(const board::Board& board, int k, const common::ViewerState& state);
 
-// How the viewer scans the packet named by the state: read-only, as a dry run whose
-// index lives in the private directory.
-packet::ScanOptions ViewerScanOptions(const common::ViewerState& state);
+// How the viewer scans the packet named by the state, on a board that is `ownNode` in the
+// packet's network: read-only, as a dry run whose index lives in the private directory.
+packet::ScanOptions ViewerScanOptions(const common::ViewerState& state, uint16_t ownNode);
 
 // "#,###,###,###": 13 columns, right-aligned, thousands separated.
 std::string GroupedNumber(uint64_t value);

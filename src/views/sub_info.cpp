@@ -111,7 +111,7 @@ class SubScreen {
   void Show() {
     v_.host->DrawImage(screen::ImageId::kSubInfo, 6, 1);
     for (const InfoField& f :
-         SubFields(*found_, sub_, item_, v_.packet.itemCount(), v_.state.ownNode))
+         SubFields(*found_, sub_, item_, v_.packet.itemCount(), v_.packet.ownNode()))
       v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
     if (Nodes()) {
       ui_.Message(1, "Press ALT+H to view host node data", true);

@@ -246,7 +246,7 @@ Action Viewer::DisplayError() {
 
 Action Viewer::View() {
   v_.state.mainScreenShown = false;
-  const items::TextContext context{static_cast<uint16_t>(v_.state.ownNode), v_.state.networkName,
+  const items::TextContext context{v_.packet.ownNode(), v_.state.networkName,
                                    v_.packet.itemCount()};
   item_ = items::ReadItemText(v_.packet, n_, context);
   if (item_.problem == items::TextProblem::Unreadable) return Action::Fail;

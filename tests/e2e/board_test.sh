@@ -3,18 +3,8 @@
 # with every name lower-cased as a copy from DOS may leave it, the WWIV 5 layout, and the
 # board WWIV 5.9 wrote.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect WHAT TEXT FILE
-  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
-}
-refuse() {  # refuse WHAT TEXT FILE
-  if grep -qF -- "$2" "$3"; then fail "$1: unexpected '$2' in $(basename "$3")"; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
 
 # 1. Demo board, DOS layout.
 "$bin" demo-board "$work/dos" >"$work/demo.out" 2>&1 || fail "demo-board exited $?"
@@ -119,5 +109,4 @@ cp "$work/dos/CONFIG.DAT" "$work/config.before"
 "$bin" demo-board "$work/dos" >/dev/null 2>&1 && fail "demo-board overwrote a board"
 cmp -s "$work/dos/CONFIG.DAT" "$work/config.before" || fail "demo-board changed CONFIG.DAT"
 
-[ "$failures" -eq 0 ] && echo "board e2e: all passed"
-exit "$failures"
+batch_done "board e2e"

@@ -6,14 +6,11 @@
 # bash completion; and on a terminal (tmux) a quick success still quiet but the remark
 # of the network nodes chose.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
 src=${TORVA_SOURCE_DIR:?}
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # tm and capture
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 server=torva-pkt-cli-$$
-work=$(mktemp -d)
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+batch_setup 'tm kill-server 2>/dev/null'
 
 "$bin" demo-board "$work/board" >/dev/null || fail "demo-board exited $?"
 cp -r "$work/board" "$work/examples"  # for the manual's examples, as written
@@ -186,5 +183,4 @@ grep -qF "Network 1 (WWIVnet), the first of the board's 3" <<<"$screen" ||
   fail "nodes on a terminal does not say which network: $screen"
 [ "$(grep -c . <<<"$screen")" = 2 ] || fail "a quick success on a terminal is not quiet: $screen"
 
-[ "$failures" = 0 ] || exit 1
-echo "torva-pkt cli e2e: all passed"
+batch_done "torva-pkt cli e2e"

@@ -4,13 +4,8 @@
 # the SUBS.* line of a post, with its exit status when there is none; nothing is left
 # behind in the network directory or the temporary directory.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
 
 "$bin" demo-board "$work/b" >/dev/null 2>&1 || { echo "FAIL: demo-board"; exit 1; }
 ice=$work/b/ICENET/P1.NET
@@ -65,5 +60,4 @@ check "odd SUBS.* note" "$(cat "$work/err")" \
 
 [ "$(ls -l "$work/b/ICENET" "$wwiv")" = "$before" ] || fail "the network directories changed"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left behind in TMPDIR: $(ls -A "$TMPDIR")"
-[ "$failures" -eq 0 ] || exit 1
-echo "pkt special: ok"
+batch_done "pkt special"

@@ -5,13 +5,9 @@
 # does; in each case its index and private directory go.  And a packet under another
 # program's record lock is read but not rewritten.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$work/net"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
+mkdir -p "$work/net"
 leftovers() {  # leftovers WHAT: no index file and no private directory remain
   local left
   left=$(find "$work/net" "$TMPDIR" -mindepth 1 ! -name '*.NET')
@@ -20,11 +16,6 @@ leftovers() {  # leftovers WHAT: no index file and no private directory remain
 
 # 20,000 items of mail from 1 to 2, built from one item.
 now=$(date +%s)
-le() {
-  local i s=""
-  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
-  printf '%s' "$s"
-}
 item() {
   local s=""
   for v in 2 1 1 1 2 0 0; do s+=$(le 2 "$v"); done
@@ -98,5 +89,4 @@ else
   echo "SKIP: record lock (no perl to hold one)"
 fi
 
-[ "$failures" -eq 0 ] && echo "pkt faults e2e: all passed"
-exit "$failures"
+batch_done "pkt faults e2e"

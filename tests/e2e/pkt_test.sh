@@ -3,28 +3,9 @@
 # status, scan --json with and without --dry-run, dump, show and rewrite --delete, and
 # the one-line errors for bad arguments, missing, locked and unreadable files.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"  # a dry run's private index must not outlive the command
-mkdir -p "$TMPDIR"
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 lockpid=
-trap '[ -n "$lockpid" ] && kill "$lockpid" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect WHAT TEXT FILE
-  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
-}
-status() {  # status WHAT WANTED COMMAND...: runs the command, checks its exit status
-  local what=$1 want=$2
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want ($(head -c 200 "$work/err"))"
-}
-same() {  # same WHAT FILE1 FILE2
-  cmp -s "$2" "$3" || fail "$1: $(basename "$2") differs from $(basename "$3")"
-}
+batch_setup '[ -n "$lockpid" ] && kill "$lockpid" 2>/dev/null'
 one_line_error() {  # one_line_error WHAT: standard error holds exactly one torva-pkt line
   local n
   n=$(grep -c '^torva-pkt: ' "$work/err")
@@ -36,18 +17,7 @@ no_leftovers() {  # no_leftovers WHAT: no index, work file or private index dire
   [ -z "$left" ] || fail "$1: left behind: $left"
 }
 
-# Little-endian fields and 24-byte item headers.
-le() {  # le BYTES VALUE
-  local i s=""
-  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
-  printf '%s' "$s"
-}
-header() {  # header TOSYS TOUSER FROMSYS FROMUSER MAIN MINOR LISTLEN LENGTH
-  local s=""
-  for v in "$1" "$2" "$3" "$4" "$5" "$6" "$7"; do s+=$(le 2 "$v"); done
-  s+=$(le 4 "$now")$(le 4 "$8")$(le 2 0)
-  printf '%b' "$s"
-}
+# Items of mail (header and le in batch_lib.sh).
 mail() {  # mail TEXT: an item of mail from 1 to 2 with the text (printf escapes)
   header 2 1 1 1 2 0 0 "$(printf '%b' "$1" | wc -c)"
   printf '%b' "$1"
@@ -216,5 +186,4 @@ wait "$lockpid" 2>/dev/null
 lockpid=
 same "rewrite locked" "$work/net/P1.NET" "$work/before"
 
-[ "$failures" -eq 0 ] && echo "pkt e2e: all passed"
-exit "$failures"
+batch_done "pkt e2e"

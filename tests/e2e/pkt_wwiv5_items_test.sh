@@ -4,25 +4,9 @@
 # on a WWIV 5 board the long mail is shown, found, extracted and kept whole, and the
 # analysis mail to system 0 survives a rewrite.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
 data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect WHAT TEXT FILE
-  grep -qF -- "$2" "$3" || fail "$1: no '$2' in $(basename "$3")"
-}
-status() {  # status WHAT WANTED COMMAND...
-  local what=$1 want=$2
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want ($(head -c 200 "$work/err"))"
-}
 
 # The board as WWIV 5.9 left it, writable, with the mixed packet in a network directory.
 cp -r "$data/board" "$work/board"
@@ -43,6 +27,22 @@ status "bad TORVA_BOARD_KIND" 2 env TORVA_BOARD_KIND=DOS5 "$bin" check "$work/lo
 expect "bad TORVA_BOARD_KIND" "TORVA_BOARD_KIND must be AUTO, DOS or WWIV5" "$work/err"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "bad TORVA_BOARD_KIND: told $(wc -l <"$work/err") times"
 
+# The board's BOARD_KIND setting names the kind for its packets as it does for the viewer
+# and the board commands; TORVA_BOARD_KIND still wins over it.
+printf '[TORVA]\r\nBOARD_KIND = DOS\r\n' >"$work/board/TORVA.INI"
+status "check, BOARD_KIND = DOS on the WWIV 5 board" 1 "$bin" check "$work/board/testnet/wwiv_mix.net"
+expect "check, BOARD_KIND = DOS on the WWIV 5 board" "Invalid method" "$work/out"
+status "check, TORVA_BOARD_KIND=WWIV5 over BOARD_KIND = DOS" 0 \
+  env TORVA_BOARD_KIND=WWIV5 "$bin" check "$work/board/testnet/wwiv_mix.net"
+rm "$work/board/TORVA.INI"
+"$bin" demo-board "$work/dos" >/dev/null 2>&1 || fail "demo-board exited $?"
+cp "$data/packets/wwiv_mix.net" "$work/dos/WWIVNET/MIX.NET"
+status "check on a DOS board" 1 "$bin" check "$work/dos/WWIVNET/MIX.NET"
+printf '[TORVA]\r\nBOARD_KIND = WWIV5\r\n' >"$work/dos/TORVA.INI"
+status "check, BOARD_KIND = WWIV5 on a DOS board" 0 "$bin" check "$work/dos/WWIVNET/MIX.NET"
+status "show, BOARD_KIND = WWIV5 on a DOS board" 0 "$bin" show --json "$work/dos/WWIVNET/MIX.NET" 1
+rm "$work/dos/WWIVNET/MIX.NET"
+
 # The analysis mail to system 0 is kept by a rewrite.
 before=$(cksum <"$work/board/icenet/local.net")
 status "rewrite local.net" 0 "$bin" rewrite "$work/board/icenet/local.net"
@@ -50,14 +50,9 @@ expect "rewrite local.net" "kept 1 item, dropped 0" "$work/out"
 [ "$(cksum <"$work/board/icenet/local.net")" = "$before" ] || fail "rewrite changed local.net"
 
 # A short mail, then a 1 MiB mail whose last line is "THE END.".
-le() {  # le BYTES VALUE
-  local i s=""
-  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
-  printf '%b' "$s"
-}
 now=$(date +%s)
 mail() {  # mail LENGTH: a mail header from 2 to 1, text to follow
-  le 2 1; le 2 1; le 2 2; le 2 1; le 2 2; le 2 0; le 2 0; le 4 "$now"; le 4 "$1"; le 2 0
+  header 1 1 2 1 2 0 0 "$1"
 }
 long=$((1024 * 1024))
 {
@@ -82,5 +77,4 @@ status "rewrite --delete 1" 0 "$bin" rewrite "$packet" --delete 1
 { mail "$long"; cat "$work/text"; } >"$work/want"
 cmp -s "$packet" "$work/want" || fail "rewrite: the long mail did not stay byte for byte"
 
-[ "$failures" -eq 0 ] && echo "pkt_wwiv5_items_test: all passed"
-exit $((failures > 0))
+batch_done "pkt_wwiv5_items_test"

@@ -12,13 +12,9 @@
 #   REWRITE_CRASH_SECONDS (default 8) bounds the SIGKILL loop; REWRITE_CRASH_SEED
 #   repeats a run's random moments.
 set -u
-bin=${TORVA_BIN_DIR:?}/torva-pkt
-work=$(mktemp -d)
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$work/net"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
+batch_setup
+mkdir -p "$work/net"
 
 # A full file system: a tmpfs a little larger than the old packet, in a mount namespace
 # of its own when one can be had.
@@ -48,18 +44,6 @@ seed=${REWRITE_CRASH_SEED:-$$}
 RANDOM=$seed
 echo "seed $seed (REWRITE_CRASH_SEED=$seed repeats it)"
 
-
-le() {
-  local i s=""
-  for ((i = 0; i < $1; i++)); do s+=$(printf '\\x%02x' $((($2 >> (8 * i)) & 255))); done
-  printf '%s' "$s"
-}
-header() {  # header TOSYS TOUSER FROMSYS FROMUSER MAIN MINOR LISTLEN LENGTH
-  local s=""
-  for v in "$1" "$2" "$3" "$4" "$5" "$6" "$7"; do s+=$(le 2 "$v"); done
-  s+=$(le 4 "$now")$(le 4 "$8")$(le 2 0)
-  printf '%b' "$s"
-}
 now=$(date +%s)
 text=$(head -c 1500 /dev/zero | tr '\0' 'm')
 {
@@ -238,5 +222,4 @@ for ((r = 1; r <= 10; r++)); do
   [ "$(ls "$work/net")" = P1.NET ] || fail "same packet run $r: the directory holds $(ls "$work/net" | tr '\n' ' ')"
 done
 
-[ "$failures" -eq 0 ] && echo "rewrite crash e2e: all passed"
-exit "$failures"
+batch_done "rewrite crash e2e"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "board/board.h"
+#include "board/wwiv5_config.h"
 #include "common/board_kind.h"
 #include "progress.h"
 
@@ -40,15 +41,24 @@ std::optional<common::BoardKind> ForcedBoardKind() {
   return common::KindNamedBy(*setting);
 }
 
-common::BoardKind PacketBoardKind(const std::string& dir) {
-  if (const auto forced = ForcedBoardKind()) return *forced;
-  // WWIV 5 writes config.json where DOS WWIV had CONFIG.DAT, in the board's directory.
-  std::error_code ec;
-  for (const fs::path& board : {fs::path(dir), fs::path(dir) / ".."}) {
-    if (fs::exists(board / "config.json", ec)) return common::BoardKind::Wwiv5;
-    if (fs::exists(board / "CONFIG.DAT", ec) || fs::exists(board / "config.dat", ec)) break;
+namespace {
+
+// The board that a packet in `dir` is on: `dir` itself or the one above it (where a board
+// keeps its network directories), whichever nearer holds a board's configuration; `dir`
+// for a packet on no board.
+std::string PacketBoardDir(const std::string& dir) {
+  for (const std::string& board : {dir, dir + "../"}) {
+    BoardSession s(board);
+    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT")) return board;
   }
-  return common::BoardKind::Dos;
+  return dir;
+}
+
+}  // namespace
+
+common::BoardKind PacketBoardKind(const std::string& dir) {
+  BoardSession s(PacketBoardDir(dir));
+  return BoardKindOf(s).kind;
 }
 
 PacketSession::PacketSession(bool yes, bool echo)

@@ -30,10 +30,12 @@ struct PacketFile {
 // would read as another file (a backslash or a drive letter in the name).
 PacketFile ResolvePacket(const std::string& path);
 
-// The kind of board whose rules judge a packet in `dir`: TORVA_BOARD_KIND (DOS or WWIV5)
-// when set, else WWIV 5 when the board around it (the packet's directory, or the one
-// above it, where a board keeps its network directories) has a config.json and no
-// CONFIG.DAT nearer; DOS otherwise.  Failure(2) for another value of TORVA_BOARD_KIND.
+// The kind of board whose rules judge a packet in `dir`, read as BoardKindOf reads it
+// for the board around the packet: its directory, or the one above it (where a board
+// keeps its network directories), whichever nearer has a config.json or CONFIG.DAT, else
+// the packet's directory itself.  So TORVA_BOARD_KIND, then that board's BOARD_KIND
+// setting, then its config.json; DOS for a packet on no board.  Failure(2) for a value
+// of TORVA_BOARD_KIND that names no kind.
 common::BoardKind PacketBoardKind(const std::string& dir);
 // The kind TORVA_BOARD_KIND sets, nothing for AUTO or unset; Failure(2) for another value.
 std::optional<common::BoardKind> ForcedBoardKind();
