@@ -163,36 +163,6 @@ int64_t KernelCopy(int from, int64_t fromOffset, int to, int64_t toOffset, size_
   }
 }
 
-void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count) {
-  if (count <= 0) return;
-  const int64_t lead = fromOffset % 4096;
-  void* map = ::mmap(nullptr, static_cast<size_t>(count + lead), PROT_READ, MAP_SHARED, from,
-                     static_cast<off_t>(fromOffset - lead));
-  if (map != MAP_FAILED) {
-    ::madvise(map, static_cast<size_t>(count + lead), MADV_SEQUENTIAL);
-    const auto* p = static_cast<const uint8_t*>(map) + lead;
-    try {
-      for (int64_t done = 0; done < count;) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(count - done, kChunk));
-        WriteAt(to, p + done, n, toOffset + done);
-        done += static_cast<int64_t>(n);
-      }
-    } catch (...) {
-      ::munmap(map, static_cast<size_t>(count + lead));
-      throw;
-    }
-    ::munmap(map, static_cast<size_t>(count + lead));
-    return;
-  }
-  std::vector<uint8_t> buffer(std::min<size_t>(kChunk, static_cast<size_t>(count)));
-  for (int64_t done = 0; done < count;) {
-    const auto n = static_cast<size_t>(std::min<int64_t>(count - done, kChunk));
-    ReadAt(from, buffer.data(), n, fromOffset + done);
-    WriteAt(to, buffer.data(), n, toOffset + done);
-    done += static_cast<int64_t>(n);
-  }
-}
-
 void ReadRange(int fd, int64_t offset, int64_t count,
                const std::function<void(const uint8_t*, size_t)>& take) {
   if (count <= 0) return;
@@ -217,6 +187,18 @@ void ReadRange(int fd, int64_t offset, int64_t count,
     take(buffer.data(), n);
     done += static_cast<int64_t>(n);
   }
+}
+
+void CopyRange(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count) {
+  int64_t done = 0;
+  ReadRange(from, fromOffset, count, [&](const uint8_t* p, size_t size) {
+    for (size_t at = 0; at < size;) {
+      const size_t n = std::min<size_t>(size - at, kChunk);
+      WriteAt(to, p + at, n, toOffset + done);
+      at += n;
+      done += static_cast<int64_t>(n);
+    }
+  });
 }
 
 const uint8_t* MappedWindow::Move(int64_t offset, int64_t count) {
