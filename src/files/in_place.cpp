@@ -205,8 +205,9 @@ const uint8_t* MappedWindow::Move(int64_t offset, int64_t count) {
   Unmap();
   start_ = offset - offset % align_;
   size_ = std::max(window_, offset + count - start_);
-  void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_,
-                     static_cast<off_t>(start_));
+  // Mapped in one go: the copy out of the window then takes no page faults.
+  void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED | MAP_POPULATE,
+                     fd_, static_cast<off_t>(start_));
   if (map == MAP_FAILED) return nullptr;
   map_ = static_cast<const uint8_t*>(map);
   ::madvise(map, static_cast<size_t>(size_), MADV_SEQUENTIAL);
