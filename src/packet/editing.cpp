@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string_view>
 
 #include "common/bytes.h"
@@ -224,6 +225,7 @@ struct Copier {
   // read only for items whose bytes change.
   bool asScanned = packet.UnchangedSinceScan();
   size_t listAt = 0;    // the next of packet.scannedLists()
+  std::map<int64_t, ItemHeader>::const_iterator overlayAt = packet.overlay().begin();
   int64_t planned = 0;  // bytes of the new packet planned from result.start
   DeletionSet deletions{options.deletions};
   Destinations destinations{};
@@ -237,7 +239,7 @@ struct Copier {
   // marked deleted since (by anyone), and following its neighbour without a gap.
   ItemHeader Checked(const ItemIndex& entry) {
     const int64_t position = entry.position;
-    const ItemHeader* overlay = packet.OverlayAt(position);
+    const ItemHeader* overlay = Overlay(position);
     const ItemHeader h = overlay ? *overlay : HeaderAt(reader, position);
     if (expected != 0 && position != expected) throw Stale{};
     const bool liveAtLoad = entry.mainType != kDeletedType;
@@ -248,13 +250,22 @@ struct Copier {
     return h;
   }
 
+  // The overlay's header at `position`, or null: items come in file order, so one cursor
+  // walks the overlay beside them.
+  const ItemHeader* Overlay(int64_t position) {
+    const auto& headers = packet.overlay();
+    while (overlayAt != headers.end() && overlayAt->first < position) ++overlayAt;
+    return overlayAt != headers.end() && overlayAt->first == position ? &overlayAt->second
+                                                                         : nullptr;
+  }
+
   // The header's fields the plan needs, from the index: an item's size is the distance
   // to the next one (`next`).
   ItemHeader Indexed(const ItemIndex& entry, int64_t next) {
     const int64_t listBytes = next - entry.position - kItemHeaderSize - entry.length;
     if (listBytes < 0 || listBytes % 2 != 0 ||
         listBytes > 2 * int64_t{std::numeric_limits<int16_t>::max()} ||
-        packet.OverlayAt(entry.position))
+        Overlay(entry.position))
       return Checked(entry);
     ItemHeader h;
     h.mainType = entry.mainType;
@@ -289,7 +300,9 @@ struct Copier {
   void CopyItem(int32_t number, const ItemIndex& entry, int64_t next) {
     const int64_t position = entry.position;
     ItemHeader h = asScanned ? Indexed(entry, next) : Checked(entry);
-    if (Deleted(entry, h) || deletions.Contains(number) || packet.OverlayDeleted(position)) {
+    const ItemHeader* overlay = Overlay(position);
+    if (Deleted(entry, h) || deletions.Contains(number) ||
+        (overlay && overlay->mainType == kDeletedType)) {
       Diverge();
       return result.dropped.push_back(number);
     }

@@ -148,6 +148,8 @@ class LoadedPacket {
     const auto it = overlay_.find(position);
     return it == overlay_.end() ? nullptr : &it->second;
   }
+  // The overlay's headers by position, for a walk in file order.
+  const std::map<int64_t, ItemHeader>& overlay() const { return overlay_; }
   // The bytes of the packet the index covers: the packet's length on disk when the scan
   // ended (placeholders a scan wrote included), or where the items IndexGrowth added end;
   // what lies beyond was appended since.
