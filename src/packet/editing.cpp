@@ -319,7 +319,7 @@ struct Copier {
     if (kept.size() == destinations.all.size() && listCount != 1) return Unchanged(h, position);
     Diverge();
     FlushRun();
-    if (asScanned) h = HeaderAt(reader, position);
+    if (asScanned && !overlay) h = HeaderAt(reader, position);  // its fields beyond the index
     const int64_t staged = out.size();
     h.toSystem = kept.size() == 1 ? kept[0] : 0;
     h.listLength = kept.size() == 1 ? 0 : static_cast<int16_t>(kept.size());

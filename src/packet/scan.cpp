@@ -347,7 +347,7 @@ void LoadedPacket::EndWrite() {
 // Taken only when free at once: a rewrite's load never waits for the board.
 void LoadedPacket::HoldForScan() {
   if (!files_.TryLockWhole(packetFile_)) return;
-  if (!files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_))) {
+  if (!StillLoaded()) {
     files_.UnlockWhole(packetFile_);
     return;
   }
