@@ -41,23 +41,16 @@ std::optional<common::BoardKind> ForcedBoardKind() {
   return common::KindNamedBy(*setting);
 }
 
-namespace {
-
-// The board that a packet in `dir` is on: `dir` itself or the one above it (where a board
-// keeps its network directories), whichever nearer holds a board's configuration; `dir`
-// for a packet on no board.
-std::string PacketBoardDir(const std::string& dir) {
+// The packet's board is `dir` itself or the one above it (where a board keeps its network
+// directories), whichever nearer holds a board's configuration; `dir` for a packet on no
+// board.
+common::BoardKind PacketBoardKind(const std::string& dir) {
   for (const std::string& board : {dir, dir + "../"}) {
     BoardSession s(board);
-    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT")) return board;
+    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT"))
+      return BoardKindOf(s).kind;
   }
-  return dir;
-}
-
-}  // namespace
-
-common::BoardKind PacketBoardKind(const std::string& dir) {
-  BoardSession s(PacketBoardDir(dir));
+  BoardSession s(dir);
   return BoardKindOf(s).kind;
 }
 
