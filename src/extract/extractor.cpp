@@ -271,8 +271,6 @@ void OutputFile::WriterLoop() {
       }
       done += static_cast<size_t>(n);
     }
-    // Starts the disk on what is written, so that the commit's sync has little to wait for.
-    if (error == 0) files::StartWriteback(fd, at, static_cast<int64_t>(count));
     lock.lock();
     writeErrno_ = error;
     busy_ = false;

@@ -82,14 +82,19 @@ class QuietIo final : public common::UserIo {
 
 }  // namespace
 
-board::BoardConfig BoardKindOf(BoardSession& s) {
+common::BoardKindSetting BoardKindSetting(BoardSession& s) {
   common::ProgramSettings settings;
   QuietIo quiet;
   board::ReadIni("TORVA.INI", "", settings, {s.files, quiet, s.files.bufferSize()});
+  return settings.BOARD_KIND;
+}
+
+board::BoardConfig BoardKindOf(BoardSession& s) {
+  const common::BoardKindSetting setting = BoardKindSetting(s);
   const std::string variable(board::kBoardKindVariable);
   board::BoardConfig config;
   const char* forced = std::getenv(variable.c_str());
-  if (!board::ChooseBoardKind(s.files, settings.BOARD_KIND, forced, config))
+  if (!board::ChooseBoardKind(s.files, setting, forced, config))
     throw Failure(2, variable + " must be AUTO, DOS or WWIV5, not \"" + Shown(forced) + "\"");
   return config;
 }

@@ -71,6 +71,9 @@ struct BoardSession {
   files::FileAccess files;
 };
 
+// The BOARD_KIND setting of the board's TORVA.INI (or WWIV.INI), read quietly.
+common::BoardKindSetting BoardKindSetting(BoardSession& s);
+
 // The board's kind as the viewer decides it (TORVA_BOARD_KIND, then BOARD_KIND in the
 // board's TORVA.INI, then config.json in the board directory), in an otherwise empty
 // config; Failure(2) when TORVA_BOARD_KIND names no kind.

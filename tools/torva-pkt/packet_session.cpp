@@ -1,6 +1,9 @@
 #include "packet_session.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 #include <filesystem>
 
 #include "board/board.h"
@@ -41,17 +44,70 @@ std::optional<common::BoardKind> ForcedBoardKind() {
   return common::KindNamedBy(*setting);
 }
 
+namespace {
+
+// What one listing of a directory tells of a board there.  A name is found as the board's
+// path mapping finds it: the exact name, else the first in byte order that matches it
+// case-insensitively; a directory of that name is no file.
+struct BoardFiles {
+  bool configJson = false, configDat = false, settings = false;
+  bool IsBoard() const { return configJson || configDat; }
+};
+
+std::string Folded(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+BoardFiles ListBoardFiles(const std::string& dir) {
+  static constexpr std::string_view kNames[] = {board::kConfigJson, "CONFIG.DAT", "TORVA.INI",
+                                                "WWIV.INI"};
+  struct Found {
+    std::string name;
+    bool file = false;
+  } found[std::size(kNames)];
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string folded = Folded(name);
+    for (size_t k = 0; k < std::size(kNames); ++k) {
+      if (folded != Folded(std::string(kNames[k]))) continue;
+      Found& f = found[k];
+      const bool exact = name == kNames[k];
+      if (!f.name.empty() && (f.name == kNames[k] || (!exact && f.name < name))) continue;
+      std::error_code statError;
+      const fs::file_status st = it->status(statError);
+      f = {name, fs::exists(st) && !fs::is_directory(st)};
+    }
+  }
+  return {found[0].file, found[1].file, found[2].file || found[3].file};
+}
+
+}  // namespace
+
 // The packet's board is `dir` itself or the one above it (where a board keeps its network
 // directories), whichever nearer holds a board's configuration; `dir` for a packet on no
-// board.
+// board.  Each directory is listed once; its settings file is read only when it has one.
 common::BoardKind PacketBoardKind(const std::string& dir) {
-  for (const std::string& board : {dir, dir + "../"}) {
-    BoardSession s(board);
-    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT"))
-      return BoardKindOf(s).kind;
+  const char* forced = std::getenv(std::string(board::kBoardKindVariable).c_str());
+  if (forced && *forced) {
+    if (const auto kind = ForcedBoardKind()) return *kind;
   }
-  BoardSession s(dir);
-  return BoardKindOf(s).kind;
+  std::string boardDir = dir;
+  BoardFiles files = ListBoardFiles(dir);
+  if (!files.IsBoard()) {
+    const BoardFiles above = ListBoardFiles(dir + "../");
+    if (above.IsBoard()) {
+      boardDir = dir + "../";
+      files = above;
+    }
+  }
+  // A TORVA_BOARD_KIND of AUTO passes over the setting, as for the board commands.
+  if (!(forced && *forced) && files.settings) {
+    BoardSession s(boardDir);
+    if (const auto kind = common::KindNamedBy(BoardKindSetting(s))) return *kind;
+  }
+  return files.configJson ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
 }
 
 PacketSession::PacketSession(bool yes, bool echo)
