@@ -20,6 +20,10 @@
 namespace torva::pkt {
 namespace {
 
+// Texts are read and written in pieces of this size, so an item of any length takes
+// little memory; one of at most this size is read whole.
+constexpr size_t kTextPiece = size_t{256} << 10;
+
 // Where the text's head (a message's title and author, a named subtype) ends: 0 for none.
 size_t HeadLength(const packet::CurrentItem& item, std::string_view text) {
   const size_t head =
@@ -35,14 +39,225 @@ size_t HeadLength(const packet::CurrentItem& item, std::string_view text) {
   return head < text.size() ? head : 0;
 }
 
+// A text too long to read whole, `size` bytes of it readable.
+class LongText {
+ public:
+  LongText(ItemReader& reader, int64_t size) : r_(reader), size_(size) {}
+
+  // The same as HeadLength, the fields found piece by piece.
+  int64_t HeadLength() {
+    const packet::CurrentItem& item = r_.item();
+    if (!packet::HasMessageHead(item.mainType)) {
+      const int64_t named =
+          packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
+              ? item.textProperPosition - item.textPosition
+              : 0;
+      return named < size_ ? named : 0;
+    }
+    // A named subtype is cut at its first NUL or its 8 bytes, and the text is longer.
+    int64_t pos = item.mainType == 26 ? item.textProperPosition - item.textPosition : 0;
+    if (item.mainType == 7) pos = AfterNul(pos);
+    pos = AfterNul(pos);   // the title
+    pos = AfterCrLf(pos);  // the author
+    pos = AfterCrLf(pos);  // the date line
+    return pos < size_ ? pos : 0;
+  }
+
+  // Bytes [from, to) through `append`, in pieces that never part a CR from the LF after
+  // it, since the visible forms show the two as one line end.
+  void Write(Output& out, int64_t from, int64_t to,
+             void (*append)(std::string&, std::string_view)) {
+    while (from < to) {
+      std::string_view piece =
+          r_.TextPiece(from, static_cast<size_t>(std::min<int64_t>(to - from, kTextPiece)));
+      if (piece.empty()) return;
+      if (from + static_cast<int64_t>(piece.size()) < to && piece.size() > 1 &&
+          piece.back() == '\r')
+        piece.remove_suffix(1);
+      append(out.buffer(), piece);
+      out.Spill();
+      from += static_cast<int64_t>(piece.size());
+    }
+  }
+
+ private:
+  // After the first NUL from `pos`, or the end.
+  int64_t AfterNul(int64_t pos) {
+    while (pos < size_) {
+      const std::string_view piece = r_.TextPiece(pos, kTextPiece);
+      if (piece.empty()) break;
+      const size_t nul = piece.find('\0');
+      if (nul != std::string_view::npos) return pos + static_cast<int64_t>(nul) + 1;
+      pos += static_cast<int64_t>(piece.size());
+    }
+    return size_;
+  }
+  // After the first CR LF from `pos`, or the end; pieces overlap by a byte, so a pair
+  // that spans two is found.
+  int64_t AfterCrLf(int64_t pos) {
+    while (pos < size_) {
+      const std::string_view piece = r_.TextPiece(pos, kTextPiece);
+      const size_t crlf = piece.find("\r\n");
+      if (crlf != std::string_view::npos) return pos + static_cast<int64_t>(crlf) + 2;
+      if (piece.size() < 2 || pos + static_cast<int64_t>(piece.size()) >= size_) break;
+      pos += static_cast<int64_t>(piece.size()) - 1;
+    }
+    return size_;
+  }
+
+  ItemReader& r_;
+  int64_t size_;
+};
+
+// How many bytes of the current item's text can be read: its length, or less where the
+// file ends first.
+int64_t ReadableLength(ItemReader& r) {
+  const int64_t length = r.item().length;
+  if (length <= 0) return 0;
+  if (!r.TextPiece(length - 1, 1).empty()) return length;
+  int64_t size = 0;  // the file was cut short since it was scanned: counted by reading
+  for (std::string_view piece; !(piece = r.TextPiece(size, kTextPiece)).empty();)
+    size += static_cast<int64_t>(piece.size());
+  return size;
+}
+
+void AppendJsonText(std::string& out, std::string_view text) {
+  AppendJsonChars(out, text);
+}
+
+// The item as one compact JSON object, its text written in pieces.
+void WriteJsonItem(Output& out, ItemReader& reader) {
+  std::string& b = out.buffer();
+  b.push_back('{');
+  reader.AppendFields(b, true);
+  b += ",\"text\":\"";
+  const int64_t length = std::max<int32_t>(reader.item().length, 0);
+  if (length <= static_cast<int64_t>(kTextPiece))
+    AppendJsonChars(b, reader.Text());
+  else
+    LongText(reader, length).Write(out, 0, length, AppendJsonText);
+  out.buffer() += "\"}";
+}
+
+// Item n as dump gives it, its text in pieces.
+void WriteTextItem(Output& out, ItemReader& reader, int32_t n, const std::string& count) {
+  std::string& b = out.buffer();
+  b += "=== item ";
+  AppendNumber(b, n);
+  b += " of ";
+  b += count;
+  b += " ===\n";
+  reader.AppendFields(b, false);
+  b += "--- text (";
+  if (reader.item().length <= static_cast<int32_t>(kTextPiece)) {
+    const std::string_view text = reader.Text();
+    AppendNumber(b, static_cast<int64_t>(text.size()));
+    b += " bytes) ---\n";
+    // The fields of a message's head end in NUL and CR LF: shown as marks, they tell
+    // where a title ends and an author begins.
+    const size_t marked = HeadLength(reader.item(), text);
+    AppendMarked(b, text.substr(0, marked));
+    AppendVisible(b, text.substr(marked));
+  } else {
+    const int64_t size = ReadableLength(reader);
+    AppendNumber(b, size);
+    b += " bytes) ---\n";
+    LongText text(reader, size);
+    const int64_t marked = text.HeadLength();
+    text.Write(out, 0, marked, AppendMarked);
+    text.Write(out, marked, size, AppendVisible);
+  }
+  out.buffer().push_back('\n');
+}
+
+// The JSON forms, made while the scan walks the packet from the bytes it has just read.
+// An item's object stays in the buffer until the next item shows that recovery will not
+// replace it; one with a text too long to hold is written once that is known.
+class JsonDump {
+ public:
+  JsonDump(const DumpRequest& req, PacketSession& s, const std::string& name)
+      : req_(req), name_(name), reader_(s.packet) {}
+
+  void Indexed(int32_t n) {
+    if (n == held_) {
+      Back();
+    } else if (n == deferred_) {
+      deferred_ = 0;
+    } else {
+      WriteDeferred();
+      held_ = 0;
+      out_.Spill();  // every object in the buffer is final now
+    }
+    reader_.Read(n);
+    if (reader_.item().length > static_cast<int32_t>(kTextPiece)) {
+      deferred_ = n;
+      return;
+    }
+    held_ = n;
+    Begin();
+    WriteJsonItem(out_, reader_);
+    if (req_.jsonLines) out_.buffer().push_back('\n');
+  }
+
+  void Finish() {
+    WriteDeferred();
+    if (req_.json) Stream().Finish();
+    out_.Flush();
+  }
+
+ private:
+  ItemStream& Stream() {
+    if (!stream_) stream_.emplace(out_, JsonMembers{{"packet", JsonText(name_)}});
+    return *stream_;
+  }
+  // Where the next object begins, so that it can be taken back.
+  void Begin() {
+    if (req_.json) {
+      mark_ = Stream().Here();
+      Stream().Next();
+    } else {
+      mark_ = {out_.buffer().size(), false};
+    }
+  }
+  void Back() {
+    if (req_.json)
+      Stream().Back(mark_);
+    else
+      out_.buffer().resize(mark_.at);
+    held_ = 0;
+  }
+  void WriteDeferred() {
+    if (deferred_ == 0) return;
+    reader_.Read(deferred_);
+    deferred_ = 0;
+    Begin();
+    WriteJsonItem(out_, reader_);
+    if (req_.jsonLines) out_.buffer().push_back('\n');
+    out_.Spill();
+  }
+
+  const DumpRequest& req_;
+  std::string name_;
+  Output out_;
+  ItemReader reader_;
+  std::optional<ItemStream> stream_;
+  ItemStream::Mark mark_;
+  int32_t held_ = 0, deferred_ = 0;
+};
+
 int Dump(const DumpRequest& req) {
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, false);
+  if (req.json || req.jsonLines) {
+    JsonDump dump(req, s, file.name);
+    s.Load(file, LoadMode::ReadOnly, 0, [&](int32_t n) { dump.Indexed(n); });
+    dump.Finish();
+    return 0;
+  }
+  // Each item's heading names the count, which only the whole scan knows.
   s.Load(file, LoadMode::ReadOnly);
   Output out;
   ItemReader reader(s.packet);
-  std::optional<ItemStream> stream;
-  if (req.json) stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)}});
   const std::string count = std::to_string(s.packet.itemCount());
   progress::Step("Dumping " + file.name);
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
@@ -51,37 +266,9 @@ int Dump(const DumpRequest& req) {
       s.io.Tick();
     }
     reader.Read(n);
-    const std::string_view text = reader.Text();
-    if (req.json || req.jsonLines) {
-      std::string& b = req.json ? stream->Next() : out.buffer();
-      b.push_back('{');
-      reader.AppendFields(b, true);
-      b += ",\"text\":";
-      AppendJsonString(b, text);
-      b.push_back('}');
-      if (req.jsonLines) b.push_back('\n');
-      out.Spill();
-      continue;
-    }
-    std::string& b = out.buffer();
-    b += "=== item ";
-    AppendNumber(b, n);
-    b += " of ";
-    b += count;
-    b += " ===\n";
-    reader.AppendFields(b, false);
-    b += "--- text (";
-    AppendNumber(b, static_cast<int64_t>(text.size()));
-    b += " bytes) ---\n";
-    // The fields of a message's head end in NUL and CR LF: shown as marks, they tell
-    // where a title ends and an author begins.
-    const size_t marked = HeadLength(reader.item(), text);
-    AppendMarked(b, text.substr(0, marked));
-    AppendVisible(b, text.substr(marked));
-    b.push_back('\n');
+    WriteTextItem(out, reader, n, count);
     out.Spill();
   }
-  if (stream) stream->Finish();
   out.Flush();
   return 0;
 }

@@ -12,16 +12,42 @@
 namespace torva::pkt {
 
 const std::string& ItemReader::Name() {
-  scratch_ = p_.current();
+  const auto& c = p_.current();
+  // But for a new external item (whose name reads its record), a name is made of the
+  // types, the method, the subtype and whether mail has a sender: the last name stands
+  // while those stay, as they do for most items of a walk.
+  const bool sender = c.fromSystem != 0;
+  if (named_ && c.mainType != items::kNewExternalType && c.mainType == nameKey_.mainType &&
+      c.minorType == nameKey_.minorType && c.method == nameKey_.method &&
+      sender == nameSender_ && c.subtype == nameKey_.subtype)
+    return name_;
+  // Named on a copy of the fields a name reads, so the current values stay as read.
+  scratch_.number = c.number;
+  scratch_.mainType = c.mainType;
+  scratch_.minorType = c.minorType;
+  scratch_.method = c.method;
+  scratch_.fromSystem = c.fromSystem;
+  scratch_.toSystem = c.toSystem;
+  scratch_.fromUser = c.fromUser;
+  scratch_.subtype = c.subtype;
+  nameKey_ = scratch_;
+  nameSender_ = sender;
+  named_ = true;
   name_ = items::ItemName(p_, scratch_).name;
   return name_;
 }
 
 std::string_view ItemReader::Text() {
   const auto& c = p_.current();
-  if (c.length <= 0) return {};
-  text_.resize(static_cast<size_t>(c.length));
-  text_.resize(p_.ReadBytes(c.textPosition, text_.data(), text_.size()));
+  return TextPiece(0, c.length > 0 ? static_cast<size_t>(c.length) : 0);
+}
+
+std::string_view ItemReader::TextPiece(int64_t from, size_t count) {
+  const auto& c = p_.current();
+  if (from < 0 || from >= c.length) return {};
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), c.length - from));
+  text_.resize(count);
+  text_.resize(p_.ReadBytes(c.textPosition + from, text_.data(), text_.size()));
   return text_;
 }
 

@@ -28,6 +28,9 @@ class ItemReader {
   const std::string& Name();
   // The current item's text (CP437).
   std::string_view Text();
+  // At most `count` bytes of it from byte `from` (0-based): fewer at its end, or where
+  // the file ends first.  Valid until the next call.
+  std::string_view TextPiece(int64_t from, size_t count);
 
   // The fields of the item as `dump` and `scan --json` give them, in this order: the
   // members of a compact JSON object, or one "key: value" line each.
@@ -43,7 +46,8 @@ class ItemReader {
   packet::LoadedPacket& p_;
   packet::ItemWalk walk_;
   packet::ItemIndex entry_;
-  packet::CurrentItem scratch_;
+  packet::CurrentItem scratch_, nameKey_;  // nameKey_: the fields name_ was made of
+  bool named_ = false, nameSender_ = false;
   std::string name_, text_;
 };
 

@@ -130,8 +130,13 @@ const char* PlainRun(const char* p, const char* end) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view cp437) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  AppendJsonChars(out, cp437);
+  out.push_back('"');
+}
+
+void AppendJsonChars(std::string& out, std::string_view cp437) {
+  static constexpr char kHex[] = "0123456789abcdef";
   const char* p = cp437.data();
   const char* const end = p + cp437.size();
   while (p < end) {
@@ -171,7 +176,6 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
         }
     }
   }
-  out.push_back('"');
 }
 
 namespace {

@@ -44,6 +44,8 @@ class Output {
 
 // A JSON string holding the UTF-8 of CP437 text (control codes as they are, escaped).
 void AppendJsonString(std::string& out, std::string_view cp437);
+// The same without the quotes, for a string written in pieces: each byte stands alone.
+void AppendJsonChars(std::string& out, std::string_view cp437);
 void AppendNumber(std::string& out, int64_t value);
 void AppendJsonArray(std::string& out, std::span<const uint16_t> values);
 
