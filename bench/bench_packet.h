@@ -4,6 +4,7 @@
  * 2,000 bytes, one item in ten with a destination list, one in twenty deleted).
  * MailPacketFile: n mail items with a title, author and date and a body of a few lines,
  * some of them with heart and pipe colour codes, as an extraction takes them.
+ * LongItemPacketFile: one item of a 1 GiB text on a WWIV 5 board, mostly a hole.
  */
 #pragma once
 
@@ -115,6 +116,35 @@ inline void GenerateMail(const std::string& path, int n) {
 inline std::string MailPacketFile(int n) {
   const std::string path = BenchDir() + "M" + std::to_string(n) + ".NET";
   if (!fs::exists(path)) GenerateMail(path, n);
+  return path;
+}
+
+// A packet of one item of mail whose text is 1 GiB, on a WWIV 5 board (a directory with a
+// config.json), where a text may be that long: the message's head and first line, then
+// a hole, so the file takes almost no disk.
+inline std::string LongItemPacketFile() {
+  const std::string dir = BenchDir() + "wwiv5/";
+  const std::string path = dir + "LONG.NET";
+  if (fs::exists(path)) return path;
+  fs::create_directories(dir);
+  if (std::FILE* config = std::fopen((dir + "config.json").c_str(), "wb")) {
+    std::fputs("{}\n", config);
+    std::fclose(config);
+  }
+  constexpr int64_t kLength = int64_t{1} << 30;
+  const std::string head =
+      std::string("A long letter\0Sysop #1 @1\r\nSat Dec 25 12:00:00 2026\r\nDear all,\r\n", 53);
+  packet::ItemHeader h = demo::PacketBuilder::Header(2, 0, 1798200000u);
+  h.toSystem = 1;
+  h.toUser = 1;
+  h.length = static_cast<int32_t>(kLength);
+  const auto raw = h.Bytes();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) std::abort();
+  std::fwrite(raw.data(), 1, raw.size(), out);
+  std::fwrite(head.data(), 1, head.size(), out);
+  std::fclose(out);
+  fs::resize_file(path, raw.size() + static_cast<uint64_t>(kLength));
   return path;
 }
 

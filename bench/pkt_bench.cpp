@@ -4,7 +4,9 @@
  * scan --dry-run and scan --dry-run --json against check.  Standard output goes to a
  * pipe that is read and thrown away, as a reader would take it; each figure carries the
  * child's peak resident memory.  extract --header of 1,000,000 mail items
- * (MailPacketFile) is set against cat of that packet into a file.  Compare each command with its
+ * (MailPacketFile) is set against cat of that packet into a file.  The commands that
+ * read or write a text run on one item of a 1 GiB text (LongItemPacketFile) beside cat
+ * of it, for their peak memory.  Compare each command with its
  * floor from the same run (real time; they alternate with --benchmark_repetitions).
  *
  *   torva_pkt_bench [benchmark flags]
@@ -38,12 +40,13 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t& ac
   return pid;
 }
 
-// Waits for a child that must succeed; its peak RSS in KiB.
-long Reap(pid_t pid) {
+// Waits for a child that must succeed (or end with `alsoGood`); its peak RSS in KiB.
+long Reap(pid_t pid, int alsoGood = 0) {
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != alsoGood))
+    std::abort();
   return usage.ru_maxrss;
 }
 
@@ -57,7 +60,7 @@ long RunToFile(const std::vector<std::string>& args, const std::string& file) {
 }
 
 // Runs argv with standard output drained; the child's peak RSS in KiB.
-long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
+long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes, int alsoGood = 0) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) std::abort();
   posix_spawn_file_actions_t actions;
@@ -72,7 +75,7 @@ long RunDrained(const std::vector<std::string>& args, int64_t& outputBytes) {
   for (ssize_t got; (got = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0;)
     outputBytes += got;
   ::close(pipeFds[0]);
-  return Reap(pid);
+  return Reap(pid, alsoGood);
 }
 
 void BM_Command(benchmark::State& state, std::vector<std::string> args) {
@@ -105,6 +108,23 @@ void BM_Extract(benchmark::State& state) {
   state.counters["peakRssMiB"] = static_cast<double>(peak) / 1024.0;
 }
 
+// The commands on one item of a 1 GiB text against cat of its packet: the figure to read
+// is the peak memory, which stays that of a small packet.
+void BM_LongItem(benchmark::State& state, std::vector<std::string> args) {
+  const std::string packet = torva::bench::LongItemPacketFile();
+  const std::string out = torva::bench::BenchDir() + "long.txt";
+  for (auto& a : args) {
+    if (a == "PACKET") a = packet;
+    if (a == "OUT") a = out;
+  }
+  long peak = 0;
+  int64_t bytes = 0;
+  // A search that finds nothing ends with 1, as grep does.
+  for (auto _ : state) peak = std::max(peak, RunDrained(args, bytes, 1));
+  state.counters["peakRssMiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["outputMB"] = static_cast<double>(bytes) / 1e6;
+}
+
 }  // namespace
 
 BENCHMARK(BM_CatToFile)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -129,5 +149,20 @@ BENCHMARK_CAPTURE(BM_Command, scan_dry_run_json,
                   std::vector<std::string>{kPkt, "scan", "--dry-run", "--json"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+#define LONG_ITEM(name, ...)                                                 \
+  BENCHMARK_CAPTURE(BM_LongItem, name, std::vector<std::string>{__VA_ARGS__}) \
+      ->UseRealTime()                                                         \
+      ->Unit(benchmark::kMillisecond)                                         \
+      ->Iterations(1)
+LONG_ITEM(cat, "/bin/cat", "PACKET");
+LONG_ITEM(dump, kPkt, "dump", "PACKET");
+LONG_ITEM(dump_json, kPkt, "dump", "--json", "PACKET");
+LONG_ITEM(dump_json_lines, kPkt, "dump", "--json-lines", "PACKET");
+LONG_ITEM(show, kPkt, "show", "PACKET", "1");
+LONG_ITEM(show_json, kPkt, "show", "--json", "PACKET", "1");
+LONG_ITEM(extract, kPkt, "extract", "PACKET", "-o", "OUT", "--force");
+LONG_ITEM(extract_utf8, kPkt, "extract", "PACKET", "-o", "OUT", "--force", "--utf8");
+LONG_ITEM(search_text, kPkt, "search", "--text", "needle", "PACKET");
 
 BENCHMARK_MAIN();
