@@ -2,8 +2,8 @@
 # torva-pkt's outputs of texts longer than the pieces they are read and written in, on a
 # WWIV 5 board (where a text may have any length): dump, dump --json and --json-lines
 # give every byte once, a line end that spans two pieces as one, a message's head marked
-# however far it reaches; a long item that recovery then takes in with the junk after
-# it is dumped as recovery leaves it.
+# however far it reaches; show gives the text in each of its forms; a long item that
+# recovery then takes in with the junk after it is dumped as recovery leaves it.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 batch_setup
@@ -64,17 +64,31 @@ status "dump --json-lines" 0 "$bin" dump --json-lines "$work/net/P1.NET"
 python3 - "$work" <<'EOF' || fail "dump --json: texts or objects not as in the packet"
 import json, sys
 work = sys.argv[1]
-def cp437(s):
-    return s.encode("utf-8") if s.isascii() else None
 doc = json.load(open(f"{work}/json"))
 lines = [json.loads(l) for l in open(f"{work}/out")]
 assert doc["items"] == lines, "--json and --json-lines differ"
 for n in (1, 2, 3):
-    assert cp437(doc["items"][n - 1]["text"].replace("\u0000", "\0")) == \
-        open(f"{work}/text{n}", "rb").read(), f"item {n}"
+    assert doc["items"][n - 1]["text"].encode() == open(f"{work}/text{n}", "rb").read(), n
 EOF
 
-# 3. Junk too short for a placeholder after a long item: recovery makes the item and
+# 3. show: --raw gives the bytes, --json the text, the plain form the glyphs without
+# colour codes, a long text with codes in it too.
+python3 -c 'import sys; open(sys.argv[1], "wb").write(b"\x033red\x030 " * 40000 + b"end")' \
+  "$work/text4"
+{ item 2 "$work/text1"; item 2 "$work/text4"; } >"$work/net/P3.NET"
+status "show --raw" 0 "$bin" show --raw "$work/net/P3.NET" 1
+same "show --raw" "$work/out" "$work/text1"
+status "show --json" 0 "$bin" show --json "$work/net/P3.NET" 1
+python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))["text"].encode() == open(sys.argv[2], "rb").read()' \
+  "$work/out" "$work/text1" || fail "show --json: the text is not the item's"
+status "show" 0 "$bin" show "$work/net/P3.NET" 1
+python3 -c 'import sys; t = open(sys.argv[2], "rb").read(); assert open(sys.argv[1], "rb").read() == t.replace(b"\0", b" ").replace(b"\r\n", b"\n") + b"\n"' \
+  "$work/out" "$work/text1" || fail "show: not the text's glyphs"
+status "show, colour codes" 0 "$bin" show "$work/net/P3.NET" 2
+python3 -c 'import sys; assert open(sys.argv[1], "rb").read() == b"red " * 40000 + b"end\n"' \
+  "$work/out" || fail "show: colour codes of a long text not taken out"
+
+# 4. Junk too short for a placeholder after a long item: recovery makes the item and
 # the junk one deleted item, and that is what the dump gives.
 { item 2 "$work/text1"; printf 'JUNKJUNK'; item 2 "$work/text3"; } >"$work/net/P2.NET"
 status "dump --json, taken in" 0 "$bin" dump --json "$work/net/P2.NET"

@@ -20,10 +20,6 @@
 namespace torva::pkt {
 namespace {
 
-// Texts are read and written in pieces of this size, so an item of any length takes
-// little memory; one of at most this size is read whole.
-constexpr size_t kTextPiece = size_t{256} << 10;
-
 // Where the text's head (a message's title and author, a named subtype) ends: 0 for none.
 size_t HeadLength(const packet::CurrentItem& item, std::string_view text) {
   const size_t head =
@@ -37,88 +33,6 @@ size_t HeadLength(const packet::CurrentItem& item, std::string_view text) {
           : 0;
   // A head that runs to the end of the text is no head (a text without its NULs).
   return head < text.size() ? head : 0;
-}
-
-// A text too long to read whole, `size` bytes of it readable.
-class LongText {
- public:
-  LongText(ItemReader& reader, int64_t size) : r_(reader), size_(size) {}
-
-  // The same as HeadLength, the fields found piece by piece.
-  int64_t HeadLength() {
-    const packet::CurrentItem& item = r_.item();
-    if (!packet::HasMessageHead(item.mainType)) {
-      const int64_t named =
-          packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
-              ? item.textProperPosition - item.textPosition
-              : 0;
-      return named < size_ ? named : 0;
-    }
-    // A named subtype is cut at its first NUL or its 8 bytes, and the text is longer.
-    int64_t pos = item.mainType == 26 ? item.textProperPosition - item.textPosition : 0;
-    if (item.mainType == 7) pos = AfterNul(pos);
-    pos = AfterNul(pos);   // the title
-    pos = AfterCrLf(pos);  // the author
-    pos = AfterCrLf(pos);  // the date line
-    return pos < size_ ? pos : 0;
-  }
-
-  // Bytes [from, to) through `append`, in pieces that never part a CR from the LF after
-  // it, since the visible forms show the two as one line end.
-  void Write(Output& out, int64_t from, int64_t to,
-             void (*append)(std::string&, std::string_view)) {
-    while (from < to) {
-      std::string_view piece =
-          r_.TextPiece(from, static_cast<size_t>(std::min<int64_t>(to - from, kTextPiece)));
-      if (piece.empty()) return;
-      if (from + static_cast<int64_t>(piece.size()) < to && piece.size() > 1 &&
-          piece.back() == '\r')
-        piece.remove_suffix(1);
-      append(out.buffer(), piece);
-      out.Spill();
-      from += static_cast<int64_t>(piece.size());
-    }
-  }
-
- private:
-  // After the first NUL from `pos`, or the end.
-  int64_t AfterNul(int64_t pos) {
-    while (pos < size_) {
-      const std::string_view piece = r_.TextPiece(pos, kTextPiece);
-      if (piece.empty()) break;
-      const size_t nul = piece.find('\0');
-      if (nul != std::string_view::npos) return pos + static_cast<int64_t>(nul) + 1;
-      pos += static_cast<int64_t>(piece.size());
-    }
-    return size_;
-  }
-  // After the first CR LF from `pos`, or the end; pieces overlap by a byte, so a pair
-  // that spans two is found.
-  int64_t AfterCrLf(int64_t pos) {
-    while (pos < size_) {
-      const std::string_view piece = r_.TextPiece(pos, kTextPiece);
-      const size_t crlf = piece.find("\r\n");
-      if (crlf != std::string_view::npos) return pos + static_cast<int64_t>(crlf) + 2;
-      if (piece.size() < 2 || pos + static_cast<int64_t>(piece.size()) >= size_) break;
-      pos += static_cast<int64_t>(piece.size()) - 1;
-    }
-    return size_;
-  }
-
-  ItemReader& r_;
-  int64_t size_;
-};
-
-// How many bytes of the current item's text can be read: its length, or less where the
-// file ends first.
-int64_t ReadableLength(ItemReader& r) {
-  const int64_t length = r.item().length;
-  if (length <= 0) return 0;
-  if (!r.TextPiece(length - 1, 1).empty()) return length;
-  int64_t size = 0;  // the file was cut short since it was scanned: counted by reading
-  for (std::string_view piece; !(piece = r.TextPiece(size, kTextPiece)).empty();)
-    size += static_cast<int64_t>(piece.size());
-  return size;
 }
 
 void AppendJsonText(std::string& out, std::string_view text) {

@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "items/item_names.h"
 #include "output.h"
+#include "packet/packet_format.h"
 
 namespace torva::pkt {
 
@@ -229,6 +230,85 @@ void AppendItemLine(std::string& out, ItemReader& reader, int32_t n, bool json) 
     AppendPickerLine(out, reader);
   }
   out.push_back('\n');
+}
+
+int64_t LongText::HeadLength() {
+  const packet::CurrentItem& item = r_.item();
+  if (!packet::HasMessageHead(item.mainType)) {
+    const int64_t named =
+        packet::SubtypeSourceOf(item.mainType, item.minorType) == packet::SubtypeSource::Named
+            ? item.textProperPosition - item.textPosition
+            : 0;
+    return named < size_ ? named : 0;
+  }
+  // A named subtype is cut at its first NUL or its 8 bytes, and the text is longer.
+  int64_t pos = item.mainType == 26 ? item.textProperPosition - item.textPosition : 0;
+  if (item.mainType == 7) pos = AfterNul(pos);
+  pos = AfterNul(pos);   // the title
+  pos = AfterCrLf(pos);  // the author
+  pos = AfterCrLf(pos);  // the date line
+  return pos < size_ ? pos : 0;
+}
+
+void LongText::Write(Output& out, int64_t from, int64_t to,
+                     void (*append)(std::string&, std::string_view)) {
+  while (from < to) {
+    std::string_view piece =
+        r_.TextPiece(from, static_cast<size_t>(std::min<int64_t>(to - from, kTextPiece)));
+    if (piece.empty()) return;
+    if (from + static_cast<int64_t>(piece.size()) < to && piece.size() > 1 &&
+        piece.back() == '\r')
+      piece.remove_suffix(1);
+    append(out.buffer(), piece);
+    out.Spill();
+    from += static_cast<int64_t>(piece.size());
+  }
+}
+
+bool LongText::Holds(int64_t from, int64_t to, std::string_view bytes) {
+  while (from < to) {
+    const std::string_view piece =
+        r_.TextPiece(from, static_cast<size_t>(std::min<int64_t>(to - from, kTextPiece)));
+    if (piece.empty()) return false;
+    if (piece.find_first_of(bytes) != std::string_view::npos) return true;
+    from += static_cast<int64_t>(piece.size());
+  }
+  return false;
+}
+
+// After the first NUL from `pos`, or the end.
+int64_t LongText::AfterNul(int64_t pos) {
+  while (pos < size_) {
+    const std::string_view piece = r_.TextPiece(pos, kTextPiece);
+    if (piece.empty()) break;
+    const size_t nul = piece.find('\0');
+    if (nul != std::string_view::npos) return pos + static_cast<int64_t>(nul) + 1;
+    pos += static_cast<int64_t>(piece.size());
+  }
+  return size_;
+}
+
+// After the first CR LF from `pos`, or the end; pieces overlap by a byte, so a pair that
+// spans two is found.
+int64_t LongText::AfterCrLf(int64_t pos) {
+  while (pos < size_) {
+    const std::string_view piece = r_.TextPiece(pos, kTextPiece);
+    const size_t crlf = piece.find("\r\n");
+    if (crlf != std::string_view::npos) return pos + static_cast<int64_t>(crlf) + 2;
+    if (piece.size() < 2 || pos + static_cast<int64_t>(piece.size()) >= size_) break;
+    pos += static_cast<int64_t>(piece.size()) - 1;
+  }
+  return size_;
+}
+
+int64_t ReadableLength(ItemReader& r) {
+  const int64_t length = r.item().length;
+  if (length <= 0) return 0;
+  if (!r.TextPiece(length - 1, 1).empty()) return length;
+  int64_t size = 0;  // the file was cut short since it was scanned: counted by reading
+  for (std::string_view piece; !(piece = r.TextPiece(size, kTextPiece)).empty();)
+    size += static_cast<int64_t>(piece.size());
+  return size;
 }
 
 }  // namespace torva::pkt

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "output.h"
 #include "packet/scan.h"
 
 namespace torva::pkt {
@@ -54,5 +55,38 @@ class ItemReader {
 // Item n's line, ended by a newline, appended to out: the item picker's columns, or with
 // `json` the item's object as scan --json gives it.
 void AppendItemLine(std::string& out, ItemReader& reader, int32_t n, bool json);
+
+// Texts are read and written in pieces of this size, so an item of any length takes
+// little memory; one of at most this size is read whole.
+inline constexpr size_t kTextPiece = size_t{256} << 10;
+
+// The current item's text when it is too long to read whole, `size` bytes of it readable.
+class LongText {
+ public:
+  LongText(ItemReader& reader, int64_t size) : r_(reader), size_(size) {}
+
+  // Where a message's head (or a named subtype) ends, 0 for none: the same as reading
+  // the whole text, the fields found piece by piece.
+  int64_t HeadLength();
+
+  // Bytes [from, to) through `append`, in pieces that never part a CR from the LF after
+  // it, since the visible forms show the two as one line end.
+  void Write(Output& out, int64_t from, int64_t to,
+             void (*append)(std::string&, std::string_view));
+
+  // Whether a byte of [from, to) is one of `bytes`.
+  bool Holds(int64_t from, int64_t to, std::string_view bytes);
+
+ private:
+  int64_t AfterNul(int64_t pos);
+  int64_t AfterCrLf(int64_t pos);
+
+  ItemReader& r_;
+  int64_t size_;
+};
+
+// How many bytes of the current item's text can be read: its length, or less where the
+// file ends first.
+int64_t ReadableLength(ItemReader& r);
 
 }  // namespace torva::pkt

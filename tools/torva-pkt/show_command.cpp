@@ -21,6 +21,46 @@
 namespace torva::pkt {
 namespace {
 
+void AppendRecord(PacketSession& s, std::string& b) {
+  if (const auto record = items::ReadExtRecord(s.packet)) {
+    b += ",\"record\":";
+    b += RecordJsonText(*record);
+  }
+}
+
+void AppendRaw(std::string& out, std::string_view bytes) {
+  out.append(bytes);
+}
+
+void AppendJsonText(std::string& out, std::string_view text) {
+  AppendJsonChars(out, text);
+}
+
+// A text too long to read whole, written in pieces: false for one whose colour codes
+// the plain form must take out, which is then read whole.
+bool ShowLong(const ShowRequest& req, PacketSession& s, Output& out, ItemReader& reader) {
+  const int64_t size = ReadableLength(reader);
+  LongText text(reader, size);
+  if (!req.json && !req.raw && text.Holds(0, size, "\x03|")) return false;
+  if (req.json) {
+    std::string& b = out.buffer();
+    b.push_back('{');
+    reader.AppendFields(b, true);
+    b += ",\"text\":\"";
+    text.Write(out, 0, size, AppendJsonText);
+    out.buffer().push_back('"');
+    AppendRecord(s, out.buffer());
+    out.buffer() += "}\n";
+  } else if (req.raw) {
+    // Bytes as they are: a CR kept back from the end of a piece changes nothing.
+    text.Write(out, 0, size, AppendRaw);
+  } else {
+    text.Write(out, 0, size, AppendVisible);
+    if (size > 0 && reader.TextPiece(size - 1, 1) != "\n") out << "\n";
+  }
+  return true;
+}
+
 int Show(const ShowRequest& req) {
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, false);
@@ -33,6 +73,10 @@ int Show(const ShowRequest& req) {
   Output out;
   ItemReader reader(s.packet);
   reader.Read(req.number);
+  if (reader.item().length > static_cast<int32_t>(kTextPiece) && ShowLong(req, s, out, reader)) {
+    out.Flush();
+    return 0;
+  }
   const std::string_view text = reader.Text();
   if (req.json) {
     // One object as dump --json gives each item, with the record of a special item.
@@ -41,10 +85,7 @@ int Show(const ShowRequest& req) {
     reader.AppendFields(b, true);
     b += ",\"text\":";
     AppendJsonString(b, text);
-    if (const auto record = items::ReadExtRecord(s.packet)) {
-      b += ",\"record\":";
-      b += RecordJsonText(*record);
-    }
+    AppendRecord(s, b);
     b += "}\n";
   } else if (req.raw) {
     out << text;
