@@ -179,25 +179,27 @@ Match Matcher::IsMatch(packet::LoadedPacket& packet, int32_t n) {
                                                                                 : Match::No;
 }
 
+bool Matcher::Matches(packet::LoadedPacket& packet, int32_t n) {
+  PacketBytes bytes(packet);
+  const int64_t position = packet.Entry(n).position;
+  const packet::ItemHeader h = packet.ReadHeader(position);
+  const size_t listBytes = h.listLength > 0 ? 2 * static_cast<size_t>(h.listLength) : 0;
+  list_.resize(listBytes);
+  if (listBytes > 0 && form_.toSet == kSet)
+    packet.ReadBytes(position + packet::kItemHeaderSize, list_.data(), listBytes);
+  return Test(h, list_, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
+              bytes, packet.boardKind());
+}
+
 bool Matcher::ForEachMatch(packet::LoadedPacket& packet,
                            const std::function<void(int32_t)>& found) {
   if (!packet.loaded()) return false;
   // The walk maps the packet, and the packet's own reads see a dry run's repairs.
   const packet::ItemWalk walk(packet);
-  PacketBytes bytes(packet);
-  std::vector<uint8_t> list;
   try {
     for (int32_t n = 1; n <= packet.itemCount(); ++n) {
       if (n % kTickEvery == 0) packet.io().Tick();
-      const int64_t position = packet.Entry(n).position;
-      const packet::ItemHeader h = packet.ReadHeader(position);
-      const size_t listBytes = h.listLength > 0 ? 2 * static_cast<size_t>(h.listLength) : 0;
-      list.resize(listBytes);
-      if (listBytes > 0 && form_.toSet == kSet)
-        packet.ReadBytes(position + packet::kItemHeaderSize, list.data(), listBytes);
-      if (Test(h, list, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes), bytes,
-               packet.boardKind()))
-        found(n);
+      if (Matches(packet, n)) found(n);
     }
   } catch (const common::RunError& e) {
     packet.io().ReportError(e.number(), "IsMatch");

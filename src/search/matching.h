@@ -58,6 +58,9 @@ class Matcher {
   // a block at a time), calling found(n) for each match; false when the packet cannot be
   // read.  The abort check (UserIo::Tick) runs every few thousand items.
   bool ForEachMatch(packet::LoadedPacket& packet, const std::function<void(int32_t)>& found);
+  // The test ForEachMatch makes of item n, as its index entry and the packet's reads
+  // give it (so also while the scan indexes it); common::RunError when it cannot be read.
+  bool Matches(packet::LoadedPacket& packet, int32_t n);
 
   const SearchForm& form() const { return form_; }
 
@@ -69,6 +72,7 @@ class Matcher {
   uint32_t now_;
   int required_;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> list_;  // Matches' destination list, kept from item to item
 };
 
 // IsMatch of the program: item n of the loaded packet against the form, ages seen at
