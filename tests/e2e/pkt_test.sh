@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # torva-pkt's packet commands on small packets built here byte by byte: check's exit
-# status, scan --json with and without --dry-run, dump, show and rewrite --delete, and
-# the one-line errors for bad arguments, missing, locked and unreadable files.
+# status, scan --json with and without --dry-run, dump, show and rewrite --delete, the
+# one-line errors for bad arguments, missing, locked and unreadable files, and what is
+# listed while the scan reads a packet that recovery changes.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 lockpid=
@@ -185,5 +186,15 @@ kill "$lockpid" 2>/dev/null
 wait "$lockpid" 2>/dev/null
 lockpid=
 same "rewrite locked" "$work/net/P1.NET" "$work/before"
+
+# 7. Made while the scan reads: junk too short for a placeholder after the first item
+# makes recovery delete it, so it is matched and dumped as the deleted item it becomes.
+{ cat "$work/item1"; printf 'JUNK'; cat "$work/item3"; } >"$work/net/P5.NET"
+status "search, not mail" 0 "$bin" search --main-type 2 --json "$work/net/P5.NET"
+python3 -c 'import json, sys; assert [i["number"] for i in json.load(open(sys.argv[1]))["items"]] == [2]' \
+  "$work/out" || fail "search, not mail: the deleted item is listed as mail"
+status "dump --json-lines, taken in" 0 "$bin" dump --json-lines "$work/net/P5.NET"
+python3 -c 'import json, sys; i = [json.loads(l) for l in open(sys.argv[1])]; assert len(i) == 2 and i[0]["deleted"] and i[0]["text"].endswith("JUNK")' \
+  "$work/out" || fail "dump --json-lines, taken in: not as recovery leaves it"
 
 batch_done "pkt e2e"
