@@ -56,6 +56,141 @@ struct Scratch {
   ItemFacts facts;
 };
 
+// Texts longer than this are read and written in pieces of kPiece, so an item of any
+// length takes little memory.
+constexpr int64_t kWholeText = int64_t{1} << 20;
+constexpr size_t kPiece = size_t{256} << 10;
+
+// An item whose text is too long to read whole, made and written a piece at a time: the
+// head read from the text's first kWholeText bytes, then the body's lines.
+class LongItem {
+ public:
+  enum class Outcome { Written, BadFormat, Whole };
+
+  LongItem(packet::LoadedPacket& packet, OutputFile& out, const RangeHooks& hooks,
+           Scratch& scratch)
+      : packet_(packet), out_(out), hooks_(hooks), text_(scratch.text) {
+    const packet::CurrentItem& c = packet.current();
+    start_ = c.textProperPosition;
+    size_ = c.length - (c.textProperPosition - c.textPosition);
+  }
+
+  // Whole: the head runs past the bytes read for it, and the text is to be read whole.
+  Outcome Write(const ItemFacts& facts, const Options& options) {
+    size_ = Readable();
+    const std::string head(Piece(0, static_cast<size_t>(std::min(size_, kWholeText))));
+    size_t bodyStart = 0;
+    if (!HeadFits(facts, head, bodyStart))
+      return static_cast<int64_t>(head.size()) == size_ ? Outcome::BadFormat : Outcome::Whole;
+    if (options.header) AppendHeader(chunk_, facts, head);
+    BodyWriter body(options);
+    for (int64_t pos = static_cast<int64_t>(bodyStart); pos < size_;) {
+      const std::string_view piece = Piece(pos, kPiece);
+      if (piece.empty()) break;
+      const size_t whole = WholeLines(piece, pos + static_cast<int64_t>(piece.size()) >= size_);
+      if (whole > 0) {
+        body.Lines(chunk_, piece.substr(0, whole));
+        pos += static_cast<int64_t>(whole);
+      } else {
+        pos = LongLine(body, pos);
+      }
+      Emit();
+    }
+    body.End(chunk_);
+    Emit();
+    if (hooks_.encode) Encode(true);
+    out_.EndItem();
+    return Outcome::Written;
+  }
+
+ private:
+  // Bytes of the text from `from`, at most `count`; fewer at its end.
+  std::string_view Piece(int64_t from, size_t count) {
+    count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - from));
+    text_.resize(count);
+    text_.resize(packet_.ReadBytes(start_ + from, text_.data(), count));
+    return text_;
+  }
+  // The text's length, or less where the file ends first.
+  int64_t Readable() {
+    if (!Piece(size_ - 1, 1).empty()) return size_;
+    int64_t size = 0;
+    for (std::string_view p; !(p = Piece(size, kPiece)).empty();)
+      size += static_cast<int64_t>(p.size());
+    return size;
+  }
+  // How much of the piece is whole lines: up to the last line end whose LF cannot be in
+  // the next piece, or all of it at the end of the text.
+  static size_t WholeLines(std::string_view piece, bool last) {
+    if (last) return piece.size();
+    if (piece.size() < 2) return 0;
+    const size_t cr = piece.find_last_of('\r', piece.size() - 2);
+    if (cr == std::string_view::npos) return 0;
+    return cr + (piece[cr + 1] == '\n' ? 2 : 1);
+  }
+  // A line longer than a piece from `pos`; where the next line starts.  Plain, it goes
+  // out piece by piece; one with something to change in it is read whole.
+  int64_t LongLine(BodyWriter& body, int64_t pos) {
+    const std::string_view first = Piece(pos, 1);
+    bool plain = !first.empty() && BodyWriter::PlainStart(first[0]);
+    int64_t end = pos;
+    for (;;) {
+      const std::string_view piece = Piece(end, kPiece);
+      if (piece.empty()) break;
+      const size_t cr = piece.find('\r');
+      plain = plain && BodyWriter::Plain(piece.substr(0, cr));
+      if (cr != std::string_view::npos) {
+        end += static_cast<int64_t>(cr);
+        break;
+      }
+      end += static_cast<int64_t>(piece.size());
+    }
+    int64_t next = end;
+    if (end < size_) next += Piece(end, 2) == "\r\n" ? 2 : 1;
+    if (!plain) {
+      std::string line(Piece(pos, static_cast<size_t>(next - pos)));
+      body.Lines(chunk_, line);
+      return next;
+    }
+    for (int64_t at = pos; at < next;) {
+      const std::string_view piece =
+          Piece(at, static_cast<size_t>(std::min<int64_t>(next - at, kPiece)));
+      if (piece.empty()) break;
+      body.PlainPiece(chunk_, piece);
+      at += static_cast<int64_t>(piece.size());
+      Emit();
+    }
+    return next;
+  }
+  // What is made so far, into the output (encoded first when asked).
+  void Emit() {
+    if (hooks_.encode) {
+      pending_ += chunk_;
+      if (pending_.size() >= kPiece) Encode(false);
+    } else {
+      out_.ItemBuffer() += chunk_;
+      out_.SpillPart();
+    }
+    chunk_.clear();
+  }
+  // The pending bytes encoded, but for the CRs at their end, whose LF may come next.
+  void Encode(bool last) {
+    size_t cut = pending_.size();
+    if (!last)
+      while (cut > 0 && pending_[cut - 1] == '\r') --cut;
+    out_.ItemBuffer() += hooks_.encode(pending_.substr(0, cut));
+    pending_.erase(0, cut);
+    out_.SpillPart();
+  }
+
+  packet::LoadedPacket& packet_;
+  OutputFile& out_;
+  const RangeHooks& hooks_;
+  std::string& text_;
+  std::string chunk_, pending_;
+  int64_t start_ = 0, size_ = 0;
+};
+
 // Item i: false when it was passed over.
 bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const Options& options,
                 const RangeHooks& hooks, Scratch& scratch) {
@@ -68,6 +203,19 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
     if (!packet.GetItem(i)) return false;
   }
   SetFacts(scratch.facts, packet.current(), packet.itemCount());
+  const packet::CurrentItem& item = packet.current();
+  if (item.length - (item.textProperPosition - item.textPosition) > kWholeText &&
+      !options.forceLf) {
+    switch (LongItem(packet, out, hooks, scratch).Write(scratch.facts, options)) {
+      case LongItem::Outcome::Written:
+        return true;
+      case LongItem::Outcome::BadFormat:
+        if (hooks.badFormat) hooks.badFormat(i);
+        return false;
+      case LongItem::Outcome::Whole:
+        break;
+    }
+  }
   // Made straight into the output's buffer unless it is to be encoded first.
   std::string& bytes = hooks.encode ? scratch.bytes : out.ItemBuffer();
   const size_t start = hooks.encode ? 0 : bytes.size();
@@ -102,7 +250,7 @@ OutputFile::~OutputFile() {
 OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
   Abandon();
   mode_ = mode;
-  written_ = 0;
+  written_ = wholeEnd_ = 0;
   wholeItems_ = 0;
   filling_.Clear();
   refusedKind_ = {};
@@ -121,7 +269,7 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
     if (guard != OpenOutcome::Opened) return guard;
   }
   if (mode == WriteMode::Append && exists) {
-    written_ = old.st_size;
+    written_ = wholeEnd_ = old.st_size;
     return OpenOutcome::Opened;
   }
   if (file_) files_.FClose(file_);
@@ -190,6 +338,10 @@ void OutputFile::EndItem() {
   if (filling_.bytes.size() >= kBufferSize) Hand();
 }
 
+void OutputFile::SpillPart() {
+  if (filling_.bytes.size() >= kBufferSize) Hand();
+}
+
 void OutputFile::Flush() {
   if (file_ <= 0) throw common::RunError(52);
   if (!filling_.bytes.empty()) Hand();
@@ -218,6 +370,7 @@ void OutputFile::Wait() {
     error = writeErrno_;
     writeErrno_ = 0;
     if (error == 0) {
+      if (!writing_.ends.empty()) wholeEnd_ = written_ + static_cast<int64_t>(writing_.ends.back());
       written_ += static_cast<int64_t>(writing_.bytes.size());
       wholeItems_ += static_cast<int64_t>(writing_.ends.size());
       writing_.Clear();
@@ -236,6 +389,7 @@ void OutputFile::Salvage(int error) {
     for (const size_t end : writing_.ends) {
       files_.Write(file_, written_ + 1, writing_.bytes.data() + start, end - start);
       written_ += static_cast<int64_t>(end - start);
+      wholeEnd_ = written_;
       ++wholeItems_;
       start = end;
     }
@@ -246,6 +400,7 @@ void OutputFile::Salvage(int error) {
       // The write's own failure is the one to report.
     }
   }
+  CutToWhole();
   writing_.Clear();
   filling_.Clear();
   throw common::RunError(common::ErrnoToError(error));
@@ -305,13 +460,26 @@ void OutputFile::Commit() {
   file_ = 0;
 }
 
+// Takes off the part of an item that was written before the item failed.
+void OutputFile::CutToWhole() {
+  if (written_ == wholeEnd_) return;
+  try {
+    files_.Truncate(file_, wholeEnd_);
+    written_ = wholeEnd_;
+  } catch (const common::RunError&) {
+    // The failure that ended the item is the one to report.
+  }
+}
+
 void OutputFile::Abandon() {
   if (file_ > 0 && mode_ == WriteMode::Append) {
+    filling_.bytes.resize(filling_.ends.empty() ? 0 : filling_.ends.back());
     try {
       Flush();
     } catch (const common::RunError&) {
       // Whole items only stay; the failure was or will be reported by the caller.
     }
+    CutToWhole();
   }
   StopWriter();
   filling_.Clear();

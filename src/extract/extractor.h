@@ -14,7 +14,8 @@
  *     cancelled extraction leaves no empty file behind.
  *   - Append adds to the file itself; a failed write is cut back to the last whole item,
  *     so what was there before and every item written whole stay (a failed buffer is
- *     written again item by item, so that as many whole items as fit are kept).
+ *     written again item by item, so that as many whole items as fit are kept; the part
+ *     of an item too long to hold that was written already is cut off).
  * Either way a file that already exists is first opened for writing (with the viewer's
  * locks) and refused when its first 24 bytes are an item header: it is a packet.  The
  * target is a regular file or a new name; a link is followed to the file it names.
@@ -77,6 +78,9 @@ class OutputFile {
   // The same made in place: the item is appended to ItemBuffer(), then EndItem() takes it.
   std::string& ItemBuffer();
   void EndItem();
+  // A full buffer is written before its item is whole (an item too long to hold); an
+  // item that then fails or is given up is cut off again, so the file holds whole items.
+  void SpillPart();
   // Writes the buffer; the same failure as Write.
   void Flush();
   // Items written whole into the file since Open.
@@ -107,6 +111,7 @@ class OutputFile {
   // Waits for the writer thread's chunk; on its failure keeps what fits and throws.
   void Wait();
   void Salvage(int error);
+  void CutToWhole();
   void StopWriter();
   void WriterLoop();
 
@@ -117,7 +122,8 @@ class OutputFile {
   int file_ = 0;
   std::string targetHost_;
   files::SafeReplace work_;  // Overwrite: the work file, file_ its numbered duplicate
-  int64_t written_ = 0;      // bytes of whole items in the file (append: from its start)
+  int64_t written_ = 0;      // bytes in the file (append: from its start)
+  int64_t wholeEnd_ = 0;     // where its last whole item ends
   int64_t wholeItems_ = 0;
   Chunk filling_;  // items not yet handed to the writer
   // Shared with the writer thread, under mutex_: the chunk it writes at written_.
@@ -136,7 +142,8 @@ struct RangeHooks {
   std::function<bool(int32_t item)> matches;    // "only matching"; empty: every item
   std::function<bool(int32_t item)> confirm;    // "Extract this item?"; empty: no question
   std::function<void(int32_t item)> badFormat;  // the item's text is not properly formatted
-  // Turns an item's CP437 bytes into what the file takes; empty: unchanged.
+  // Turns an item's CP437 bytes into what the file takes; empty: unchanged.  A long
+  // item's bytes come in pieces, each cut after a byte that is no CR.
   std::function<std::string(std::string bytes)> encode;
 };
 

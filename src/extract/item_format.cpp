@@ -109,9 +109,9 @@ bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& op
   return optional;
 }
 
-void AppendBodyLines(std::string& out, std::string_view body, const Options& options) {
-  std::string line;
-  bool lastAnsi = false;
+}  // namespace
+
+void BodyWriter::Lines(std::string& out, std::string_view body) {
   while (!body.empty()) {
     const size_t end = std::min(body.find(kCr), body.size());
     const size_t length = end == body.size()                              ? end
@@ -124,14 +124,40 @@ void AppendBodyLines(std::string& out, std::string_view body, const Options& opt
     body.remove_prefix(length);
     if (marks == 0 && raw[0] != kOptional && raw[0] != kCentre) {
       out += raw;
-      lastAnsi = false;
+      lastAnsi_ = false;
       continue;
     }
-    lastAnsi = (marks & kEscBit) && IsAnsiLine(raw);
-    const bool optional = CleanLine(raw, lastAnsi, marks, options, line);
-    if (!optional || options.optionalLines) out += line;
+    lastAnsi_ = (marks & kEscBit) && IsAnsiLine(raw);
+    const bool optional = CleanLine(raw, lastAnsi_, marks, options_, line_);
+    if (!optional || options_.optionalLines) out += line_;
   }
-  if (!lastAnsi) out += "\r\n";
+}
+
+void BodyWriter::PlainPiece(std::string& out, std::string_view bytes) {
+  out += bytes;
+  lastAnsi_ = false;
+}
+
+bool BodyWriter::Plain(std::string_view bytes) {
+  uint8_t marks = 0;
+  for (const char c : bytes) marks |= kSpecial[static_cast<uint8_t>(c)];
+  return marks == 0;
+}
+
+bool BodyWriter::PlainStart(char first) {
+  return first != kOptional && first != kCentre;
+}
+
+void BodyWriter::End(std::string& out) const {
+  if (!lastAnsi_) out += "\r\n";
+}
+
+namespace {
+
+void AppendBodyLines(std::string& out, std::string_view body, const Options& options) {
+  BodyWriter writer(options);
+  writer.Lines(out, body);
+  writer.End(out);
 }
 
 struct Head {
@@ -233,6 +259,18 @@ std::string BodyLines(std::string_view body, const Options& options) {
   std::string out;
   AppendBodyLines(out, body, options);
   return out;
+}
+
+bool HeadFits(const ItemFacts& item, std::string_view text, size_t& bodyStart) {
+  Head head;
+  if (!ReadHead(item, text, false, head)) return false;
+  bodyStart = head.bodyStart;
+  return true;
+}
+
+void AppendHeader(std::string& out, const ItemFacts& item, std::string_view text) {
+  Head head;
+  if (ReadHead(item, text, true, head)) AppendHeaderBlock(out, item, head);
 }
 
 bool AppendItem(std::string& out, const ItemFacts& item, std::string_view text,

@@ -53,6 +53,32 @@ std::string ForceLf(std::string_view text);
 // The body written line by line under the options, with the final CR LF when due.
 std::string BodyLines(std::string_view body, const Options& options);
 
+// The same for a body read in pieces: Lines takes whole lines (each ended by its CR, CR
+// LF, or the end of the body), End adds the final CR LF when due.  A line too long to
+// hold that is Plain, from a PlainStart, goes out as its bytes through PlainPiece.
+class BodyWriter {
+ public:
+  explicit BodyWriter(const Options& options) : options_(options) {}
+  void Lines(std::string& out, std::string_view lines);
+  void PlainPiece(std::string& out, std::string_view bytes);
+  void End(std::string& out) const;
+  // Whether bytes of a line (its line end left out) give it nothing to do but a copy.
+  static bool Plain(std::string_view bytes);
+  static bool PlainStart(char first);
+
+ private:
+  const Options& options_;
+  std::string line_;
+  bool lastAnsi_ = false;
+};
+
+// Whether a text's head (the subtype name already passed) holds its fields: the same
+// test as AppendItem's, with `bodyStart` where the body begins.
+bool HeadFits(const ItemFacts& item, std::string_view text, size_t& bodyStart);
+// The header block of an item whose head is in `text`, appended to `out` (only after
+// HeadFits).
+void AppendHeader(std::string& out, const ItemFacts& item, std::string_view text);
+
 // The bytes of one item; `text` is the item's text after a main type 26 subtype name
 // and its NUL.  Nothing when the text is not properly formatted.
 std::optional<std::string> FormatItem(const ItemFacts& item, std::string_view text,

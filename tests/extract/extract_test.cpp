@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -211,6 +212,62 @@ TEST_F(ExtractTest, ForceLfReachesEveryCrOfALongText) {
   const std::string out = Body(body, lf);
   EXPECT_EQ(out.find("\r0"), std::string::npos);
   EXPECT_EQ(out.size(), body.size() * 12 / 11 + 2);
+}
+
+// Texts above a MiB are made a piece at a time: what they give must be what the whole
+// text gives, for every kind of line, a line end across two pieces, lines longer than a
+// piece with and without something to change, under each option and through an encoder.
+TEST_F(ExtractTest, ALongTextGivesWhatItGivesReadWhole) {
+  std::string body;
+  const std::string lines[] = {
+      "plain line\r\n",
+      "\x04" "1optional\r\n",
+      "\x02" "centred\r\n",
+      "A\x03" "1B|12C\r\n",
+      "\x1b[1mansi\x03" "1\r\n",
+      "hard\x01\r\n",
+      "lone\rCR\r\n",
+  };
+  for (int i = 0; body.size() < (size_t{1} << 20); ++i) body += lines[i % 7];
+  body += std::string(300000, 'p') + "\r\n";                   // a long plain line
+  body += "|1" + std::string(300000, 'c') + "\x03" "2x\r\n";  // a long line with codes
+  for (int i = 0; body.size() < (size_t{5} << 19); ++i) body += lines[i % 7];
+  const std::string text = kHead + body + "end";
+  packet::ScanOptions wwiv5;
+  wwiv5.boardKind = common::BoardKind::Wwiv5;
+  PacketBuilder b;
+  b.AddItem(Mail(), text);
+  Write(b);
+  ASSERT_TRUE(Load(wwiv5));
+  Options header, all;
+  header.header = true;
+  all.header = all.colour = all.optionalLines = true;
+  ItemFacts facts;
+  facts.number = facts.count = 1;
+  facts.mainType = 2;
+  facts.toUser = 7;
+  ASSERT_TRUE(loaded.GetItem(1));
+  facts.toSystem = loaded.current().toSystem;
+  for (const Options& o : {Options{}, header, all}) {
+    SCOPED_TRACE(std::to_string(o.header) + std::to_string(o.colour));
+    ASSERT_EQ(Run(o), 1);
+    const std::optional<std::string> whole = FormatItem(facts, text, o);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(OutBytes() == *whole);
+  }
+  // An encoder sees pieces that never end in a CR.
+  OutputFile out(files, io);
+  ASSERT_EQ(out.Open(OutPath(), WriteMode::Overwrite), OpenOutcome::Opened);
+  RangeHooks hooks;
+  bool crAtEnd = false;
+  hooks.encode = [&](std::string bytes) {
+    crAtEnd = crAtEnd || (!bytes.empty() && bytes.back() == '\r');
+    return bytes;
+  };
+  ASSERT_EQ(ExtractRange(loaded, out, 1, 1, {}, "", hooks).written, 1);
+  out.Commit();
+  EXPECT_FALSE(crAtEnd);
+  EXPECT_TRUE(OutBytes() == *FormatItem(facts, text, {}));
 }
 
 TEST_F(ExtractTest, NotProperlyFormattedWritesNothingEvenWithoutHeader) {
@@ -432,6 +489,31 @@ TEST_F(FullDiskTest, DuringOverwriteTheOldFileStaysByteForByte) {
   EXPECT_EQ(r.error, 61);
   EXPECT_EQ(OutBytes(), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+// A long item is written before it is whole: when the disk fills part way through it,
+// what was written of it goes again.
+TEST_F(ExtractTest, DuringAppendAPartOfALongItemIsCutOff) {
+  packet::ScanOptions wwiv5;
+  wwiv5.boardKind = common::BoardKind::Wwiv5;
+  PacketBuilder b;
+  b.AddItem(Mail(), kHead + "short\r\n");
+  b.AddItem(Mail(), kHead + std::string(size_t{3} << 20, 'x') + "\r\n");
+  Write(b);
+  ASSERT_TRUE(Load(wwiv5));
+  const std::string old = "kept\r\n";
+  Put(OutPath(), old);
+  OutputFile out(files, io);
+  ASSERT_EQ(out.Open(OutPath(), WriteMode::Append), OpenOutcome::Opened);
+  RangeResult r;
+  {
+    test::FileSizeLimit full(2 << 20);
+    r = ExtractRange(loaded, out, 1, 2, {}, "");
+  }
+  EXPECT_EQ(r.error, 61);
+  EXPECT_EQ(r.written, 1);
+  out.Abandon();
+  EXPECT_EQ(OutBytes(), old + "short\r\n\r\n");
 }
 
 TEST_F(FullDiskTest, DuringAppendTheOldBytesAndWholeItemsStay) {
