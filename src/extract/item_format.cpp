@@ -1,5 +1,9 @@
 #include "extract/item_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -94,6 +98,26 @@ constexpr std::array<uint8_t, 256> kSpecial = [] {
   return t;
 }();
 
+// The first byte from p that ends a line or is special, sixteen at a time where it can.
+const char* NextToLook(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr), esc = _mm_set1_epi8(0x1b), heart = _mm_set1_epi8(3),
+                bar = _mm_set1_epi8('|'), hard = _mm_set1_epi8(kHardCr);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, heart), _mm_cmpeq_epi8(v, bar)),
+                     _mm_cmpeq_epi8(v, hard)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != kCr && kSpecial[static_cast<uint8_t>(*p)] == 0) ++p;
+  return p;
+}
+
 // One body line as it goes to the file, into `line`; true when it is an optional line.
 // `marks` are the kSpecial bits of the line's bytes: only what they show is looked for.
 bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& options,
@@ -113,13 +137,17 @@ bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& op
 
 void BodyWriter::Lines(std::string& out, std::string_view body) {
   while (!body.empty()) {
-    const size_t end = std::min(body.find(kCr), body.size());
+    // The line runs to its CR; most lines are their bytes, with nothing in them to
+    // remove, mark or centre.
+    uint8_t marks = 0;
+    const char* const last = body.data() + body.size();
+    const char* at = body.data();
+    while ((at = NextToLook(at, last)) != last && *at != kCr)
+      marks |= kSpecial[static_cast<uint8_t>(*at++)];
+    const auto end = static_cast<size_t>(at - body.data());
     const size_t length = end == body.size()                              ? end
                           : end + 1 < body.size() && body[end + 1] == kLf ? end + 2
                                                                           : end + 1;
-    // Most lines are their bytes: nothing in them to remove, mark or centre.
-    uint8_t marks = 0;
-    for (size_t i = 0; i < end; ++i) marks |= kSpecial[static_cast<uint8_t>(body[i])];
     const std::string_view raw = body.substr(0, length);
     body.remove_prefix(length);
     if (marks == 0 && raw[0] != kOptional && raw[0] != kCentre) {
