@@ -193,6 +193,7 @@ class IndexWriter {
 
   void Put(int32_t n, const ItemIndex& entry) {
     const auto raw = entry.Bytes();
+    if (n <= flushed_ && file_ == 0) return;  // no index is kept
     if (n <= flushed_) {
       files_.Write(file_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());
       return;
@@ -215,7 +216,8 @@ class IndexWriter {
 
   void Flush() {
     if (buffer_.empty()) return;
-    files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
+    if (file_ != 0)
+      files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
     flushed_ += static_cast<int32_t>(buffer_.size() / kItemIndexSize);
     buffer_.clear();
   }
@@ -461,6 +463,19 @@ bool LoadedPacket::RunScan() {
   // Index positions are 32-bit; a larger file cannot be indexed.
   if (size > std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize)
     return Refuse("Error: Packet is too large to load!");
+  if (!(options_.dryRun && options_.noIndex) && !CreateIndex()) return false;
+  io_.Message(1, "Pre-scanning " + name_, true);
+  io_.Message(2, "", false);
+  if (options_.lockedScan) HoldForScan();
+  const auto [sizeBefore, mtimeBefore] = Stamp(files_.Descriptor(packetFile_));
+  deferring_ = !options_.dryRun;
+  const bool scanned = ScanItems();
+  deferring_ = false;
+  if (!scanned) return false;
+  return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
+}
+
+bool LoadedPacket::CreateIndex() {
   const std::string& indexDir =
       options_.indexDirectory.empty() ? directory_ : options_.indexDirectory;
   const std::string indexName = Index(indexDir, name_);
@@ -479,15 +494,7 @@ bool LoadedPacket::RunScan() {
   }
   indexFile_ = index;
   indexGuard_ = files::WorkFile(files_.HostPath(index));
-  io_.Message(1, "Pre-scanning " + name_, true);
-  io_.Message(2, "", false);
-  if (options_.lockedScan) HoldForScan();
-  const auto [sizeBefore, mtimeBefore] = Stamp(files_.Descriptor(packetFile_));
-  deferring_ = !options_.dryRun;
-  const bool scanned = ScanItems();
-  deferring_ = false;
-  if (!scanned) return false;
-  return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
+  return true;
 }
 
 // The repairs an unlocked scan found go into the packet under the lock; when the packet

@@ -91,6 +91,9 @@ struct ScanOptions {
   uint16_t ownNode = 0;        // this system in the packet's network
   bool dryRun = false;         // never write the packet
   std::string indexDirectory;  // empty: the packet's directory
+  // A dry run that only counts and reports (check): no index is kept, so nothing may read
+  // an entry (Entry, GetItem) once the scan has gone past it.
+  bool noIndex = false;
   bool forRewrite = false;     // see above: a rewrite's load
   // A batch rewrite's load: when the whole-file lock is free at once it is taken before
   // the scan and kept to the rewrite's end, which then plans from what the scan read
@@ -256,6 +259,7 @@ class LoadedPacket {
   void HoldForScan();
   bool StillLoaded();
   bool RunScan();
+  bool CreateIndex();
   bool ScanItems();
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
   bool Refuse(std::string_view text);

@@ -447,6 +447,46 @@ TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
   EXPECT_EQ(loaded.current().header, PlaceholderHeader(0, kNow, 76));
 }
 
+// A scan that keeps no index finds what one that keeps it finds, a repair of an entry
+// already past the first block included, and makes no file anywhere.
+TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
+  demo::PacketBuilder b;
+  for (int i = 0; i < 65536 / packet::kItemIndexSize; ++i) b.AddItem(Mail(), "text");
+  b.AddFill(10);  // too short for a placeholder: the last item of the block takes it in
+  b.AddItem(Mail(), "after");
+  b.AddFill(100);
+  Write(b);
+  test::TempDir elsewhere;
+  struct Seen {
+    int32_t items, deleted;
+    size_t writes;
+    std::vector<std::string> lines;
+  };
+  std::vector<Seen> seen;
+  for (const bool noIndex : {false, true}) {
+    ScanOptions options;
+    options.dryRun = true;
+    options.noIndex = noIndex;
+    options.indexDirectory = elsewhere.path();
+    ASSERT_TRUE(Load(options)) << noIndex;
+    std::vector<std::string> lines = io.messages;
+    lines.insert(lines.end(), io.log.begin(), io.log.end());
+    seen.push_back({loaded.itemCount(), loaded.deletedFound(), loaded.scanWrites().size(), lines});
+    if (noIndex) {
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    }
+    loaded.Close();
+    io.messages.clear();
+    io.log.clear();
+  }
+  EXPECT_EQ(seen[0].items, seen[1].items);
+  EXPECT_EQ(seen[0].deleted, 2);
+  EXPECT_EQ(seen[1].deleted, 2);
+  EXPECT_EQ(seen[0].writes, seen[1].writes);
+  EXPECT_EQ(seen[0].lines, seen[1].lines);
+  EXPECT_EQ(FileBytes(), b.bytes());
+}
+
 TEST_F(PacketTest, CloseRemovesTheIndexFile) {
   demo::PacketBuilder b;
   b.AddItem(Mail(), "hello");

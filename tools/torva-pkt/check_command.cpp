@@ -1,6 +1,6 @@
 /*
  * torva-pkt check: the damage in each packet and what recovery would do, changing
- * nothing (a dry run whose index lives in a private directory).
+ * nothing (a dry run that keeps no index: it reads no item afterwards).
  *
  * Exit status, the worst of the packets': 0 clean, 1 damaged, 2 unreadable or holding no
  * item at all.
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 int CheckOne(const std::string& path) {
   const PacketFile file = ResolvePacket(path);
   PacketSession s(true, false);
-  s.Load(file, LoadMode::ReadOnly);
+  s.Load(file, LoadMode::Report);
   const auto notices = s.io.Notices();
   const auto& writes = s.packet.scanWrites();
   if (HoldsNoItem(s.packet)) throw Failure(2, file.shown + ": holds no item at all; not a packet");

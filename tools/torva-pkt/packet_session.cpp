@@ -125,7 +125,8 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.dryRun = mode != LoadMode::Repair;
   options.forRewrite = mode == LoadMode::Rewrite || mode == LoadMode::RewriteAtOnce;
   options.lockedScan = mode == LoadMode::RewriteAtOnce;
-  if (options.dryRun) {
+  options.noIndex = mode == LoadMode::Report;
+  if (options.dryRun && !options.noIndex) {
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }

@@ -55,6 +55,10 @@ bool HoldsNoItem(packet::LoadedPacket& p) {
   std::set<int64_t> placeholders;
   for (const auto& w : p.scanWrites())
     if (!IsFold(w)) placeholders.insert(w.position);
+  // Each placeholder is written at an item's start: fewer than the items leave a real one,
+  // as many are all of them, which a scan that kept no index cannot look up.
+  if (static_cast<int64_t>(placeholders.size()) < p.itemCount()) return false;
+  if (p.indexFile() == 0) return true;
   for (int32_t n = 1; n <= p.itemCount(); ++n)
     if (!placeholders.contains(p.Entry(n).position)) return false;
   return true;
