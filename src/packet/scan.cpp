@@ -216,8 +216,14 @@ class IndexWriter {
 
   void Flush() {
     if (buffer_.empty()) return;
-    if (file_ != 0)
-      files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
+    if (file_ == 0) {
+      // No index is kept: only the last entry stays, for a listener to read as it is told.
+      const size_t dropped = buffer_.size() - kItemIndexSize;
+      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(dropped));
+      flushed_ += static_cast<int32_t>(dropped / kItemIndexSize);
+      return;
+    }
+    files_.Write(file_, int64_t{flushed_} * kItemIndexSize + 1, buffer_.data(), buffer_.size());
     flushed_ += static_cast<int32_t>(buffer_.size() / kItemIndexSize);
     buffer_.clear();
   }

@@ -91,8 +91,9 @@ struct ScanOptions {
   uint16_t ownNode = 0;        // this system in the packet's network
   bool dryRun = false;         // never write the packet
   std::string indexDirectory;  // empty: the packet's directory
-  // A dry run that only counts and reports (check): no index is kept, so nothing may read
-  // an entry (Entry, GetItem) once the scan has gone past it.
+  // A dry run that reads no item once the scan has ended (check, and listings made as the
+  // scan goes): no index is kept, only the entry last told, which an onIndexed listener
+  // may read (Entry, GetItem) while it is told.
   bool noIndex = false;
   bool forRewrite = false;     // see above: a rewrite's load
   // A batch rewrite's load: when the whole-file lock is free at once it is taken before

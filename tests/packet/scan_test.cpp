@@ -448,7 +448,8 @@ TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
 }
 
 // A scan that keeps no index finds what one that keeps it finds, a repair of an entry
-// already past the first block included, and makes no file anywhere.
+// at the end of the first block included, and makes no file anywhere; a listener reads
+// each item as it is told, as it does with an index.
 TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
   demo::PacketBuilder b;
   for (int i = 0; i < 65536 / packet::kItemIndexSize; ++i) b.AddItem(Mail(), "text");
@@ -461,6 +462,7 @@ TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
     int32_t items, deleted;
     size_t writes;
     std::vector<std::string> lines;
+    std::vector<std::pair<int32_t, int32_t>> told;  // item, its text's length as read
   };
   std::vector<Seen> seen;
   for (const bool noIndex : {false, true}) {
@@ -468,10 +470,16 @@ TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
     options.dryRun = true;
     options.noIndex = noIndex;
     options.indexDirectory = elsewhere.path();
+    std::vector<std::pair<int32_t, int32_t>> told;
+    options.onIndexed = [&](int32_t n) {
+      ASSERT_TRUE(loaded.GetItem(n));
+      told.emplace_back(n, loaded.Entry(n).length);
+    };
     ASSERT_TRUE(Load(options)) << noIndex;
     std::vector<std::string> lines = io.messages;
     lines.insert(lines.end(), io.log.begin(), io.log.end());
-    seen.push_back({loaded.itemCount(), loaded.deletedFound(), loaded.scanWrites().size(), lines});
+    seen.push_back(
+        {loaded.itemCount(), loaded.deletedFound(), loaded.scanWrites().size(), lines, told});
     if (noIndex) {
       EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
     }
@@ -484,6 +492,7 @@ TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
   EXPECT_EQ(seen[1].deleted, 2);
   EXPECT_EQ(seen[0].writes, seen[1].writes);
   EXPECT_EQ(seen[0].lines, seen[1].lines);
+  EXPECT_EQ(seen[0].told, seen[1].told);
   EXPECT_EQ(FileBytes(), b.bytes());
 }
 

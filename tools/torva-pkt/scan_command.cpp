@@ -39,7 +39,10 @@ int Scan(const ScanRequest& req) {
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, !req.json);
   const auto before = static_cast<int64_t>(fs::file_size(file.shown));
-  const LoadMode mode = req.dryRun ? LoadMode::ReadOnly : LoadMode::Repair;
+  // A dry run's listing is made as the scan goes, so it needs no index kept.
+  const LoadMode mode = !req.dryRun ? LoadMode::Repair
+                        : req.json  ? LoadMode::ReadOnly
+                                    : LoadMode::Report;
   Output out;
   if (!req.json) {
     // The listing (or the JSON lines) is made while the scan walks the packet, from the

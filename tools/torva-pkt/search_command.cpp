@@ -1,7 +1,8 @@
 /*
  * torva-pkt search: the items of a packet that match criteria given as options, in the
  * syntax of the viewer's search form, tested by the same Matcher.  The packet is read
- * with a dry run whose index lives in a private temporary directory, so nothing changes.
+ * with a dry run that keeps no index (each item is tested as the scan reads it), so
+ * nothing changes.
  * Like grep: exit 0 when some item matched, 1 when none did, 2 when the packet cannot
  * be read or a criterion is invalid.
  */
@@ -125,7 +126,7 @@ int Search(const SearchRequest& req) {
   PacketSession s(req.yes, false);
   // Ages in the unit of the packet's item dates, the kind the load takes.
   SearchRun run(req, s, form, file.kind, file.name);
-  s.Load(file, LoadMode::ReadOnly, 0, [&](int32_t n) { run.Indexed(n); });
+  s.Load(file, LoadMode::Report, 0, [&](int32_t n) { run.Indexed(n); });
   return run.Finish(file.shown);
 }
 
