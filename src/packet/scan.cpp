@@ -594,6 +594,7 @@ class ItemScanner {
         continue;
       }
       if (Regrew()) continue;
+      if (StagingCutShort(start, h)) break;
       if (p_.itemCount_ == 0 && !LoadAnyway()) {
         p_.Close();
         return false;
@@ -644,6 +645,16 @@ class ItemScanner {
     Put(e);
     prev_ = start;
     pos_ = start + h.ItemSize();
+  }
+
+  // A rewrite's record item that reaches past the end was ended before its file was made
+  // long enough: what lies in it was appended since, which finishing the rewrite shows
+  // again; recovery would hide it.
+  bool StagingCutShort(int64_t start, const ItemHeader& h) {
+    Mark mark;
+    if (!MarkOf(h, mark) || mark.kind != MarkKind::Record || mark.record != start - 1) return false;
+    if (!p_.leftover_) p_.leftover_ = mark;
+    return true;
   }
 
   // A scan under the lock keeps the lists it reads: the rewrite then need not read them.
