@@ -150,7 +150,7 @@ BENCHMARK_CAPTURE(BM_Command, scan_dry_run_json,
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-#define LONG_ITEM(name, ...)                                                 \
+#define LONG_ITEM(name, ...)                                                  \
   BENCHMARK_CAPTURE(BM_LongItem, name, std::vector<std::string>{__VA_ARGS__}) \
       ->UseRealTime()                                                         \
       ->Unit(benchmark::kMillisecond)                                         \

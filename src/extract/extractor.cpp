@@ -67,8 +67,7 @@ class LongItem {
  public:
   enum class Outcome { Written, BadFormat, Whole };
 
-  LongItem(packet::LoadedPacket& packet, OutputFile& out, const RangeHooks& hooks,
-           Scratch& scratch)
+  LongItem(packet::LoadedPacket& packet, OutputFile& out, const RangeHooks& hooks, Scratch& scratch)
       : packet_(packet), out_(out), hooks_(hooks), text_(scratch.text) {
     const packet::CurrentItem& c = packet.current();
     start_ = c.textProperPosition;

@@ -105,10 +105,10 @@ const char* NextToLook(const char* p, const char* end) {
                 bar = _mm_set1_epi8('|'), hard = _mm_set1_epi8(kHardCr);
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, heart), _mm_cmpeq_epi8(v, bar)),
-                     _mm_cmpeq_epi8(v, hard)));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, heart), _mm_cmpeq_epi8(v, bar)),
+                                  _mm_cmpeq_epi8(v, hard)));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;

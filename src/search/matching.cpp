@@ -187,8 +187,8 @@ bool Matcher::Matches(packet::LoadedPacket& packet, int32_t n) {
   list_.resize(listBytes);
   if (listBytes > 0 && form_.toSet == kSet)
     packet.ReadBytes(position + packet::kItemHeaderSize, list_.data(), listBytes);
-  return Test(h, list_, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes),
-              bytes, packet.boardKind());
+  return Test(h, list_, position + packet::kItemHeaderSize + static_cast<int64_t>(listBytes), bytes,
+              packet.boardKind());
 }
 
 bool Matcher::ForEachMatch(packet::LoadedPacket& packet,

@@ -221,16 +221,22 @@ TEST_F(ExtractTest, ALongTextGivesWhatItGivesReadWhole) {
   std::string body;
   const std::string lines[] = {
       "plain line\r\n",
-      "\x04" "1optional\r\n",
-      "\x02" "centred\r\n",
-      "A\x03" "1B|12C\r\n",
-      "\x1b[1mansi\x03" "1\r\n",
+      "\x04"
+      "1optional\r\n",
+      "\x02"
+      "centred\r\n",
+      "A\x03"
+      "1B|12C\r\n",
+      "\x1b[1mansi\x03"
+      "1\r\n",
       "hard\x01\r\n",
       "lone\rCR\r\n",
   };
   for (int i = 0; body.size() < (size_t{1} << 20); ++i) body += lines[i % 7];
-  body += std::string(300000, 'p') + "\r\n";                   // a long plain line
-  body += "|1" + std::string(300000, 'c') + "\x03" "2x\r\n";  // a long line with codes
+  body += std::string(300000, 'p') + "\r\n";  // a long plain line
+  body += "|1" + std::string(300000, 'c') +
+          "\x03"
+          "2x\r\n";  // a long line with codes
   for (int i = 0; body.size() < (size_t{5} << 19); ++i) body += lines[i % 7];
   const std::string text = kHead + body + "end";
   packet::ScanOptions wwiv5;

@@ -19,8 +19,8 @@ const std::string& ItemReader::Name() {
   // while those stay, as they do for most items of a walk.
   const bool sender = c.fromSystem != 0;
   if (named_ && c.mainType != items::kNewExternalType && c.mainType == nameKey_.mainType &&
-      c.minorType == nameKey_.minorType && c.method == nameKey_.method &&
-      sender == nameSender_ && c.subtype == nameKey_.subtype)
+      c.minorType == nameKey_.minorType && c.method == nameKey_.method && sender == nameSender_ &&
+      c.subtype == nameKey_.subtype)
     return name_;
   // Named on a copy of the fields a name reads, so the current values stay as read.
   scratch_.number = c.number;
@@ -256,8 +256,7 @@ void LongText::Write(Output& out, int64_t from, int64_t to,
     std::string_view piece =
         r_.TextPiece(from, static_cast<size_t>(std::min<int64_t>(to - from, kTextPiece)));
     if (piece.empty()) return;
-    if (from + static_cast<int64_t>(piece.size()) < to && piece.size() > 1 &&
-        piece.back() == '\r')
+    if (from + static_cast<int64_t>(piece.size()) < to && piece.size() > 1 && piece.back() == '\r')
       piece.remove_suffix(1);
     append(out.buffer(), piece);
     out.Spill();

@@ -71,8 +71,7 @@ class LongText {
 
   // Bytes [from, to) through `append`, in pieces that never part a CR from the LF after
   // it, since the visible forms show the two as one line end.
-  void Write(Output& out, int64_t from, int64_t to,
-             void (*append)(std::string&, std::string_view));
+  void Write(Output& out, int64_t from, int64_t to, void (*append)(std::string&, std::string_view));
 
   // Whether a byte of [from, to) is one of `bytes`.
   bool Holds(int64_t from, int64_t to, std::string_view bytes);

@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string_view>
-#include <filesystem>
 
 #include "board/board.h"
 #include "board/wwiv5_config.h"

@@ -40,7 +40,10 @@ class SearchRun {
  public:
   SearchRun(const SearchRequest& req, PacketSession& s, const search::SearchForm& form,
             common::BoardKind kind, const std::string& name)
-      : req_(req), s_(s), matcher_(form, common::Stamp(s.clock, kind)), name_(name),
+      : req_(req),
+        s_(s),
+        matcher_(form, common::Stamp(s.clock, kind)),
+        name_(name),
         reader_(s.packet) {}
 
   void Indexed(int32_t n) {
