@@ -34,7 +34,17 @@ status "check, BOARD_KIND = DOS on the WWIV 5 board" 1 "$bin" check "$work/board
 expect "check, BOARD_KIND = DOS on the WWIV 5 board" "Invalid method" "$work/out"
 status "check, TORVA_BOARD_KIND=WWIV5 over BOARD_KIND = DOS" 0 \
   env TORVA_BOARD_KIND=WWIV5 "$bin" check "$work/board/testnet/wwiv_mix.net"
+status "check, TORVA_BOARD_KIND=AUTO over BOARD_KIND = DOS" 0 \
+  env TORVA_BOARD_KIND=AUTO "$bin" check "$work/board/testnet/wwiv_mix.net"
 rm "$work/board/TORVA.INI"
+# The board's files are found as its path mapping finds them: in any case, and a
+# directory of the name is none.
+mkdir -p "$work/upper/net" "$work/dirboard/net/config.json"
+cp "$work/board/config.json" "$work/upper/CONFIG.JSON"
+cp "$data/packets/wwiv_mix.net" "$work/upper/net/mix.net"
+cp "$data/packets/wwiv_mix.net" "$work/dirboard/net/mix.net"
+status "check, CONFIG.JSON in upper case" 0 "$bin" check "$work/upper/net/mix.net"
+status "check, a directory named config.json" 1 "$bin" check "$work/dirboard/net/mix.net"
 "$bin" demo-board "$work/dos" >/dev/null 2>&1 || fail "demo-board exited $?"
 cp "$data/packets/wwiv_mix.net" "$work/dos/WWIVNET/MIX.NET"
 status "check on a DOS board" 1 "$bin" check "$work/dos/WWIVNET/MIX.NET"
