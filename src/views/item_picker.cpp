@@ -7,6 +7,7 @@
 #include "packet/item_index.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -80,8 +81,10 @@ class Picker {
     c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
     for (;;) {
-      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
-      if (const auto result = Handle(key)) return *result;
+      const std::string typed = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(ui_, *v_.host, typed, ItemPickerMenu(), kItemPickerLetters);
+      if (!key) continue;
+      if (const auto result = Handle(*key)) return *result;
     }
   }
 

@@ -13,6 +13,7 @@
 #include "screen/field_editor.h"
 #include "views/item_display.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -77,9 +78,11 @@ class NodeBrowser {
   void Run() {
     Restart();
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
-      if (key == k::kEsc) return v_.ui.HiTone();
-      Handle(key);
+      const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(v_.ui, *v_.host, typed, NodeListMenu(), "");
+      if (!key) continue;
+      if (*key == k::kEsc) return v_.ui.HiTone();
+      Handle(*key);
     }
   }
 
@@ -192,9 +195,11 @@ class DestinationList {
   void Run() {
     if (!Restart()) return;
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
-      if (key == k::kEsc) return Leave();
-      if (!Handle(key)) return;
+      const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(v_.ui, *v_.host, typed, DestListMenu(), kDestListLetters);
+      if (!key) continue;
+      if (*key == k::kEsc) return Leave();
+      if (!Handle(*key)) return;
     }
   }
 

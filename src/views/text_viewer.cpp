@@ -31,9 +31,11 @@
 #include "items/item_text.h"
 #include "screen/field_editor.h"
 #include "screen/images.h"
+#include "screen/key_menu.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
 #include "screen/text_output.h"
+#include "views/screen_menus.h"
 #include "views/text_rows.h"
 
 namespace torva::views {
@@ -59,6 +61,11 @@ enum class Column { Pause, Stop, End };
 
 bool Is(const std::string& key, const std::string& a, const std::string& b) {
   return key == a || key == b;
+}
+
+// s and S stand for ALT+S, which needs a terminal that sends ALT.
+std::string PlainLetter(const std::string& key) {
+  return key == "s" || key == "S" ? k::Alt('S') : key;
 }
 
 class Viewer {
@@ -440,13 +447,15 @@ void Viewer::PresentNow() {
 Action Viewer::KeyCheck() {
   FollowSize(false);
   PresentNow();
-  const std::string key = ui_.terminal().ReadKey(0);
+  std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
   if (ui_.Resized(key)) {
     FollowSize(false);
     return Action::None;
   }
+  key = PlainLetter(key);
+  if (screen::OpensMenu(key)) return Prompt(Column::Pause, key);
   if (key == "P" || key == "p") {
     ui_.HiTone();
     return Prompt(Column::Pause);
@@ -541,6 +550,15 @@ Action Viewer::Prompt(Column column, const std::string& first) {
     if (k::ClickOf(key)) {  // a click is no answer to the prompt
       key.clear();
       continue;
+    }
+    key = PlainLetter(key);
+    if (screen::OpensMenu(key)) {
+      ui_.HiTone();
+      screen::MenuOptions options;
+      options.idle = [this] { v_.host->Blanker(); };
+      const std::optional<std::string> chosen = screen::KeyMenu(ui_, TextViewerMenu(), options);
+      key = chosen.value_or("");
+      if (key.empty()) continue;
     }
     std::optional<Action> a = PageKey(key, column);
     if (!a && review_ && top_ < LiveTop() && key != k::kEsc && !Is(key, "4", k::kLeft) &&
