@@ -244,9 +244,17 @@ void TextOutput::HeartCode(Line& line) {
   if (state_.heartColorUsed) WWIVcolor(d);
 }
 
-// |00..|15 foreground, |16..|23 background, |B0..|B7 background; false when no match.
+// |00..|15 foreground, |16..|23 background, |B0..|B7 background, and on a WWIV 5 board
+// |#0..|#9, the user colour as heart code n gives it; false when no match.
 bool TextOutput::PipeCode(Line& line) {
   const std::string_view rest = line.text.substr(line.at);
+  if (viewer_.boardKind == common::BoardKind::Wwiv5 && rest.size() >= 2 && rest[0] == '#' &&
+      IsDigit(rest[1])) {
+    line.at += 2;
+    state_.heartColorUsed = true;
+    WWIVcolor(rest[1] - '0');
+    return true;
+  }
   size_t count = 0;
   while (count < 2 && count < rest.size() &&
          (IsDigit(rest[count]) || rest[count] == 'B' || rest[count] == 'b')) {

@@ -106,6 +106,34 @@ TEST(TextOutputPipe, CodesThatMatchAndCodesThatAreText) {
   }
 }
 
+// WWIV 5's user colour code |#n colours as heart code n does, on a WWIV 5 board only;
+// on a DOS board it is text.
+TEST(TextOutputPipe, UserColourCodeOnWwiv5Boards) {
+  struct Case {
+    std::string line;
+    common::BoardKind kind;
+    std::string drawn;
+    uint8_t attrOfH;  // the colour of the "H"
+  };
+  const std::string heart1 = std::string("\x03") + "1Hello";
+  const Case cases[] = {
+      {"|#1Hello", common::BoardKind::Wwiv5, "Hello", Attr(11, 0)},
+      {heart1, common::BoardKind::Wwiv5, "Hello", Attr(11, 0)},
+      {"|#6Hello", common::BoardKind::Wwiv5, "Hello", 140},
+      {"|#1Hello", common::BoardKind::Dos, "|#1Hello", Attr(15, 0)},
+      {"|#xHello", common::BoardKind::Wwiv5, "|#xHello", Attr(15, 0)},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.viewer.boardKind = c.kind;
+    rig.Print(c.line);
+    EXPECT_EQ(rig.Row(1), c.drawn) << c.line;
+    const int h = static_cast<int>(c.drawn.find('H')) + 1;
+    EXPECT_EQ(rig.AttrAt(1, h), c.attrOfH) << c.line;
+    EXPECT_EQ(rig.st().heartColorUsed, c.drawn == "Hello") << c.line;
+  }
+}
+
 TEST(TextOutputEscape, SelectGraphicRendition) {
   struct Case {
     int fore, back;  // before

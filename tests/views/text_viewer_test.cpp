@@ -705,6 +705,30 @@ TEST(TextViewerPaging, OneRowAtTheLivePage) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+// WWIV 5's user colour code |#1 colours what follows it as heart code 1 does, on a WWIV 5
+// board only; on a DOS board it is text.
+TEST(TextViewerColours, UserColourCodeOfWwiv5) {
+  for (const common::BoardKind kind : {common::BoardKind::Wwiv5, common::BoardKind::Dos}) {
+    const bool wwiv5 = kind == common::BoardKind::Wwiv5;
+    ControlApp t;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), "|#1Hello\r\n\x03" "1Hello\r\n");
+    t.LoadPacket(p, kind);
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t, wwiv5] {
+      EXPECT_EQ(Row(t, 1), wwiv5 ? "Hello" : "|#1Hello");
+      EXPECT_EQ(Row(t, 2), "Hello");
+      const int h = wwiv5 ? 1 : 4;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(t.app->screen.At(1, h + i).attr == t.app->screen.At(2, 1 + i).attr, wwiv5) << i;
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
 // ANSI art of clears, cursor moves, saved positions and scrolling, paged back from its end:
 // past a small memory the rows drawn again are the rows kept in a large one.
 TEST(TextViewerPaging, AnsiArtDrawnAgainAsFirstDrawn) {
