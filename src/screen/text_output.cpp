@@ -402,7 +402,10 @@ void TextOutput::Place(uint8_t c) {
   if (state_.suppressOutput) return;
   const int row = state_.cursorRow, col = state_.cursorCol;
   Move(row, col);
-  if (row < N()) state_.usedRows = std::max(state_.usedRows, row);
+  if (row < N()) {
+    state_.usedRows = std::max(state_.usedRows, row);
+    state_.drawnSinceClear = true;
+  }
   if (row < N() - 1) {
     screen_.Put(row, col, c, screen_.attr());
     if (col >= kColumns) {
@@ -432,9 +435,10 @@ void TextOutput::Place(uint8_t c) {
 }
 
 bool TextOutput::ClearTextArea() {
-  if (settings_.PAUSE && !PagePause()) return false;
+  if (settings_.PAUSE && state_.drawnSinceClear && !PagePause()) return false;
   if (hooks_.clearing && state_.usedRows > 0) hooks_.clearing(state_.usedRows);
   state_.usedRows = 0;
+  state_.drawnSinceClear = false;
   state_.pageLines = 1;
   WWIVcolor(0);
   for (int r = 1; r <= N() - 1; ++r) screen_.Fill(r, 1, kColumns, ' ', screen_.attr());

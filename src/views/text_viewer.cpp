@@ -296,6 +296,7 @@ Action Viewer::ShowLines() {
     items::DisplayLine line{box, true, false, false};
     OutputLine(line);
   }
+  St().drawnSinceClear = false;  // art that clears first replaces the box at once
   items::DisplayLines lines(v_.packet, item_, v_.settings.OPT_LINES, v_.settings.OPT_VAL);
   items::DisplayLine line;
   for (;;) {

@@ -410,7 +410,7 @@ TEST(TextOutputClear, PauseWaitsForAKeyAndAcknowledges) {
   rig.terminal.Push("x");
   rig.Fill('z');
   const double before = rig.clock.UnixSeconds();
-  rig.Print("\x1b[JX");
+  rig.Print("ab\x1b[JX");
   EXPECT_NEAR(rig.clock.UnixSeconds() - before, 30, 0.5);
   EXPECT_EQ(rig.Row(1), "X");
   EXPECT_EQ(rig.Row(2), "");
@@ -421,11 +421,26 @@ TEST(TextOutputClear, PauseWaitsForAKeyAndAcknowledges) {
   EXPECT_FALSE(rig.st().pauseTimedOut);
 }
 
+// A clear pauses only when it has a picture to show: art that begins by clearing, or
+// clears twice, goes on at once.
+TEST(TextOutputClear, AClearOfAnEmptyPageGoesOnAtOnce) {
+  for (const std::string& line : {std::string("\x1b[2JArt"), std::string("\x0c\x1b[2JArt")}) {
+    Rig rig;
+    rig.settings.PAUSE = true;
+    const double before = rig.clock.UnixSeconds();
+    rig.Print(line);
+    EXPECT_EQ(rig.clock.UnixSeconds(), before);  // no key waited for
+    EXPECT_EQ(rig.Row(1), "Art");
+    EXPECT_TRUE(rig.sound.tones.empty());
+  }
+}
+
 TEST(TextOutputClear, PauseTimeoutRunsTheBlankerAndEndsTheLine) {
   Rig rig;
   rig.settings.PAUSE = true;
   rig.settings.BLANK_TIME = 60;
   rig.Fill('z');
+  rig.st().drawnSinceClear = true;  // the z's stand for a page drawn
   const double before = rig.clock.UnixSeconds();
   rig.Print("\x1b[2JNever");
   EXPECT_NEAR(rig.clock.UnixSeconds() - before, 60, 0.5);
@@ -438,6 +453,7 @@ TEST(TextOutputClear, PauseTimeoutRunsTheBlankerAndEndsTheLine) {
   Rig noBlanker;  // BLANK_TIME 0: five minutes, and no blanker
   noBlanker.settings.PAUSE = true;
   noBlanker.settings.BLANK_TIME = 0;
+  noBlanker.st().drawnSinceClear = true;
   const double start = noBlanker.clock.UnixSeconds();
   noBlanker.Print("\x0cY");
   EXPECT_NEAR(noBlanker.clock.UnixSeconds() - start, 300, 0.5);
