@@ -117,6 +117,8 @@ class Picker {
       ui_.HiTone();
       v_.host->Help("IL");
       Repaint();
+    } else if (IsGoToKey(key)) {
+      GoTo();
     } else {
       Command(key);
     }
@@ -144,6 +146,16 @@ class Picker {
   }
 
   bool Nodes() const { return !v_.state.lowMemory; }
+
+  void GoTo() {
+    const int32_t count = v_.packet.itemCount();
+    const std::optional<int32_t> n = AskNumber(ui_, "Go To Item [1-" + std::to_string(count) + "]: ");
+    if (n && (*n < 1 || *n > count))
+      ui_.ErrorPause("No item " + std::to_string(*n) + " in this packet");
+    else if (n)
+      c_ = CursorOnEntry(c_, *n, count, kItemListShape);
+    Draw();
+  }
 
   void Notice() { v_.host->LowMemoryNotice(); }
 

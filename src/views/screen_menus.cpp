@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "screen/field_editor.h"
 #include "screen/keys.h"
 
 namespace torva::views {
@@ -104,6 +105,19 @@ std::optional<std::string> ScreenKey(screen::Ui& ui, ViewHost& host, const std::
                              static_cast<unsigned char>(key[0])))) != std::string_view::npos)
     return k::Alt(static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
   return key;
+}
+
+bool IsGoToKey(const std::string& key) {
+  return key == "#" || key == "g" || key == "G";
+}
+
+std::optional<int32_t> AskNumber(screen::Ui& ui, std::string_view prompt) {
+  ui.HiTone();
+  ui.Message(2, "", false);
+  ui.Message(1, prompt, false);
+  const std::string text = screen::Build(ui, 0, 0, 5, "0123456789", "");
+  if (text.empty()) return std::nullopt;
+  return static_cast<int32_t>(std::stol(text));
 }
 
 }  // namespace torva::views

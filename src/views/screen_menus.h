@@ -40,4 +40,11 @@ inline constexpr std::string_view kTextViewerLetters = "S";
 std::optional<std::string> ScreenKey(screen::Ui& ui, ViewHost& host, const std::string& key,
                                      const Menu& menu, std::string_view letters);
 
+// `#`, g and G: the key of the lists that goes to an entry by its number.
+bool IsGoToKey(const std::string& key);
+
+// The number typed after `prompt` on message line 1 (up to five digits); nothing when the
+// field was left empty.
+std::optional<int32_t> AskNumber(screen::Ui& ui, std::string_view prompt);
+
 }  // namespace torva::views

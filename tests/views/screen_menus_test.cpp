@@ -1,6 +1,6 @@
 // The command menus of the screens with keys of their own: in every one, each command
 // chosen by its letter in the menu does what its key does, down to the screen and the
-// tones; the plain letters stand for the ALT keys.
+// tones; the plain letters stand for the ALT keys; the lists go to an entry by number.
 #include "views/screen_menus.h"
 
 #include <gtest/gtest.h>
@@ -40,17 +40,20 @@ std::string Lines(int count) {
   return text;
 }
 
-// A post, a mail to three systems, a long mail and a linker item, on a board with a
+// A post, a post to three systems, a long mail and a linker item, on a board with a
 // SUBS.LST; `open` from the main screen at item `item` (the long mail waits at its first
 // page pause), then `keys`: the screen and the tones at the next key wait.
 Seen After(int item, const std::vector<std::string>& open, const std::vector<std::string>& keys) {
   ControlApp t;
   t.Net().AddSubs("SUBS.LST", {"", demo::SubsLine("GENCHAT", 2, "", "Chat")});
+  t.Net().nodes[1] = demo::MakeNode(2, "555-555-0002", "Second Board", 0, 0, 0, 3, 2);  // via @3
   const uint32_t now = common::Stamp(t.clock);
   demo::PacketBuilder p;
   p.AddItem(Head(26, 0, now), std::string("GENCHAT\0", 8) + "post");
   const std::vector<uint16_t> three = {1, 2, 3};
-  p.AddItem(Head(2, 0, now), "mail", three);
+  packet::ItemHeader listed = Head(3, 1, now);
+  listed.toSystem = 0;  // the list names them
+  p.AddItem(listed, "post", three);
   p.AddItem(Head(2, 0, now), Lines(100));
   std::string linker(items::kLinkerRecordSize, '\0');
   linker.replace(0, 7, "WWIVnet");
@@ -76,19 +79,27 @@ struct Screen {
   int item;
   std::vector<std::string> open;
   const Menu& menu;
+  const char* shows;  // a text the screen has
 };
+
+bool Has(const Seen& seen, const std::string& text) {
+  for (const std::string& row : seen.rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
 
 TEST(ScreenMenus, EachLetterRunsItsCommandAsTheKeyDoes) {
   const Screen screens[] = {
-      {"item picker", 1, {k::Alt('I')}, ItemPickerMenu()},
-      {"node display", 2, {k::Alt('F')}, NodeDisplayMenu()},
-      {"destination list", 2, {k::Alt('L')}, DestListMenu()},
-      {"node list", 1, {k::Alt('N')}, NodeListMenu()},
-      {"sub information", 1, {k::Alt('U')}, SubInfoMenu()},
-      {"special item", 4, {k::kEnter}, ExtItemMenu()},
-      {"text viewer", 3, {k::kEnter}, TextViewerMenu()},
+      {"item picker", 1, {k::Alt('I')}, ItemPickerMenu(), "Use cursor pad keys to select item"},
+      {"node display", 2, {k::Alt('F')}, NodeDisplayMenu(), "555-555"},
+      {"destination list", 2, {k::Alt('L')}, DestListMenu(), "view destination list"},
+      {"node list", 1, {k::Alt('N')}, NodeListMenu(), "3 Nodes"},
+      {"sub information", 1, {k::Alt('U')}, SubInfoMenu(), "Press ALT+H to view host"},
+      {"special item", 4, {k::kEnter}, ExtItemMenu(), "LINKER Item Info"},
+      {"text viewer", 3, {k::kEnter}, TextViewerMenu(), "Needle line"},
   };
   for (const Screen& s : screens) {
+    EXPECT_TRUE(Has(After(s.item, s.open, {}), s.shows)) << s.name;
     for (const screen::MenuEntry& e : s.menu) {
       SCOPED_TRACE(std::string(s.name) + ": " + e.name + " " + e.label);
       const Seen byKey = After(s.item, s.open, {e.key});
@@ -124,8 +135,42 @@ TEST(ScreenMenus, PlainLettersForAltKeys) {
       const Seen plain = After(s.item, s.open, {std::string(1, static_cast<char>(std::tolower(c)))});
       EXPECT_EQ(plain.rows, byAlt.rows) << s.name << " " << c;
       EXPECT_EQ(plain.tones, byAlt.tones) << s.name << " " << c;
+      const Seen refused = After(s.item, s.open, {"z"});  // a letter with no meaning there
+      EXPECT_TRUE(refused.rows != byAlt.rows || refused.tones != byAlt.tones) << s.name << " " << c;
     }
   }
+}
+
+// `#` (or g) in the item list, the destination list and the packet list moves the bar to
+// the entry of that number, or says there is none.
+TEST(GoToNumber, ItemDestinationAndPacketLists) {
+  ControlApp t;
+  const uint32_t now = common::Stamp(t.clock);
+  demo::PacketBuilder p;
+  const std::vector<uint16_t> three = {1, 2, 3};
+  packet::ItemHeader h = Head(3, 1, now);
+  h.toSystem = 0;  // the list names them
+  for (int i = 0; i < 4; ++i) p.AddItem(h, "post", three);
+  t.LoadPacket(p);
+  const uint8_t bar = screen::Attr(1, 7);
+  t.terminal.Keys({k::Alt('I'), "#", "3", "\r"});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->screen.At(11, 8).attr, bar); });  // item 3's row
+  t.terminal.Keys({"g", "9", "\r"});
+  t.WaitFor(21, "No item 9 in this packet");
+  t.terminal.Keys({"x", "\r"});  // the pause ends; ENTER takes item 3
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { EXPECT_EQ(t.app->state.itemNumber, 3); });
+  t.terminal.Keys({k::Alt('L'), "#", "3", "\r"});
+  t.terminal.Then([&] { EXPECT_EQ(t.app->screen.At(13, 6).attr, bar); });  // @3, the third
+  t.terminal.Keys({"#", "4", "0", "5", "1", "\r"});
+  t.WaitFor(21, "No node 4051 among the destinations");
+  t.terminal.Keys({"x", k::kEsc, k::kEsc});
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Keys({"#", "5", "\r"});
+  t.WaitFor(21, "No packet 5 in this list");
+  t.terminal.Keys({"x", "#", "1", "\r", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
 }
 
 }  // namespace
