@@ -555,9 +555,17 @@ Action Viewer::Prompt(Column column, const std::string& first) {
     key = PlainLetter(key);
     if (screen::OpensMenu(key)) {
       ui_.HiTone();
+      bool idle = false;  // the idle limit ends the viewer, as at the prompt itself
       screen::MenuOptions options;
-      options.idle = [this] { v_.host->Blanker(); };
+      options.idle = [this, &idle] {
+        v_.host->Blanker();
+        idle = true;
+      };
       const std::optional<std::string> chosen = screen::KeyMenu(ui_, TextViewerMenu(), options);
+      if (idle) {
+        LeaveReview();
+        return Action::End;
+      }
       key = chosen.value_or("");
       if (key.empty()) continue;
     }
