@@ -606,9 +606,10 @@ void Viewer::ToggleOption(const std::string& key) {
 
 // A word on the status bar in place of the numbers, the marks kept.
 void Viewer::DrawNotice() {
-  constexpr int kNoticeCol = 24;
+  constexpr int kNoticeCol = 25;  // the frame character before "Line"
   screen_.Fill(N(), kNoticeCol, screen::kColumns - kNoticeCol, ' ', Colour(14, 1));
-  screen_.PutText(N(), kNoticeCol, "\xBA " + notice_, Colour(15, 1));
+  screen_.Put(N(), kNoticeCol, 0xBA, Colour(14, 1));
+  screen_.PutText(N(), kNoticeCol + 2, notice_, Colour(15, 1));
 }
 
 Action Viewer::PromptKey(const std::string& key, Column column) {

@@ -780,7 +780,7 @@ TEST(TextViewerFind, SlashNextAndPrevious) {
     return testing::AssertionSuccess();
   };
   const auto notice = [&t] {
-    std::string s = t.app->screen.RowText(25).substr(25, 50);
+    std::string s = t.app->screen.RowText(25).substr(26, 50);
     return s.erase(s.find_last_not_of(' ') + 1);
   };
   AtPrompt(t);
