@@ -943,6 +943,7 @@ Action Viewer::Search(bool forward, bool fresh) {
   if (!textEnded_) {
     findAfter_ = before - 1;
     BeginSkip(Skip::FindLast);
+    findFound_ = LastMatch(before, LiveTop());  // rows drawn already; the rest as they come
     return Action::ReadOn;
   }
   return Found(LastMatch(before, end), true, fresh);
@@ -1068,6 +1069,8 @@ void Viewer::Resize(int lines, bool prompting) {
 
 Action Viewer::EndOfText() {
   screen::TextOutputState& st = St();
+  // Down on what was the last page: the end prompt, not the way out.
+  if (std::exchange(stepRow_, false)) pausedAtEnd_ = false;
   const Skip finding = skip_;
   const bool skipped = skip_ != Skip::None;
   EndSkip();

@@ -850,6 +850,44 @@ TEST(TextViewerFind, SlashNextAndPrevious) {
   EXPECT_EQ(t.Run(), 0);
 }
 
+// N before the only match reads the rest of the text for a later one and wraps to the
+// last: the match itself, drawn already.
+TEST(TextViewerFind, BackwardWrapFindsTheRowsDrawnAlready) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(2000, {30}));
+  AtPrompt(t);
+  t.terminal.Keys({"/", "n", "e", "e", "d", "l", "e", "\r"});
+  for (int i = 0; i < 4; ++i) {  // on, until the match has scrolled off the live page
+    AtPrompt(t);
+    t.terminal.Key(k::kPgDn);
+  }
+  AtPrompt(t);
+  t.terminal.Keys({k::kHome, "N"});
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(RowBeginning(t, "Line 0030"), 1);
+    EXPECT_NE(t.app->screen.RowText(25).find("Search wrapped"), std::string::npos);
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Down on the last page of a text that ends there shows the end, not the main screen.
+TEST(TextViewerPaging, DownOnTheLastPageStays) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(46));
+  AtPrompt(t);
+  t.terminal.Key(k::kPgDn);
+  AtPrompt(t);
+  t.terminal.Key(k::kDown);
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_EQ(Numbers(t), "46 of 46"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
 // A 1 MB text without a line end is one line of 13,108 rows: it pages back from the end
 // and finds words in memory, and as well past a small memory, drawing it again.
 TEST(TextViewerPaging, OneMegabyteOnOneLine) {
