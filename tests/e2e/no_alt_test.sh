@@ -34,11 +34,12 @@ wait_row v 10 "Glacier Point"
 send v "Use cursor keys to step through packet" Escape
 
 # The key help screen: each key, its page, and back.
+tr -d '\r' <"$help" >"$work/help.txt"
 title_of() {  # the title of topic $1 in the help file
-  tr -d '\r' <"$help" | sed -n "s/^\x10$1\x11 *//p" | head -1
+  sed -n "0,/^\x10$1\x11/s/^\x10$1\x11 *//p" "$work/help.txt"
 }
 first_line_of() {
-  tr -d '\r' <"$help" | sed -n "/^\x10$1\x11/{n;p;q}"
+  sed -n "/^\x10$1\x11/{n;p;q}" "$work/help.txt"
 }
 send v "F2 / : = Command Menu" F1
 while read -r key topic names; do
