@@ -483,7 +483,7 @@ Action Viewer::KeyCheck() {
     const Action a = SearchKey(key == k::kCtrlRight);
     return a == Action::Retry ? Action::None : a;
   }
-  if (key == k::kEsc) return Action::End;
+  if (key == k::kEsc || key == "q" || key == "Q") return Action::End;
   // Paging back, HOME, END and finding stop the text at a pause that does them.
   const auto cursor = k::CursorOf(key);
   const bool paging = cursor == k::Cursor::PgUp || cursor == k::Cursor::Home ||

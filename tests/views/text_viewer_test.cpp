@@ -256,6 +256,9 @@ TEST(TextViewerKeys, SpaceAltPAndAltSWhileTheTextRuns) {
     t.terminal.Key(second);
     BackAtMainScreen(t);
   }
+  // q while the text runs leaves, as ESC does.
+  t.terminal.Keys({"\r", "q"});
+  BackAtMainScreen(t);
   // ALT+P switches the page pause off for the rest of the text and the run; ALT+S sound.
   t.terminal.Keys({"\r", k::Alt('P'), k::Alt('S')});
   AtPrompt(t);
