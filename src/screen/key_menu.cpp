@@ -105,6 +105,7 @@ class Menu {
         return bar_ < last ? bar_ + 1 : 0;
       case k::Cursor::Left:
       case k::Cursor::Right: {
+        if (columns_ == 1) return bar_;
         const int other = bar_ < kRowsPerColumn ? bar_ + kRowsPerColumn : bar_ - kRowsPerColumn;
         return std::clamp(other, 0, last);
       }
