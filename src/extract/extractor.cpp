@@ -202,10 +202,12 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
     if (!packet.GetItem(i)) return false;
   }
   SetFacts(scratch.facts, packet.current(), packet.itemCount());
+  Options itemOptions = options;
+  itemOptions.userColours = packet.boardKind() == common::BoardKind::Wwiv5;
   const packet::CurrentItem& item = packet.current();
   if (item.length - (item.textProperPosition - item.textPosition) > kWholeText &&
       !options.forceLf) {
-    switch (LongItem(packet, out, hooks, scratch).Write(scratch.facts, options)) {
+    switch (LongItem(packet, out, hooks, scratch).Write(scratch.facts, itemOptions)) {
       case LongItem::Outcome::Written:
         return true;
       case LongItem::Outcome::BadFormat:
@@ -219,8 +221,6 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
   std::string& bytes = hooks.encode ? scratch.bytes : out.ItemBuffer();
   const size_t start = hooks.encode ? 0 : bytes.size();
   bytes.resize(start);
-  Options itemOptions = options;
-  itemOptions.userColours = packet.boardKind() == common::BoardKind::Wwiv5;
   if (!AppendItem(bytes, scratch.facts, ItemText(packet, scratch.text), itemOptions)) {
     bytes.resize(start);
     if (hooks.badFormat) hooks.badFormat(i);

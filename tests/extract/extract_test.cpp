@@ -255,7 +255,7 @@ TEST_F(ExtractTest, ALongTextGivesWhatItGivesReadWhole) {
       "\x02"
       "centred\r\n",
       "A\x03"
-      "1B|12C\r\n",
+      "1B|12C|#3D\r\n",
       "\x1b[1mansi\x03"
       "1\r\n",
       "hard\x01\r\n",
@@ -286,7 +286,9 @@ TEST_F(ExtractTest, ALongTextGivesWhatItGivesReadWhole) {
   for (const Options& o : {Options{}, header, all}) {
     SCOPED_TRACE(std::to_string(o.header) + std::to_string(o.colour));
     ASSERT_EQ(Run(o), 1);
-    const std::optional<std::string> whole = FormatItem(facts, text, o);
+    Options wwiv5Colours = o;  // a WWIV 5 board's user colours are codes too
+    wwiv5Colours.userColours = true;
+    const std::optional<std::string> whole = FormatItem(facts, text, wwiv5Colours);
     ASSERT_TRUE(whole);
     EXPECT_TRUE(OutBytes() == *whole);
   }
@@ -302,7 +304,9 @@ TEST_F(ExtractTest, ALongTextGivesWhatItGivesReadWhole) {
   ASSERT_EQ(ExtractRange(loaded, out, 1, 1, {}, "", hooks).written, 1);
   out.Commit();
   EXPECT_FALSE(crAtEnd);
-  EXPECT_TRUE(OutBytes() == *FormatItem(facts, text, {}));
+  Options wwiv5Colours;
+  wwiv5Colours.userColours = true;
+  EXPECT_TRUE(OutBytes() == *FormatItem(facts, text, wwiv5Colours));
 }
 
 TEST_F(ExtractTest, NotProperlyFormattedWritesNothingEvenWithoutHeader) {
