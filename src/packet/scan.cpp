@@ -217,8 +217,8 @@ class IndexWriter {
   void Flush() {
     if (buffer_.empty()) return;
     if (file_ == 0) {
-      // No index is kept: only the last entry stays, for a listener to read as it is told.
-      const size_t dropped = buffer_.size() - kItemIndexSize;
+      // No index is kept: the last two entries stay, for a listener to read as they are told.
+      const size_t dropped = buffer_.size() - std::min(buffer_.size(), size_t{2} * kItemIndexSize);
       buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(dropped));
       flushed_ += static_cast<int32_t>(dropped / kItemIndexSize);
       return;
@@ -830,13 +830,16 @@ bool LoadedPacket::ScanItems() {
     IndexWriter*& slot;
     ~Pending() { slot = nullptr; }
   } pending{pendingIndex_ = &index_out};
-  return ItemScanner(*this, index_out, size).Run();
+  const bool scanned = ItemScanner(*this, index_out, size).Run();
+  if (indexFile_ == 0 && index_out.Holds(itemCount_)) keptEntry_ = index_out.Get(itemCount_);
+  return scanned;
 }
 
 ItemIndex LoadedPacket::Entry(int32_t n) {
   // While the scan writes the index, its last entries are still in memory and a kept
   // block could go stale, so entries are read one by one.
   if (pendingIndex_ && pendingIndex_->Holds(n)) return pendingIndex_->Get(n);
+  if (indexFile_ == 0 && !pendingIndex_ && n == itemCount_) return keptEntry_;  // no index
   if (pendingIndex_ || n < 1 || n > itemCount_) {
     std::array<uint8_t, kItemIndexSize> raw{};
     files_.Read(indexFile_, int64_t{n - 1} * kItemIndexSize + 1, raw.data(), raw.size());

@@ -93,9 +93,9 @@ struct ScanOptions {
   uint16_t ownNode = 0;        // this system in the packet's network
   bool dryRun = false;         // never write the packet
   std::string indexDirectory;  // empty: the packet's directory
-  // A dry run that reads no item once the scan has ended (check, and listings made as the
-  // scan goes): no index is kept, only the entry last told, which an onIndexed listener
-  // may read (Entry, GetItem) while it is told.
+  // A dry run whose items are read as the scan goes (check, listings, dump's JSON): no
+  // index is kept, only the last two entries told, which an onIndexed listener may read
+  // (Entry, GetItem), and once the scan has ended the last item's.
   bool noIndex = false;
   bool forRewrite = false;     // see above: a rewrite's load
   // A batch rewrite's load: when the whole-file lock is free at once it is taken before
@@ -321,6 +321,7 @@ class LoadedPacket {
   std::unique_ptr<files::MappedReader> walker_;
   int walks_ = 0;
   IndexWriter* pendingIndex_ = nullptr;    // during the scan: entries not yet in the file
+  ItemIndex keptEntry_;                    // ScanOptions::noIndex: the last item's entry
   std::map<int64_t, ItemHeader> overlay_;  // dry run: headers by position
   std::vector<OverlayWrite> overlayLog_;
   std::vector<OverlayWrite> scanWrites_;

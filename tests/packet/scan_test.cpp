@@ -451,7 +451,8 @@ TEST_F(PacketTest, DryRunRepairsOnlyInMemory) {
 
 // A scan that keeps no index finds what one that keeps it finds, a repair of an entry
 // at the end of the first block included, and makes no file anywhere; a listener reads
-// each item as it is told, as it does with an index.
+// each item as it is told and the one before, and the last item is read after the scan,
+// as with an index.
 TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
   demo::PacketBuilder b;
   for (int i = 0; i < 65536 / packet::kItemIndexSize; ++i) b.AddItem(Mail(), "text");
@@ -476,8 +477,11 @@ TEST_F(PacketTest, AScanWithoutAnIndexCountsAndRepairsTheSame) {
     options.onIndexed = [&](int32_t n) {
       ASSERT_TRUE(loaded.GetItem(n));
       told.emplace_back(n, loaded.Entry(n).length);
+      if (n > 1) told.emplace_back(n - 1, loaded.Entry(n - 1).length);  // the one before too
     };
     ASSERT_TRUE(Load(options)) << noIndex;
+    ASSERT_TRUE(loaded.GetItem(loaded.itemCount()));  // and the last once the scan has ended
+    told.emplace_back(loaded.itemCount(), static_cast<int32_t>(loaded.current().position));
     std::vector<std::string> lines = io.messages;
     lines.insert(lines.end(), io.log.begin(), io.log.end());
     seen.push_back(

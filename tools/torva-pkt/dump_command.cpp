@@ -164,7 +164,8 @@ int Dump(const DumpRequest& req) {
   PacketSession s(req.yes, false);
   if (req.json || req.jsonLines) {
     JsonDump dump(req, s, file.name);
-    s.Load(file, LoadMode::ReadOnly, 0, [&](int32_t n) { dump.Indexed(n); });
+    // Items are read only as they are told (and the one before), and the last after.
+    s.Load(file, LoadMode::Report, 0, [&](int32_t n) { dump.Indexed(n); });
     dump.Finish();
     return 0;
   }

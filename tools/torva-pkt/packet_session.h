@@ -42,7 +42,7 @@ std::optional<common::BoardKind> ForcedBoardKind();
 
 enum class LoadMode {
   ReadOnly,  // a dry run, its index in a private directory: nothing on disk changes
-  Report,    // a dry run that keeps no index at all, for a command that reads no item after
+  Report,    // a dry run that keeps no index (ScanOptions::noIndex): items read as told
   Repair,    // the scan's repairs are written into the packet, as the viewer's loading does
   Rewrite,   // for a rewrite: open for writing, and nothing written by the load
   // Rewrite, the lock taken before the scan when it is free: for a rewrite that follows
