@@ -60,7 +60,8 @@ void CheckSubs(files::FileAccess& files, common::UserIo& io, const std::string& 
   }
 }
 
-void CheckNodes(files::FileAccess& files, common::UserIo& io, const std::string& dir, size_t size) {
+void CheckNodes(files::FileAccess& files, common::UserIo& io, const std::string& dir,
+                size_t size) {
   board::NodeTable table;
   if (!board::ReadNet(files, io, dir, table)) return;
   Require(static_cast<size_t>(table.N()) == size / board::kNodeRecordSize,
