@@ -65,8 +65,10 @@ constexpr Rule kRules[] = {
      "Invalid length"},
     {[](const RuleFields& f) { return f.fromSystem == 0 && f.fromUser != 65535; },
      "Invalid FromSys"},
+    // On WWIV 5 system 0 is this system whoever writes to it: network2 delivers mail by
+    // name from a user to it, and fans an unsubscribed sub's post out to it.
     {[](const RuleFields& f) {
-       return f.listLength == 0 && f.fromUser != 65535 && f.toSystem == 0;
+       return !f.wwiv5 && f.listLength == 0 && f.fromUser != 65535 && f.toSystem == 0;
      },
      "Invalid ToSys"},
     {[](const RuleFields& f) { return f.toSystem != 0 && f.listLength != 0; },

@@ -71,7 +71,8 @@ class SubScreen {
     io.Message(2, "", false);
     if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
     const packet::CurrentItem& c = v_.packet.current();
-    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem};
+    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem,
+                                v_.packet.boardKind()};
     bool escaped = false;
     std::string cut;
     found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query, "ShowSub",

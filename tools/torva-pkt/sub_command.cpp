@@ -60,7 +60,8 @@ int Sub(const SubRequest& req) {
                          std::to_string(c.mainType) + ") does not belong to a sub");
   const std::vector<std::string> names = board::ListSubsFiles(s.files, file.dir);
   if (names.empty()) throw Failure(1, "no SUBS.* files in " + file.dir);
-  const board::SubQuery query{c.subtype, c.mainType, c.toSystem, c.fromSystem};
+  const board::SubQuery query{c.subtype, c.mainType, c.toSystem, c.fromSystem,
+                              s.packet.boardKind()};
   board::SubSearchHooks hooks;  // stop: the tick, which ends the run on an ending signal
   hooks.cut = [](const std::string& name) {
     std::cerr << "torva-pkt: " << board::CutSubsText(name) << "\n";
