@@ -43,6 +43,7 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
+  if (packet.incompleteItem() > 0) view.ui.ErrorPause(packet.IncompleteLine());
   s.packetEdited = false;
   s.itemNumber = 1;
   app.ShowItem(1, false);  // without node names

@@ -283,6 +283,9 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   repairs_.clear();
   scanWrites_.clear();
   recoveryLine_.clear();
+  incompleteAt_ = 0;
+  incompleteItem_ = 0;
+  deferredMessages_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
   firstBadAnswer_ = -1;
   current_ = {};
@@ -495,16 +498,27 @@ bool LoadedPacket::RunScan() {
 // The repairs an unlocked scan found go into the packet under the lock; when the packet
 // changed meanwhile they are found again under it, from the bytes as they are now.
 bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
+  const auto showDeferred = [this] {
+    for (auto& [line, text] : deferredMessages_) io_.Message(line, text, true);
+    deferredMessages_.clear();
+  };
   switch (BeginWrite()) {
     case Access::Held:
-      return true;  // the overlay keeps them, unwritten, as a dry run's would be
+      // The overlay keeps them, unwritten, as a dry run's would be; an end that could not
+      // be read is most likely the item the holder is writing, so it is not called deleted.
+      if (incompleteAt_ > 0) deferredMessages_.resize(incompleteMessages_);
+      showDeferred();
+      if (incompleteAt_ > 0) LeaveIncompleteEnd();
+      return true;
     case Access::Changed:
+      deferredMessages_.clear();
       return Reload();
     case Access::Granted:
       break;
   }
   WriteScope scope(*this);
   if (Stamp(files_.Descriptor(packetFile_)) == std::pair{sizeBefore, mtimeBefore}) {
+    showDeferred();
     const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
     overlay_.clear();
     overlayEnd_ = 0;
@@ -520,6 +534,9 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   overlayEnd_ = 0;
   pendingRepairs_.clear();
   scanWrites_.clear();
+  deferredMessages_.clear();
+  recoveryLine_.clear();
+  incompleteAt_ = 0;
   // No question is asked while the board waits for the lock: a packet whose start went
   // bad since is not loaded.
   if (firstBadAnswer_ < 0) firstBadAnswer_ = 0;
@@ -527,6 +544,42 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   files_.Truncate(indexFile_, 0);
   entryFirst_ = entryCount_ = 0;
   return ScanItems();
+}
+
+// The truncation placeholder over the end goes: the item is left out of the index and the
+// counts, its bytes stay as they are, and the packet's growth takes it in once it is whole.
+void LoadedPacket::LeaveIncompleteEnd() {
+  const int64_t at = incompleteAt_;
+  incompleteAt_ = 0;
+  if (itemCount_ < 1 || Entry(itemCount_).position != at) return;
+  overlay_.erase(at);
+  std::erase_if(pendingRepairs_, [at](const auto& r) { return r.first == at; });
+  std::erase_if(scanWrites_, [at](const OverlayWrite& w) { return w.position == at; });
+  --itemCount_;
+  --deletedFound_;
+  files_.Truncate(indexFile_, int64_t{itemCount_} * kItemIndexSize);
+  entryFirst_ = entryCount_ = 0;
+  scannedSize_ = at - 1;
+  overlayEnd_ = overlay_.empty() ? 0 : at - 1;
+  endRecovered_ = false;
+  recoveryLine_.clear();
+  incompleteItem_ = itemCount_ + 1;
+  io_.Message(1, IncompleteLine(), true);
+  io_.Message(2, "", false);
+}
+
+std::string LoadedPacket::IncompleteLine() const {
+  return "Could not read the end of " + name_ + ": item #" + std::to_string(incompleteItem_) +
+         " not yet complete";
+}
+
+// A message line of the scan; an unlocked scan's wait until its repairs are taken.
+void LoadedPacket::Say(int line, std::string text) {
+  if (deferring_) {
+    deferredMessages_.emplace_back(line, std::move(text));
+    return;
+  }
+  io_.Message(line, text, true);
 }
 
 // One pass over the packet's items: where it stands, the entries it puts, and the recovery
@@ -667,11 +720,19 @@ class ItemScanner {
   // Recovery of the invalid item at `start` (whose header, as validated, is `h`); false
   // when it truncated the scan there.
   bool Recover(int64_t start, ItemHeader h) {
-    p_.io_.Message(
-        2, "Item #" + std::to_string(p_.itemCount_ + 1) + " appears to be invalid - Recovering",
-        true);
+    const size_t said = p_.deferredMessages_.size();
+    p_.Say(2, "Item #" + std::to_string(p_.itemCount_ + 1) + " appears to be invalid - Recovering");
+    ItemHeader whole = h;
     const int64_t p = NextValid(start, h);
     if (p == 0) {
+      // A header that would be valid were the rest of its item there: most likely an item
+      // another program is still appending.
+      constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max() / 4;
+      if (Validate(whole, start, kNoEnd, p_.name_, nullptr, p_.options_.boardKind).valid &&
+          !whole.Deleted()) {
+        p_.incompleteAt_ = start;
+        p_.incompleteMessages_ = said;
+      }
       const int64_t tail = size_ - start + 1;
       Outcome("Unable to recover!  Truncating here [" +
               Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].");
@@ -725,7 +786,7 @@ class ItemScanner {
   }
 
   void Outcome(std::string line) {
-    p_.io_.Message(2, line, true);
+    p_.Say(2, line);
     p_.recoveryLine_ = std::move(line);
   }
 

@@ -228,6 +228,12 @@ class LoadedPacket {
   const std::vector<std::string>& repairs() const { return repairs_; }
   // The last line the recovery showed (outcome of the last recovery), empty when none.
   const std::string& recoveryLine() const { return recoveryLine_; }
+  // The number of an item whose end the load could not read because another program held
+  // the packet (it is still writing it): left out of the index, not deleted, for the
+  // growth that follows to take in once it is whole.  0 when none.
+  int32_t incompleteItem() const { return incompleteItem_; }
+  // "Could not read the end of P1.NET: item #5 not yet complete"
+  std::string IncompleteLine() const;
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
   // The lock has been held since before the scan (ScanOptions::lockedScan) and nothing
@@ -258,6 +264,8 @@ class LoadedPacket {
   bool RunScan();
   bool ScanItems();
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
+  void LeaveIncompleteEnd();
+  void Say(int line, std::string text);
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
@@ -311,6 +319,14 @@ class LoadedPacket {
   bool scanning_ = false;
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
+  // Where the scan's truncation placeholder stands over an item whose header is whole but
+  // whose end is not there yet (0: none), and the item left out for it.
+  int64_t incompleteAt_ = 0;
+  int32_t incompleteItem_ = 0;
+  // An unlocked scan's message lines, shown only once its repairs are taken: a scan the
+  // lock then finds outdated is thrown away without a word.
+  std::vector<std::pair<int, std::string>> deferredMessages_;
+  size_t incompleteMessages_ = 0;  // deferred lines before the incomplete end's recovery
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
   // Where IndexGrowth last found bytes that are no item, so that it tells them once.
   int64_t growthDamagedAt_ = 0;

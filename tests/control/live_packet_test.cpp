@@ -13,6 +13,7 @@
 #include "control/commands.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
+#include "support/wwiv_writer.h"
 
 namespace torva::control {
 namespace {
@@ -64,6 +65,54 @@ TEST(FollowingThePacket, AppendedItemsAreIndexedCountedAndToldOnce) {
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Seen(t, "3 new items arrived"), 1);
   EXPECT_EQ(t.PacketBytes("P1.NET"), expected);
+}
+
+// WWIV's writer holds the packet while it appends an item, header first: the load waits
+// for it through the usual tries, then says it could not read the end.  The item is not
+// shown deleted, counts nothing for ALT+C, and arrives whole once the writer is done.
+TEST(FollowingThePacket, AnItemWwivIsStillWritingIsNeverShownDeleted) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(2));
+  const std::string item = MailPacket(1).bytes();
+  std::unique_ptr<test::HalfWrittenItem> writer;
+  std::string whole;
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    whole = t.PacketBytes("P1.NET") + item;
+    writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30);
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Could not read the end of P1.NET");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("P1.NET: item #3 not yet complete"),
+              std::string::npos)
+        << t.Line1();
+    EXPECT_EQ(t.app->packet.itemCount(), 2);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+  });
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::kEnd);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(9).find("2 of 2"), std::string::npos) << t.Row(9);
+    EXPECT_EQ(t.Row(12).find("Deleted"), std::string::npos) << t.Row(12);
+  });
+  t.terminal.Key(k::Alt('C'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet?"), std::string::npos) << t.Line1();
+    EXPECT_EQ(t.Line2().find("PERMANENTLY"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key("n");
+  t.terminal.Then([&] { EXPECT_TRUE(writer->Finish()); });
+  t.WaitFor(21, "1 new item arrived");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+  });
+  t.terminal.Key(k::Alt('X'));
+  t.terminal.Key("y");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.PacketBytes("P1.NET"), whole);
 }
 
 // The user's deletion was written before the other program took the packet; giving it

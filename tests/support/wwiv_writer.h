@@ -85,4 +85,57 @@ class WwivWriter {
   bool done_ = false;
 };
 
+// A board program caught in the middle of appending one item, as WWIV's are while they
+// write: open(O_RDWR | O_CREAT), a blocking exclusive flock, the first `split` bytes of
+// the item at the end; the rest follows, and the lock goes, only at Finish.
+class HalfWrittenItem {
+ public:
+  HalfWrittenItem(const std::string& path, const std::string& item, size_t split) {
+    int told[2], go[2];
+    if (::pipe(told) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      ::close(told[0]);
+      ::close(go[1]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      ::lseek(fd, 0, SEEK_END);
+      if (::write(fd, item.data(), split) != static_cast<ssize_t>(split)) ::_exit(3);
+      char c = 'h';
+      (void)!::write(told[1], &c, 1);
+      (void)!::read(go[0], &c, 1);  // also returns when the parent goes
+      const size_t rest = item.size() - split;
+      if (::write(fd, item.data() + split, rest) != static_cast<ssize_t>(rest)) ::_exit(3);
+      ::close(fd);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c = 0;
+    (void)!::read(told[0], &c, 1);  // the first part is in, under the lock
+    ::close(told[0]);
+  }
+  ~HalfWrittenItem() { Finish(); }
+  HalfWrittenItem(const HalfWrittenItem&) = delete;
+  HalfWrittenItem& operator=(const HalfWrittenItem&) = delete;
+
+  // Writes the rest and lets go of the lock; true when the writer ended well.
+  bool Finish() {
+    if (pid_ < 0) return done_;
+    ::close(go_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    done_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return done_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool done_ = false;
+};
+
 }  // namespace torva::test
