@@ -115,6 +115,34 @@ TEST(FollowingThePacket, AnItemWwivIsStillWritingIsNeverShownDeleted) {
   EXPECT_EQ(t.PacketBytes("P1.NET"), whole);
 }
 
+// The writer ends while the load waits for its lock: the packet changed, so the load
+// scans it again under the lock, and the first scan's recovery notices never appear.
+TEST(FollowingThePacket, ALoadThrownAwaySaysNothingOfItsRepairs) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(2));
+  const std::string item = MailPacket(1).bytes();
+  std::unique_ptr<test::HalfWrittenItem> writer;
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30);
+  });
+  t.terminal.Key("\r");
+  t.terminal.Then([&] { EXPECT_TRUE(writer->Finish()); });  // during the held tries
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+    EXPECT_FALSE(t.app->packet.changedFile());
+  });
+  EXPECT_EQ(t.Run(), 0);
+  for (const std::string& m : t.terminal.messages) {
+    EXPECT_EQ(m.find("appears to be invalid"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Truncating"), std::string::npos) << m;
+  }
+  // It did wait for the writer.
+  EXPECT_EQ(Seen(t, "Opening C:\\WWIV\\WWIVNET\\P1.NET, Tries = 1"), 1);
+}
+
 // The user's deletion was written before the other program took the packet; giving it
 // up must neither rewrite nor recreate what that program left.
 TEST(FollowingThePacket, APacketRemovedReplacedOrShortenedIsGivenUpUnwritten) {
