@@ -127,6 +127,15 @@ enum class FindPacksOutcome {
 FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,
                            bool onScreen, Board& board);
 
+// The packet table read again from the network directories already known, quietly, for a
+// list that follows the board.  False (the table as it was) when no packet is left or the
+// directories cannot be read.
+bool RelistPackets(files::FileAccess& files, Board& board);
+
+// What tells cheaply that the table may be out of date: each network directory's
+// modification time (a file made or removed) and each listed packet's size.
+std::vector<int64_t> PacketsStamp(const files::FileAccess& files, const Board& board);
+
 // The network list alone (NETWORKS.DAT or the implicit network), without messages;
 // for the batch tool.  Same outcomes as FindPacks but never NoPackets.
 FindPacksOutcome ReadNetworks(files::FileAccess& files, const BoardConfig& config,

@@ -1,5 +1,6 @@
 #include "control/browse_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -176,11 +177,31 @@ Flow BrowseLoop::CycleStart() {
   return Flow::Load;
 }
 
+// The packet table as the network directories hold it now; true when it changed.  The
+// directories are read again only when their times or the packets' sizes moved.
+bool BrowseLoop::RelistPackets(bool always) {
+  App& a = app_;
+  std::vector<int64_t> stamp = board::PacketsStamp(a.files, a.board);
+  if (!always && stamp == packetsStamp_) return false;
+  const auto same = [](const board::PacketEntry& x, const board::PacketEntry& y) {
+    return x.network == y.network && x.name == y.name && x.size == y.size;
+  };
+  const std::vector<board::PacketEntry> before = a.board.packets;
+  if (!board::RelistPackets(a.files, a.board)) return false;
+  packetsStamp_ = board::PacketsStamp(a.files, a.board);
+  return !std::equal(before.begin(), before.end(), a.board.packets.begin(), a.board.packets.end(),
+                     same);
+}
+
 Flow BrowseLoop::Load() {
   App& a = app_;
-  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host()};
-  if (a.packet.loaded()) a.packet.Close();
+  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host(),
+                               [this] { return RelistPackets(false); }};
+  // Also when a failed reopen left the packet unusable: its index goes with it.
+  a.packet.Close();
+  // The list is read again whenever it is shown: packets come and go with the board.
   // A rewrite that emptied the last packet took it off the list: look again first.
+  RelistPackets(true);
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
   while ((k = LoadChosenPacket(a, view)) == 0) {
@@ -188,12 +209,7 @@ Flow BrowseLoop::Load() {
     if (!FindPacksAgain()) return Flow::Leave;
   }
   a.state.itemNumber = 1;
-  board::PacketEntry& entry = a.board.packets[k - 1];
-  const int64_t length = a.packet.FileSize();
-  if (length != entry.size) {
-    entry.size = static_cast<uint32_t>(length);
-    views::WritePacketSize(a.screen, entry.size);
-  }
+  SyncPacketSize();
   a.state.networkName = common::CFix(a.board.Network(a.state.networkIndex).name);
   if (!NetworkData()) return Flow::CycleStart;
   RecountDeleted();
@@ -254,8 +270,22 @@ void BrowseLoop::LeadingJunk() {
   a.ui.Delay(15, true, true);
 }
 
+// The panel and the list show the file's size as it is after every load, a reload onto
+// a replaced packet included.
+void BrowseLoop::SyncPacketSize() {
+  App& a = app_;
+  const int k = a.state.packetIndex;
+  if (!a.packet.loaded() || k < 1 || k > static_cast<int>(a.board.packets.size())) return;
+  board::PacketEntry& entry = a.board.packets[static_cast<size_t>(k - 1)];
+  const auto length = static_cast<uint32_t>(a.packet.FileSize());
+  if (length == entry.size) return;
+  entry.size = length;
+  views::WritePacketSize(a.screen, entry.size);
+}
+
 void BrowseLoop::Refresh() {
   App& a = app_;
+  SyncPacketSize();
   DrawItem(a, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);

@@ -58,11 +58,14 @@ class BrowseLoop {
   void RecountDeleted();
   void LeadingJunk();
   void StepKey(Step step);
+  void SyncPacketSize();
+  bool RelistPackets(bool always);
   void NewItems();
   Flow PacketGone(const std::string& how);
 
   App& app_;
   double lastFollow_ = 0;  // clock time of the last FollowPacket check
+  std::vector<int64_t> packetsStamp_;  // the packet table's, when it was last read
 };
 
 }  // namespace torva::control

@@ -79,8 +79,10 @@ Flow TextViewer(App& app, BrowseLoop& loop, int32_t started) {
   app.parts.DrawMainScreen();
   app.parts.DrawPanel(Panel::ItemPanel);
   if (!app.packet.Reopen()) {
-    app.ui.ErrorPause("Error: Unable to reopen packet!");
-    return Flow::Load;
+    const bool removed = !app.files.Exists(app.state.networkDir + app.state.packetName);
+    app.ui.ErrorPause(removed ? app.state.packetName + " was removed by another program"
+                              : "Error: Unable to reopen packet!");
+    return Flow::Load;  // which lists the packets again
   }
   return Back(app, loop, started);
 }

@@ -19,6 +19,7 @@
 #include "common/bytes.h"
 #include "common/dates.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "files/in_place.h"
 #include "files/mapped_reader.h"
 #include "packet/journal.h"
@@ -365,11 +366,21 @@ std::string LoadedPacket::ChangedLine() const {
 }
 
 bool LoadedPacket::Reload() {
+  // The line says what happens next, and stays until it is read (it fills both lines).
   io_.Message(2, "", false);
   io_.Message(1, ChangedLine(), true);
+  io_.WaitForKey(15);
+  const bool nested = scanning_;  // within a load, whose caller shows what it repaired
   const std::string directory = directory_, name = name_;
   const ScanOptions options = options_;
-  if (Scan(directory, name, options)) return true;
+  if (Scan(directory, name, options)) {
+    if (!nested && changedFile()) {
+      io_.Message(1, RepairLine(), true);
+      io_.Message(2, kPressAnyKey, true);
+      io_.WaitForKey(15);
+    }
+    return true;
+  }
   if (!files_.Exists(directory + name)) {
     // Removed: the line stays until it is read.
     io_.Message(1, ChangedLine(), true);
@@ -566,6 +577,11 @@ void LoadedPacket::LeaveIncompleteEnd() {
   incompleteItem_ = itemCount_ + 1;
   io_.Message(1, IncompleteLine(), true);
   io_.Message(2, "", false);
+}
+
+std::string LoadedPacket::RepairLine() const {
+  if (!recoveryLine_.empty()) return std::string(common::Trim(recoveryLine_));
+  return repairs_.empty() ? std::string() : repairs_.back();
 }
 
 std::string LoadedPacket::IncompleteLine() const {

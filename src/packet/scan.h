@@ -228,6 +228,9 @@ class LoadedPacket {
   const std::vector<std::string>& repairs() const { return repairs_; }
   // The last line the recovery showed (outcome of the last recovery), empty when none.
   const std::string& recoveryLine() const { return recoveryLine_; }
+  // The line that tells what the last load repaired: its last recovery line, else its
+  // last change; empty when it wrote nothing.
+  std::string RepairLine() const;
   // The number of an item whose end the load could not read because another program held
   // the packet (it is still writing it): left out of the index, not deleted, for the
   // growth that follows to take in once it is whole.  0 when none.

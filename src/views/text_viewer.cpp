@@ -989,7 +989,11 @@ bool Viewer::Reopen() {
   ui_.LoTone();
   v_.host->DrawMainScreen();
   v_.host->DrawPanel(Panel::ItemPanel);
-  ui_.Message(1, "Error: Unable to reopen packet!", true);
+  // A board program that removed the packet is no error of the file: the viewer says so.
+  packet::LoadedPacket& p = v_.packet;
+  const bool removed = !p.files().Exists(p.directory() + p.name());
+  ui_.Message(1, removed ? p.name() + " was removed by another program" : "Error: Unable to reopen packet!",
+              true);
   ui_.Message(2, "Press any key...", true);
   ui_.Delay(15, true, false);
   return false;

@@ -143,6 +143,79 @@ TEST(FollowingThePacket, ALoadThrownAwaySaysNothingOfItsRepairs) {
   EXPECT_EQ(Seen(t, "Opening C:\\WWIV\\WWIVNET\\P1.NET, Tries = 1"), 1);
 }
 
+// WWIV replaced the packet before the user's deletion: nothing is written, the line that
+// says so (and that the packet is loaded again) stays until a key instead of being
+// overwritten by the load, and the panel then shows the new file's size.
+TEST(FollowingThePacket, TheChangedLineStaysUntilAKeyAndTheReloadShowsItsSize) {
+  ControlApp t;
+  t.LoadPacket(MailPacket(3));
+  const demo::PacketBuilder now = MailPacket(5);
+  t.terminal.Then([&] {
+    const std::string path = t.NetworkPath("P1.NET");
+    now.WriteTo(path + ".new");
+    fs::rename(path + ".new", path);
+  });
+  t.terminal.Key(k::Alt('D'));
+  t.WaitFor(21, "P1.NET was changed by another program: reloading it, nothing");
+  t.terminal.Key(" ");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 5);
+    EXPECT_EQ(t.app->packet.deletedPending(), 0);
+    const std::string size = std::to_string(now.bytes().size()) + " Bytes";
+    EXPECT_NE(t.Row(7).find(size), std::string::npos) << t.Row(7);
+  });
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.PacketBytes("P1.NET"), now.bytes());
+}
+
+// The packet list follows the board while it is shown: a packet WWIV creates appears
+// within a second, one that grows shows its new size, one removed goes, and the bar
+// stays on the packet it was on.
+TEST(FollowingTheBoard, ThePacketListShowsWhatTheNetworkDirectoryHoldsNow) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(1));
+  t.AddPacket("P2.NET", MailPacket(1));
+  t.terminal.Keys({"x", k::kDown});
+  double made = 0;
+  fs::path net;
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+    net = fs::path(t.NetworkPath("P1.NET")).parent_path();
+    made = t.clock.UnixSeconds();
+    MailPacket(1).WriteTo(net / "P0.NET");
+  });
+  t.WaitFor(9, "P0.NET");
+  t.terminal.Then([&] {
+    EXPECT_LE(t.clock.UnixSeconds() - made, 1.5);
+    EXPECT_NE(t.Row(11).find("P2.NET"), std::string::npos) << t.Row(11);
+    Append(net / "P2.NET", MailPacket(2).bytes());
+    fs::remove(net / "P1.NET");
+  });
+  const std::string grown =
+      std::to_string(MailPacket(1).bytes().size() + MailPacket(2).bytes().size());
+  t.WaitFor(10, grown);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+    EXPECT_FALSE(t.Shows("P1.NET"));
+  });
+  // ENTER opens the packet the bar is on: P2.NET with its three items.
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    // Leaving it shows a list read again: a packet made meanwhile is there at once.
+    MailPacket(1).WriteTo(net / "P3.NET");
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] {
+    EXPECT_TRUE(t.Shows("P3.NET"));
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
+
 // The user's deletion was written before the other program took the packet; giving it
 // up must neither rewrite nor recreate what that program left.
 TEST(FollowingThePacket, APacketRemovedReplacedOrShortenedIsGivenUpUnwritten) {

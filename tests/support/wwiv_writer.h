@@ -85,6 +85,18 @@ class WwivWriter {
   bool done_ = false;
 };
 
+// network2 marking an item handled, as it does: open(O_RDWR | O_CREAT), a blocking
+// exclusive flock, main type 65535 written over the header's in place (`header` is the
+// header's 0-based offset), close.
+inline bool MarkHandled(const std::string& path, int64_t header) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0) return false;
+  const unsigned char deleted[2] = {0xFF, 0xFF};
+  const bool ok = ::flock(fd, LOCK_EX) == 0 && ::pwrite(fd, deleted, 2, header + 8) == 2;
+  ::close(fd);
+  return ok;
+}
+
 // A board program caught in the middle of appending one item, as WWIV's are while they
 // write: open(O_RDWR | O_CREAT), a blocking exclusive flock, the first `split` bytes of
 // the item at the end; the rest follows, and the lock goes, only at Finish.

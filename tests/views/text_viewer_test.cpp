@@ -772,19 +772,32 @@ TEST(TextViewerModes, FollowsTheTerminalsRows) {
 }
 
 // A packet that cannot be opened again when the viewer steps on is given up: the error
-// pause, then the packet picker.
+// pause (which names a removal by a board program as such), then a packet list read
+// again, with no index left behind.
 TEST(TextViewerFailures, PacketGoneWhileViewing) {
-  ControlApp t;
-  t.AddPacket("P2.NET", test::MailPacket(1));
-  t.LoadPacket(test::MailPacket(2));
-  t.terminal.Key("\r");
-  AtPrompt(t);
-  t.terminal.Then([&t] { std::filesystem::remove(t.NetworkPath("P1.NET")); });
-  t.terminal.Key(k::kRight);
-  t.WaitFor(21, "Error: Unable to reopen packet!");
-  t.terminal.Key("x");
-  t.WaitFor(21, "Use cursor pad keys to select packet");
-  EXPECT_EQ(t.Run(), 0);
+  for (const bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "removed" : "replaced");
+    ControlApp t;
+    t.AddPacket("P2.NET", test::MailPacket(1));
+    t.LoadPacket(test::MailPacket(2));
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t, removed] {
+      const std::string path = t.NetworkPath("P1.NET");
+      std::filesystem::remove(path);
+      if (!removed) test::MailPacket(3).WriteTo(path);
+    });
+    t.terminal.Key(k::kRight);
+    t.WaitFor(21, removed ? "P1.NET was removed by another program"
+                          : "Error: Unable to reopen packet!");
+    t.terminal.Key("x");
+    t.WaitFor(21, "Use cursor pad keys to select packet");
+    t.terminal.Then([&t, removed] {
+      EXPECT_FALSE(t.FileExists("P1.TRV"));
+      EXPECT_EQ(t.Shows("P1.NET"), !removed);
+    });
+    EXPECT_EQ(t.Run(), 0);
+  }
 }
 
 // Out of memory while showing: the error box, a key, the main screen; a failure the
