@@ -122,6 +122,11 @@ std::string NewItemsText(int32_t count) {
   return std::to_string(count) + (count == 1 ? " new item arrived" : " new items arrived");
 }
 
+std::string MarkedItemsText(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " item was" : " items were") +
+         " marked handled by another program";
+}
+
 std::optional<int32_t> StepTo(Step step, int32_t n, int32_t count) {
   switch (step) {
     case Step::Up:
@@ -328,9 +333,12 @@ Flow BrowseLoop::FollowPacket() {
   try {
     switch (a.packet.CheckFile()) {
       case Change::Same:
+        if (a.packet.WrittenSinceLook()) MarkedItems();
         break;
       case Change::Grew:
+        a.packet.WrittenSinceLook();
         NewItems();
+        MarkedItems();
         break;
       case Change::Removed:
         return PacketGone("removed");
@@ -361,6 +369,14 @@ void BrowseLoop::NewItems() {
                  "Bytes added to " + a.state.packetName + " after item #" +
                      std::to_string(a.packet.itemCount()) + " are not a valid item",
                  true);
+}
+
+void BrowseLoop::MarkedItems() {
+  App& a = app_;
+  const int32_t marked = a.packet.FindMarksByOthers();
+  if (marked == 0) return;
+  DrawItem(a, a.state.itemNumber, true);
+  a.ui.Message(2, MarkedItemsText(marked), true);
 }
 
 Flow BrowseLoop::PacketGone(const std::string& how) {

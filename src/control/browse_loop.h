@@ -29,6 +29,9 @@ std::optional<int32_t> StepTo(Step step, int32_t itemNumber, int32_t itemCount);
 // "1 new item arrived", "3 new items arrived".
 std::string NewItemsText(int32_t count);
 
+// "1 item was marked handled by another program", "2 items were ..."
+std::string MarkedItemsText(int32_t count);
+
 // The line count after Ctrl+V: the next non-zero entry after screenLines, wrapping.
 int NextLineCount(const std::array<uint8_t, 5>& lineModes, int screenLines);
 
@@ -61,6 +64,7 @@ class BrowseLoop {
   void SyncPacketSize();
   bool RelistPackets(bool always);
   void NewItems();
+  void MarkedItems();
   Flow PacketGone(const std::string& how);
 
   App& app_;

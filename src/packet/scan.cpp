@@ -260,6 +260,8 @@ void LoadedPacket::Close() {
   overlayEnd_ = 0;
   growthDamagedAt_ = 0;
   ownDeletions_.clear();
+  othersMarked_.clear();
+  seenMtimeNs_ = 0;
 }
 
 void LoadedPacket::NoteDeleted(int32_t n) {
@@ -294,6 +296,7 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
     scanning_ = true;
     const bool loaded = RunScan();
     scanning_ = false;
+    if (loaded) WrittenSinceLook();
     return loaded;
   } catch (const ListenerFailure& f) {
     // The listener's own failure (a closed pipe, say) is not the packet's: it goes back
@@ -1056,6 +1059,33 @@ LoadedPacket::FileChange LoadedPacket::CheckFile() {
   if (open.size < scannedSize_) return FileChange::Shortened;
   if (open.size > indexedEnd()) return FileChange::Grew;
   return FileChange::Same;
+}
+
+bool LoadedPacket::WrittenSinceLook() {
+  if (!loaded()) return false;
+  files::FileId id;
+  if (!files::IdentityOf(files_.Descriptor(packetFile_), id)) return false;
+  const bool moved = id.mtimeNs != seenMtimeNs_;
+  seenMtimeNs_ = id.mtimeNs;
+  return moved;
+}
+
+int32_t LoadedPacket::FindMarksByOthers() {
+  if (!loaded() || scanning_) return 0;
+  int32_t found = 0;
+  for (int32_t n = 1; n <= itemCount_; ++n) {
+    if (n % kTickEvery == 0) io_.Tick();
+    const auto at = static_cast<size_t>(n);
+    if (OwnDeletion(n) || (at < othersMarked_.size() && othersMarked_[at])) continue;
+    const ItemIndex e = Entry(n);
+    if (e.mainType == kDeletedType) continue;  // deleted when loaded
+    if (ReadHeader(e.position).mainType != kDeletedType) continue;
+    if (othersMarked_.size() <= at) othersMarked_.resize(at + 1);
+    othersMarked_[at] = true;
+    ++deletedFound_;
+    ++found;
+  }
+  return found;
 }
 
 LoadedPacket::Growth LoadedPacket::IndexGrowth() {

@@ -180,6 +180,14 @@ class LoadedPacket {
   };
   Growth IndexGrowth();
 
+  // Whether the file was written since the last call (or the load): its modification
+  // time moved.  One fstat, no lock.
+  bool WrittenSinceLook();
+  // Live items whose headers another program has marked deleted since the load (network2
+  // marks the items it handled in place), each counted once into deletedFound; the
+  // number found by this call.  Reads each live item's header, never writes the packet.
+  int32_t FindMarksByOthers();
+
   bool GetItem(int32_t n);
   // Closes the packet file and opens it again for reading by position (the viewer's
   // reopen step); false when it cannot be opened, and the packet is then unusable.
@@ -308,6 +316,8 @@ class LoadedPacket {
   int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
   std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
   std::vector<bool> ownDeletions_;
+  std::vector<bool> othersMarked_;  // items found marked deleted by others since the load
+  int64_t seenMtimeNs_ = 0;        // the file's modification time at the last look
   files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;

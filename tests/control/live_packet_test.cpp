@@ -169,6 +169,33 @@ TEST(FollowingThePacket, TheChangedLineStaysUntilAKeyAndTheReloadShowsItsSize) {
   EXPECT_EQ(t.PacketBytes("P1.NET"), now.bytes());
 }
 
+// network2 marks items handled while the packet is shown: told once, the counts follow
+// (what ALT+C would drop), and the item shown is drawn as it is now.
+TEST(FollowingThePacket, ItemsMarkedByAnotherProgramAreToldOnce) {
+  EXPECT_EQ(MarkedItemsText(1), "1 item was marked handled by another program");
+  ControlApp t;
+  t.LoadPacket(MailPacket(3));
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    for (const int32_t n : {2, 3})
+      EXPECT_TRUE(test::MarkHandled(t.NetworkPath("P1.NET"), t.app->packet.Entry(n).position - 1));
+  });
+  t.WaitFor(22, "2 items were marked handled by another program");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.deletedFound(), 2);
+    EXPECT_EQ(t.app->packet.deletedPending(), 0);
+    EXPECT_NE(t.Row(11).find("[Was 2/0]"), std::string::npos) << t.Row(11);
+  });
+  t.terminal.Keys({k::kDown, k::kUp});
+  t.terminal.Key(k::Alt('C'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet?"), std::string::npos) << t.Line1();
+  });
+  t.terminal.Key("n");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Seen(t, "2 items were marked handled by another program"), 1);
+}
+
 // The packet list follows the board while it is shown: a packet WWIV creates appears
 // within a second, one that grows shows its new size, one removed goes, and the bar
 // stays on the packet it was on.
