@@ -469,5 +469,45 @@ TEST(Exit, ForeignFailureInTheLoopIsReportedAsFatal) {
   }
 }
 
+// testnet's own files as WWIV 5 left them (contact.net, callout.net): the node display
+// shows what they say of the node in the top box, and puts the box back when it ends;
+// the session password is on no screen.
+TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  for (const char* file : {"contact.net", "callout.net"})
+    std::filesystem::copy_file(TORVA_SOURCE_DIR "/tests/data/wwiv5/network/" + std::string(file),
+                               t.dir / ("testnet/" + std::string(file)));
+  const auto noPassword = [&] {
+    for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(t.Row(r).find("pass2"), std::string::npos) << t.Row(r);
+      EXPECT_EQ(t.Row(r).find("pass3"), std::string::npos) << t.Row(r);
+    }
+  };
+  std::string title;
+  t.terminal.Keys({"x", k::kDown, "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { title = t.Row(2); });
+  t.terminal.Key(k::Alt('N'));
+  t.WaitFor(10, "Night Owl Hub");
+  t.terminal.Keys({k::kDown, "\r"});  // node 2, which this system calls
+  t.WaitFor(10, "Night Owl Hub");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(2).find("Last contact: never   Last try: never"), std::string::npos)
+        << t.Row(2);
+    EXPECT_NE(t.Row(3).find("Failed calls: 0   Bytes in 0, out 0, waiting 246,736"),
+              std::string::npos)
+        << t.Row(3);
+    EXPECT_NE(t.Row(4).find("Calls @2 every 60 min"), std::string::npos) << t.Row(4);
+    noPassword();
+  });
+  t.terminal.Keys({k::kEsc, k::kEsc});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.Row(2), title);
+    noPassword();
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
 }  // namespace
 }  // namespace torva::control
