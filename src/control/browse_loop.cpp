@@ -8,6 +8,8 @@
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "packet/packet_format.h"
+#include "board/network_files.h"
 #include "control/app.h"
 #include "control/command_menu.h"
 #include "control/commands.h"
@@ -198,10 +200,28 @@ bool BrowseLoop::RelistPackets(bool always) {
                      same);
 }
 
+// On a WWIV 5 board an s<N>.net is what waits for node N: the node, and what contact.net
+// knows of the calls to it.
+std::string BrowseLoop::PacketNote(int k) {
+  App& a = app_;
+  if (a.state.boardKind != common::BoardKind::Wwiv5) return {};
+  const board::PacketEntry& p = a.board.packets.at(static_cast<size_t>(k - 1));
+  const int64_t node = packet::SNameNumber(p.name);
+  if (node < 1 || node > 65535 || !common::Upper(p.name).ends_with(".NET")) return {};
+  const std::string at = "@" + std::to_string(node);
+  const auto contacts = board::ReadContacts(a.files, a.board.Network(p.network).directory);
+  const board::Contact* c = board::ForNode(contacts, static_cast<uint16_t>(node));
+  if (!c) return "Waits for " + at;
+  return "Waits for " + at + ": last contact " +
+         board::ContactTimeText(c->lastContact).substr(0, 16) + ", " +
+         std::to_string(c->failures) + (c->failures == 1 ? " failed call" : " failed calls");
+}
+
 Flow BrowseLoop::Load() {
   App& a = app_;
   views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host(),
-                               [this] { return RelistPackets(false); }};
+                               [this] { return RelistPackets(false); },
+                               [this](int k) { return PacketNote(k); }};
   // Also when a failed reopen left the packet unusable: its index goes with it.
   a.packet.Close();
   // The list is read again whenever it is shown: packets come and go with the board.

@@ -63,6 +63,7 @@ class BrowseLoop {
   void StepKey(Step step);
   void SyncPacketSize();
   bool RelistPackets(bool always);
+  std::string PacketNote(int k);
   void NewItems();
   void MarkedItems();
   Flow PacketGone(const std::string& how);

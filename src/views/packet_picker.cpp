@@ -152,9 +152,24 @@ class Picker {
     DrawLines();
   }
 
+  static constexpr const char* kChoose = "Press ENTER when packet is selected, or ESC to exit";
+
   void Instructions() {
     v_.ui.Message(1, "Use cursor pad keys to select packet", true);
-    v_.ui.Message(2, "Press ENTER when packet is selected, or ESC to exit", true);
+    v_.ui.Message(2, kChoose, true);
+    shownNote_.clear();
+  }
+
+  // What the board knows of the packet under the bar (the node a WWIV 5 s<N>.net waits
+  // for) in place of the second instruction line.
+  void Note() {
+    if (!v_.note) return;
+    const int entry = c_.Highlighted(kPacketListShape);
+    std::string note = entry >= 1 && entry <= Count() ? v_.note(entry) : std::string();
+    if (note.empty()) note = kChoose;
+    if (note == shownNote_) return;
+    shownNote_ = note;
+    v_.ui.Message(2, note, true);
   }
 
   // On the packet just left, when it is still in the list.
@@ -179,10 +194,12 @@ class Picker {
       v_.ui.screen().PutText(row, 35, line.substr(19, 14), attr);
       v_.ui.screen().PutText(row, 50, line.substr(34, 15), attr);
     }
+    Note();
   }
 
   PacketPickerView& v_;
   ListCursor c_;
+  std::string shownNote_;
 };
 
 }  // namespace

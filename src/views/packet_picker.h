@@ -38,6 +38,8 @@ struct PacketPickerView {
   // Reads the packet table again while the list is shown (at most once a second); true
   // when it changed.  Empty: the list stays as it was read.
   std::function<bool()> follow = nullptr;
+  // A line about entry k for message line 2 while the bar is on it; empty: the usual one.
+  std::function<std::string(int k)> note = nullptr;
 };
 
 // The number of the chosen entry (networkIndex set to its network), or 0 when the user

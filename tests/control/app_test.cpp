@@ -469,9 +469,9 @@ TEST(Exit, ForeignFailureInTheLoopIsReportedAsFatal) {
   }
 }
 
-// testnet's own files as WWIV 5 left them (contact.net, callout.net): the node display
-// shows what they say of the node in the top box, and puts the box back when it ends;
-// the session password is on no screen.
+// testnet's own files as WWIV 5 left them (contact.net, callout.net): the packet list
+// and the node display show what they say of the node (the display in the top box, put
+// back when it ends); the session password is on no screen.
 TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
   ControlApp t;
   UseWwiv5Board(t);
@@ -485,7 +485,19 @@ TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
     }
   };
   std::string title;
-  t.terminal.Keys({"x", k::kDown, "\r"});
+  // The packet list says whom s2.net waits for, and what contact.net knows of the calls.
+  t.terminal.Keys({"x", k::kDown});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Waits for @2: last contact never, 0 failed calls"),
+              std::string::npos)
+        << t.Line2();
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Press ENTER when packet is selected"), std::string::npos)
+        << t.Line2();
+  });
+  t.terminal.Keys({k::kDown, "\r"});
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] { title = t.Row(2); });
   t.terminal.Key(k::Alt('N'));
