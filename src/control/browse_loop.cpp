@@ -250,6 +250,11 @@ bool BrowseLoop::NetworkData() {
     a.ui.Delay(5, true, true);
     return true;
   }
+  // An FTN network has no WWIV node list: its packets are shown without node names.
+  if (a.board.Network(a.state.networkIndex).Ftn()) {
+    a.nodes.Clear();
+    return true;
+  }
   board::ReadNetHooks hooks;
   hooks.beforeReading = [&a] { a.ShowItem(1, false); };
   const std::string dir = common::CFix(a.state.networkDir);

@@ -9,6 +9,7 @@
 
 #include "control/startup.h"
 #include "screen/keys.h"
+#include "common/text.h"
 #include "support/control_app.h"
 #include "views/packet_picker.h"
 
@@ -467,6 +468,35 @@ TEST(Exit, ForeignFailureInTheLoopIsReportedAsFatal) {
     EXPECT_EQ(t.Row(1).substr(0, std::string(c.text).size()), c.text) << t.Row(1);
     EXPECT_EQ(t.Row(2).substr(0, 18), "Error Source: Main");
   }
+}
+
+// An FTN network of a WWIV 5 board holds WWIV packets beside its FidoNet files: the
+// local.net WWIV's FTN program imported is listed and shown, without a node list.
+TEST(Startup, Wwiv5FtnNetworksPacketsAreListedAndShown) {
+  ControlApp t;
+  t.builder.options().layout = demo::BoardLayout::Wwiv5;
+  auto& fido = t.builder.AddNetwork("FidoNet", 0, "fidonet");
+  fido.type = "ftn";
+  fido.AddPacket("local.net", test::MailPacket(2));
+  fido.AddFile("00000001.pkt", std::string(60, '\0'));
+  t.AddPacket("P1.NET", test::MailPacket(1));
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(9).find("FidoNet"), std::string::npos) << t.Row(9);
+    EXPECT_NE(common::Upper(t.Row(9)).find("LOCAL.NET"), std::string::npos) << t.Row(9);
+    EXPECT_FALSE(t.Shows("00000001"));
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 2);
+    EXPECT_NE(t.Row(7).find("FidoNet"), std::string::npos) << t.Row(7);
+  });
+  t.terminal.Key(k::Alt('N'));
+  t.WaitFor(21, "This network has no node list (BBSDATA.NET)");
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
 }
 
 // testnet's own files as WWIV 5 left them (contact.net, callout.net): the packet list
