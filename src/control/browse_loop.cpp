@@ -411,7 +411,7 @@ Flow BrowseLoop::PacketGone(const std::string& how) {
   a.packet.Close();
   a.state.packetEdited = false;
   // Short enough for the message line with WWIV 5's long packet names.
-  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program");
+  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program: back to the list");
   FindPacksAgain();
   return Flow::Load;
 }

@@ -992,7 +992,9 @@ bool Viewer::Reopen() {
   // A board program that removed the packet is no error of the file: the viewer says so.
   packet::LoadedPacket& p = v_.packet;
   const bool removed = !p.files().Exists(p.directory() + p.name());
-  ui_.Message(1, removed ? p.name() + " was removed by another program" : "Error: Unable to reopen packet!",
+  ui_.Message(1,
+              removed ? p.name() + " was removed by another program: back to the list"
+                      : "Error: Unable to reopen packet!",
               true);
   ui_.Message(2, "Press any key...", true);
   ui_.Delay(15, true, false);
