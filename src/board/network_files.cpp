@@ -32,7 +32,8 @@ Whole ReadWhole(files::FileAccess& files, const std::string& name, int64_t limit
     } else {
       bytes.assign(static_cast<size_t>(size), '\0');
       const size_t got =
-          size == 0 ? 0 : files.Read(file, 1, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+          size == 0 ? 0
+                    : files.Read(file, 1, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
       bytes.resize(got);
     }
   } catch (const common::RunError&) {
@@ -193,8 +194,8 @@ NetFile<Contact> ReadContacts(files::FileAccess& files, std::string_view network
   const Whole whole =
       ReadWhole(files, std::string(networkDir) + std::string(kContactNet), kMaxContactBytes, bytes);
   if (!Opened(whole, out, kMaxContactBytes)) return out;
-  out.records = ParseContacts(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  out.records =
+      ParseContacts(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (bytes.size() % kContactRecordSize != 0) {
     out.state = NetFileState::Damaged;
     out.problem = std::to_string(bytes.size()) + " bytes are no whole number of " +

@@ -39,9 +39,9 @@ struct Contact {
 // One callout.net line as WWIV reads it, without its password.
 struct Callout {
   uint16_t node = 0;
-  bool neverCall = false;    // +
-  bool hidePending = false;  // =
-  std::optional<int> minutes;             // /M, as WWIV uses it: at least 10
+  bool neverCall = false;                  // +
+  bool hidePending = false;                // =
+  std::optional<int> minutes;              // /M, as WWIV uses it: at least 10
   std::optional<int> firstHour, lastHour;  // (H and )H
   std::optional<int> minKilobytes;         // |K
   bool hasPassword = false;                // "..." (the password itself is never kept)

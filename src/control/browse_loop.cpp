@@ -5,11 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#include "board/network_files.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "packet/packet_format.h"
-#include "board/network_files.h"
 #include "control/app.h"
 #include "control/command_menu.h"
 #include "control/commands.h"
@@ -17,6 +16,7 @@
 #include "control/extract_commands.h"
 #include "control/search_commands.h"
 #include "control/view_command.h"
+#include "packet/packet_format.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
 
@@ -213,13 +213,17 @@ std::string BrowseLoop::PacketNote(int k) {
   const board::Contact* c = board::ForNode(contacts, static_cast<uint16_t>(node));
   if (!c) return "Waits for " + at;
   return "Waits for " + at + ": last contact " +
-         board::ContactTimeText(c->lastContact).substr(0, 16) + ", " +
-         std::to_string(c->failures) + (c->failures == 1 ? " failed call" : " failed calls");
+         board::ContactTimeText(c->lastContact).substr(0, 16) + ", " + std::to_string(c->failures) +
+         (c->failures == 1 ? " failed call" : " failed calls");
 }
 
 Flow BrowseLoop::Load() {
   App& a = app_;
-  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host(),
+  views::PacketPickerView view{a.ui,
+                               a.state,
+                               a.settings,
+                               a.board,
+                               a.host(),
                                [this] { return RelistPackets(false); },
                                [this](int k) { return PacketNote(k); }};
   // Also when a failed reopen left the packet unusable: its index goes with it.

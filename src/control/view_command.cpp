@@ -80,7 +80,8 @@ Flow TextViewer(App& app, BrowseLoop& loop, int32_t started) {
   app.parts.DrawPanel(Panel::ItemPanel);
   if (!app.packet.Reopen()) {
     const bool removed = !app.files.Exists(app.state.networkDir + app.state.packetName);
-    app.ui.ErrorPause(removed ? app.state.packetName + " was removed by another program: back to the list"
+    app.ui.ErrorPause(removed ? app.state.packetName +
+                                    " was removed by another program: back to the list"
                               : "Error: Unable to reopen packet!");
     return Flow::Load;  // which lists the packets again
   }

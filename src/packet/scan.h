@@ -324,7 +324,7 @@ class LoadedPacket {
   std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
   std::vector<bool> ownDeletions_;
   std::vector<bool> othersMarked_;  // items found marked deleted by others since the load
-  int64_t seenMtimeNs_ = 0;        // the file's modification time at the last look
+  int64_t seenMtimeNs_ = 0;         // the file's modification time at the last look
   files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;

@@ -78,8 +78,7 @@ class SubScreen {
     io.Message(2, "", false);
     if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
     const packet::CurrentItem& c = v_.packet.current();
-    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem,
-                                v_.packet.boardKind()};
+    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem, v_.packet.boardKind()};
     bool escaped = false;
     std::string cut;
     found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query, "ShowSub",
@@ -103,10 +102,12 @@ class SubScreen {
     if (!Hosted()) return;
     screen::Screen& s = v_.screen;
     const uint8_t attr = s.At(18, kSubscriberCol).attr;
-    for (int row = 17; row <= 19; ++row) s.PutText(row, kSubscriberCol, PadField("", kSubscriberWidth), attr);
+    for (int row = 17; row <= 19; ++row)
+      s.PutText(row, kSubscriberCol, PadField("", kSubscriberWidth), attr);
     std::vector<std::string> rows = SubscriberRows(subscribers_, sub_, listShown_);
     for (size_t i = 0; i < rows.size() && i < 3; ++i)
-      s.PutText(17 + static_cast<int>(i), kSubscriberCol, PadField(rows[i], kSubscriberWidth), attr);
+      s.PutText(17 + static_cast<int>(i), kSubscriberCol, PadField(rows[i], kSubscriberWidth),
+                attr);
   }
 
   // ESC gives up a search that takes long; CTRL+BREAK (and the ending signals, which
@@ -208,9 +209,9 @@ std::vector<std::string> SubscriberRows(const board::NetFile<uint16_t>& file,
   if (file.state == board::NetFileState::Missing) return {};
   if (file.state == board::NetFileState::Damaged) return {board::DamagedText(name, file.problem)};
   const size_t n = file.records.size();
-  std::vector<std::string> rows = {
-      "Hosted here: " + std::to_string(n) + (n == 1 ? " subscriber" : " subscribers") + " in " +
-      name + (n > 0 && !listed ? "  (ENTER lists them)" : "")};
+  std::vector<std::string> rows = {"Hosted here: " + std::to_string(n) +
+                                   (n == 1 ? " subscriber" : " subscribers") + " in " + name +
+                                   (n > 0 && !listed ? "  (ENTER lists them)" : "")};
   if (!listed || n == 0) return rows;
   // Two rows of nodes; what does not fit is counted.
   std::string row;

@@ -117,8 +117,8 @@ TEST(SubLines, Wwiv5ReadsWords) {
       {"GENCHAT     1 R   General chat~0", 1u, r, "General chat"},
       {"GENCHAT 1 GRTAN Everything", 1u, {true, true, true, true, true}, "Everything"},
       {"GENCHAT 1    General chat", 1u, none, "General chat"},  // four blanks: no flags
-      {"GENCHAT 1   R General chat", 1u, r, "General chat"},   // three: a flag word
-      {"GENCHAT 1 Ham Radio", 1u, none, "Radio"},              // "Ham" is the flag word
+      {"GENCHAT 1   R General chat", 1u, r, "General chat"},    // three: a flag word
+      {"GENCHAT 1 Ham Radio", 1u, none, "Radio"},               // "Ham" is the flag word
       {"GENCHAT 1", 1u, none, ""},
       {"GENCHAT", std::nullopt, none, ""},
       {"GENCHAT x R Topic", std::nullopt, r, "Topic"},

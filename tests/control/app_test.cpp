@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "control/startup.h"
 #include "screen/keys.h"
-#include "common/text.h"
 #include "support/control_app.h"
 #include "views/packet_picker.h"
 
@@ -518,8 +518,7 @@ TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
   // The packet list says whom s2.net waits for, and what contact.net knows of the calls.
   t.terminal.Keys({"x", k::kDown});
   t.terminal.Then([&] {
-    EXPECT_NE(t.Line2().find("Waits for @2: last contact never, 0 failed calls"),
-              std::string::npos)
+    EXPECT_NE(t.Line2().find("Waits for @2: last contact never, 0 failed calls"), std::string::npos)
         << t.Line2();
   });
   t.terminal.Key(k::kUp);

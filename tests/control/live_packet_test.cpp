@@ -84,9 +84,7 @@ TEST(FollowingThePacket, AnItemWwivIsStillWritingIsNeverShownDeleted) {
   t.terminal.Key("\r");
   t.WaitFor(21, "Could not read the end of P1.NET");
   t.terminal.Then([&] {
-    EXPECT_NE(t.Line1().find("P1.NET: item #3 not yet complete"),
-              std::string::npos)
-        << t.Line1();
+    EXPECT_NE(t.Line1().find("P1.NET: item #3 not yet complete"), std::string::npos) << t.Line1();
     EXPECT_EQ(t.app->packet.itemCount(), 2);
     EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
   });
@@ -123,9 +121,8 @@ TEST(FollowingThePacket, ALoadThrownAwaySaysNothingOfItsRepairs) {
   const std::string item = MailPacket(1).bytes();
   std::unique_ptr<test::HalfWrittenItem> writer;
   t.terminal.Key("x");
-  t.terminal.Then([&] {
-    writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30);
-  });
+  t.terminal.Then(
+      [&] { writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30); });
   t.terminal.Key("\r");
   t.terminal.Then([&] { EXPECT_TRUE(writer->Finish()); });  // during the held tries
   t.WaitFor(21, "Use cursor keys");

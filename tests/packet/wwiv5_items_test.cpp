@@ -79,8 +79,8 @@ TEST(Validate, WwivFiveItemsAreValidOnlyOnAWwivFiveBoard) {
          h.toSystem = 0;
        },
        "Invalid ToSys", nullptr},
-      {"mail from system 0 by a user", [](ItemHeader& h) { h.fromSystem = 0; },
-       "Invalid FromSys", "Invalid FromSys"},
+      {"mail from system 0 by a user", [](ItemHeader& h) { h.fromSystem = 0; }, "Invalid FromSys",
+       "Invalid FromSys"},
   };
   for (const Case& c : cases) {
     for (const BoardKind kind : {BoardKind::Dos, BoardKind::Wwiv5}) {

@@ -250,7 +250,8 @@ TEST(ShowSub, Wwiv5HostedSubShowsItsSubscribers) {
         << t.Row(17);
   });
   t.terminal.Key(k::kEnter);
-  t.terminal.Then([&] { EXPECT_NE(t.Row(18).find("@2 @3 @40000"), std::string::npos) << t.Row(18); });
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Row(18).find("@2 @3 @40000"), std::string::npos) << t.Row(18); });
   t.terminal.Keys({k::kEsc, k::kUp, k::Alt('U')});  // GENCHATS: not hosted here
   t.terminal.Then([&] { EXPECT_EQ(t.Row(17).find("Hosted"), std::string::npos) << t.Row(17); });
   t.terminal.Key(k::kEsc);

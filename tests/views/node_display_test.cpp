@@ -383,7 +383,8 @@ TEST(NodeContactLines, WhatTheNetworksFilesSayOfANode) {
       {3, {"No contact with @3 in contact.net", "Never calls @3"}},
       {4, {"No contact with @4 in contact.net", "Does not call @4"}},
   };
-  for (const Case& t : cases) EXPECT_EQ(NodeContactLines(contacts, callouts, binkp, t.node), t.lines);
+  for (const Case& t : cases)
+    EXPECT_EQ(NodeContactLines(contacts, callouts, binkp, t.node), t.lines);
   contacts.state = board::NetFileState::Damaged;
   contacts.problem = "70 bytes are no whole number of 34-byte records";
   EXPECT_EQ(NodeContactLines(contacts, callouts, binkp, 9).front(),

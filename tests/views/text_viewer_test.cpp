@@ -788,8 +788,8 @@ TEST(TextViewerFailures, PacketGoneWhileViewing) {
       if (!removed) test::MailPacket(3).WriteTo(path);
     });
     t.terminal.Key(k::kRight);
-    t.WaitFor(21, removed ? "P1.NET was removed by another program"
-                          : "Error: Unable to reopen packet!");
+    t.WaitFor(
+        21, removed ? "P1.NET was removed by another program" : "Error: Unable to reopen packet!");
     t.terminal.Key("x");
     t.WaitFor(21, "Use cursor pad keys to select packet");
     t.terminal.Then([&t, removed] {

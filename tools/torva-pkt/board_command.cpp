@@ -61,10 +61,12 @@ std::string TypeOf(const board::NetworkEntry& n) {
 
 // The FidoNet files of an FTN network's directory, which TORVA does not read: packets
 // (*.pkt) and mail bundles (*.mo0 .. *.su9 and the like), by name.
-std::vector<std::string> NotRead(const files::PathResolver& resolver, const board::NetworkEntry& n) {
+std::vector<std::string> NotRead(const files::PathResolver& resolver,
+                                 const board::NetworkEntry& n) {
   std::vector<std::string> out;
   if (!n.Ftn()) return out;
-  for (const char* pattern : {"*.PKT", "*.MO?", "*.TU?", "*.WE?", "*.TH?", "*.FR?", "*.SA?", "*.SU?"})
+  for (const char* pattern :
+       {"*.PKT", "*.MO?", "*.TU?", "*.WE?", "*.TH?", "*.FR?", "*.SA?", "*.SU?"})
     for (std::string& name : resolver.List(n.directory, pattern)) out.push_back(std::move(name));
   std::sort(out.begin(), out.end());
   return out;
@@ -118,8 +120,9 @@ void PrintBoard(const board::BoardConfig& config, const board::Board& board,
                 Shown(n.directory).c_str(), OnDisk(resolver, n.directory).c_str());
     if (n.Ftn()) {
       const auto notRead = NotRead(resolver, n);
-      std::printf("       ftn: its WWIV packets are listed; %zu FidoNet file%s (.pkt, bundles) not read\n",
-                  notRead.size(), notRead.size() == 1 ? "" : "s");
+      std::printf(
+          "       ftn: its WWIV packets are listed; %zu FidoNet file%s (.pkt, bundles) not read\n",
+          notRead.size(), notRead.size() == 1 ? "" : "s");
     }
   }
   if (!board.notSearched.empty()) {

@@ -108,8 +108,8 @@ void AddBoardCommands(CLI::App& app, Requests& r) {
       ->check(CLI::Range(1, 65535))
       ->option_text("N");
 
-  CLI::App* contacts =
-      app.add_subcommand("contacts", "List a network's contact.net with each node's pending packet");
+  CLI::App* contacts = app.add_subcommand(
+      "contacts", "List a network's contact.net with each node's pending packet");
   contacts->add_option("--board", r.contacts.board, "The board's main directory");
   contacts->add_option("--network", r.contacts.network, "Network number (from 1) or name")
       ->option_text("N|NAME");

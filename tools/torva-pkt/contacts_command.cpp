@@ -34,9 +34,11 @@ std::optional<board::NetworkEntry> ChosenNetwork(BoardSession& s, const board::B
     std::cerr << "torva-pkt: no network list in " << common::ToUtf8(config.dataDir, true) << "\n";
     return std::nullopt;
   }
-  const bool digits = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
   for (size_t i = 0; i < networks.size(); ++i) {
-    const bool byNumber = digits && wanted.size() < 6 && std::stoi(wanted) == static_cast<int>(i + 1);
+    const bool byNumber =
+        digits && wanted.size() < 6 && std::stoi(wanted) == static_cast<int>(i + 1);
     const bool byName = common::Upper(common::CFix(networks[i].name)) == common::Upper(wanted);
     if (wanted.empty() ? i == 0 : byNumber || byName) {
       number = static_cast<int>(i + 1);
@@ -79,9 +81,7 @@ int Contacts(const ContactsRequest& req) {
   TellDamaged(board::kContactNet, contacts);
   if (req.json) {
     json out = {{"network",
-                 {{"number", number},
-                  {"name", Shown(network->name)},
-                  {"directory", Shown(dir)}}},
+                 {{"number", number}, {"name", Shown(network->name)}, {"directory", Shown(dir)}}},
                 {"file", contacts.state == board::NetFileState::Missing
                              ? json(nullptr)
                              : json(std::string(board::kContactNet))},
@@ -89,7 +89,8 @@ int Contacts(const ContactsRequest& req) {
     for (const board::Contact& c : contacts.records) {
       json j = ContactJson(c);
       const auto pending = PendingFor(s, dir, c.node);
-      j["pending"] = pending ? json{{"file", pending->file}, {"size", pending->size}} : json(nullptr);
+      j["pending"] =
+          pending ? json{{"file", pending->file}, {"size", pending->size}} : json(nullptr);
       out["contacts"].push_back(std::move(j));
     }
     std::cout << out.dump(2) << "\n";

@@ -76,11 +76,11 @@ int Sub(const SubRequest& req) {
     // A sub this system hosts has its subscriber list beside the packets.
     const auto subscribers = board::ReadSubscribers(s.files, file.dir, c.subtype);
     TellDamaged(board::SubscriberFileName(c.subtype), subscribers);
-    out["subscribers"] = subscribers.state == board::NetFileState::Missing
-                             ? nlohmann::ordered_json(nullptr)
-                             : nlohmann::ordered_json{
-                                   {"file", Utf8(board::SubscriberFileName(c.subtype))},
-                                   {"nodes", subscribers.records}};
+    out["subscribers"] =
+        subscribers.state == board::NetFileState::Missing
+            ? nlohmann::ordered_json(nullptr)
+            : nlohmann::ordered_json{{"file", Utf8(board::SubscriberFileName(c.subtype))},
+                                     {"nodes", subscribers.records}};
     std::cout << out.dump(2) << "\n";
   } else {
     std::cout << Utf8(found->line) << "\n";
