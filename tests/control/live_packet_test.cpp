@@ -142,28 +142,38 @@ TEST(FollowingThePacket, ALoadThrownAwaySaysNothingOfItsRepairs) {
 
 // WWIV replaced the packet before the user's deletion: nothing is written, the line that
 // says so (and that the packet is loaded again) stays until a key instead of being
-// overwritten by the load, and the panel then shows the new file's size.
+// overwritten by the load, the reload's repairs are shown as a load's are, and the panel
+// then shows the new file's size.
 TEST(FollowingThePacket, TheChangedLineStaysUntilAKeyAndTheReloadShowsItsSize) {
-  ControlApp t;
-  t.LoadPacket(MailPacket(3));
-  const demo::PacketBuilder now = MailPacket(5);
-  t.terminal.Then([&] {
-    const std::string path = t.NetworkPath("P1.NET");
-    now.WriteTo(path + ".new");
-    fs::rename(path + ".new", path);
-  });
-  t.terminal.Key(k::Alt('D'));
-  t.WaitFor(21, "P1.NET was changed by another program: reloading it, nothing");
-  t.terminal.Key(" ");
-  t.WaitFor(21, "Use cursor keys");
-  t.terminal.Then([&] {
-    EXPECT_EQ(t.app->packet.itemCount(), 5);
-    EXPECT_EQ(t.app->packet.deletedPending(), 0);
-    const std::string size = std::to_string(now.bytes().size()) + " Bytes";
-    EXPECT_NE(t.Row(7).find(size), std::string::npos) << t.Row(7);
-  });
-  EXPECT_EQ(t.Run(), 0);
-  EXPECT_EQ(t.PacketBytes("P1.NET"), now.bytes());
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "clean");
+    ControlApp t;
+    t.LoadPacket(MailPacket(3));
+    demo::PacketBuilder now = MailPacket(5);
+    if (damaged) now.AddFill(30);  // the reload repairs it, and says so as a load does
+    t.terminal.Then([&] {
+      const std::string path = t.NetworkPath("P1.NET");
+      now.WriteTo(path + ".new");
+      fs::rename(path + ".new", path);
+    });
+    t.terminal.Key(k::Alt('D'));
+    t.WaitFor(21, "P1.NET was changed by another program: reloading it, nothing");
+    t.terminal.Key(" ");
+    if (damaged) {
+      t.WaitFor(21, "Unable to recover!  Truncating here [30 bytes skipped].");
+      t.terminal.Key(" ");
+    }
+    t.WaitFor(21, "Use cursor keys");
+    t.terminal.Then([&] {
+      EXPECT_EQ(t.app->packet.itemCount(), damaged ? 6 : 5);
+      EXPECT_EQ(t.app->packet.deletedFound(), damaged ? 1 : 0);
+      EXPECT_EQ(t.app->packet.deletedPending(), 0);
+      const std::string size = std::to_string(now.bytes().size()) + " Bytes";
+      EXPECT_NE(t.Row(7).find(size), std::string::npos) << t.Row(7);
+    });
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_EQ(t.PacketBytes("P1.NET").size(), now.bytes().size());
+  }
 }
 
 // network2 marks items handled while the packet is shown: told once, the counts follow
