@@ -219,18 +219,19 @@ std::string BrowseLoop::PacketNote(int k) {
 
 Flow BrowseLoop::Load() {
   App& a = app_;
-  views::PacketPickerView view{a.ui,
-                               a.state,
-                               a.settings,
-                               a.board,
-                               a.host(),
-                               [this] { return RelistPackets(false); },
-                               [this](int k) { return PacketNote(k); }};
+  // On a WWIV 5 board the list follows the board: packets come and go as its network
+  // programs run.  A DOS board's list is the one read at start-up.
+  const bool wwiv5 = a.state.boardKind == common::BoardKind::Wwiv5;
+  views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host()};
+  if (wwiv5) {
+    view.follow = [this] { return RelistPackets(false); };
+    view.note = [this](int k) { return PacketNote(k); };
+  }
   // Also when a failed reopen left the packet unusable: its index goes with it.
   a.packet.Close();
-  // The list is read again whenever it is shown: packets come and go with the board.
+  // A WWIV 5 list is read again whenever it is shown.
+  if (wwiv5) RelistPackets(true);
   // A rewrite that emptied the last packet took it off the list: look again first.
-  RelistPackets(true);
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
   while ((k = LoadChosenPacket(a, view)) == 0) {

@@ -989,9 +989,10 @@ bool Viewer::Reopen() {
   ui_.LoTone();
   v_.host->DrawMainScreen();
   v_.host->DrawPanel(Panel::ItemPanel);
-  // A board program that removed the packet is no error of the file: the viewer says so.
+  // A WWIV 5 board program that removed the packet is no error of the file: said so.
   packet::LoadedPacket& p = v_.packet;
-  const bool removed = !p.files().Exists(p.directory() + p.name());
+  const bool removed = v_.state.boardKind == common::BoardKind::Wwiv5 &&
+                       !p.files().Exists(p.directory() + p.name());
   ui_.Message(1,
               removed ? p.name() + " was removed by another program: back to the list"
                       : "Error: Unable to reopen packet!",

@@ -203,11 +203,12 @@ TEST(FollowingThePacket, ItemsMarkedByAnotherProgramAreToldOnce) {
   EXPECT_EQ(Seen(t, "2 items were marked handled by another program"), 1);
 }
 
-// The packet list follows the board while it is shown: a packet WWIV creates appears
-// within a second, one that grows shows its new size, one removed goes, and the bar
+// A WWIV 5 board's packet list follows the board while it is shown: a packet WWIV creates
+// appears within a second, one that grows shows its new size, one removed goes, and the bar
 // stays on the packet it was on.
 TEST(FollowingTheBoard, ThePacketListShowsWhatTheNetworkDirectoryHoldsNow) {
   ControlApp t;
+  t.builder.options().layout = demo::BoardLayout::Wwiv5;
   t.AddPacket("P1.NET", MailPacket(1));
   t.AddPacket("P2.NET", MailPacket(1));
   t.terminal.Keys({"x", k::kDown});
