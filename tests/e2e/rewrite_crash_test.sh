@@ -162,7 +162,13 @@ kill_run() {
       flock -x "$packet" sh -c 'cat "$1" >>"$2"' sh "$work/item" "$packet"
       { tail -n +2 "$work/old.kept"; cat "$work/item.live"; } >"$work/old.want"
       { tail -n +2 "$work/new.kept"; cat "$work/item.live"; } >"$work/new.want"
-      reads_whole "$what, after a mark and an append" "$work/old.want" "$work/new.want"
+      # Ended in the first sync of the staging, what is appended lies inside the staged
+      # item until the next load (below) shows it again.
+      if WWIV_READ_NOTE_STAGING=1 "$reader" "$packet" | grep -qx STAGING-CUT; then
+        staging_cut=$((staging_cut + 1))
+      else
+        reads_whole "$what, after a mark and an append" "$work/old.want" "$work/new.want"
+      fi
       "$bin" scan "$packet" >/dev/null 2>&1
       reads_whole "$what, after the next load" "$work/old.want" "$work/new.want"
       return
@@ -196,13 +202,13 @@ span=$(( ($(date +%s%N) - start) / 1000000 * 5 / 4 + 5 ))
 [ "$span" -gt 999 ] && span=999
 
 declare -A counts=()
-left=0
+left=0 staging_cut=0
 end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-8}))
 runs=0
 while [ "$(date +%s)" -lt "$end" ]; do
   kill_run KILL "SIGKILL run $((++runs))"
 done
-echo "SIGKILL: $runs runs, $left left the packet mid-rewrite (read whole all the same), after the next load old ${counts[old]:-0}, new ${counts[new]:-0}, old with the dropped items marked ${counts[marked]:-0}"
+echo "SIGKILL: $runs runs, $left left the packet mid-rewrite ($staging_cut in the first sync of the staging) (read whole all the same), after the next load old ${counts[old]:-0}, new ${counts[new]:-0}, old with the dropped items marked ${counts[marked]:-0}"
 
 counts=()
 for ((r = 1; r <= 40; r++)); do kill_run INT "SIGINT run $r"; done

@@ -262,7 +262,9 @@ TEST_F(CrashStatesTest, EveryStateAPowerLossCanLeaveReadsWhole) {
       // appended lies inside it; the next load shows it again.
       const bool cutShort = RecordCutShort(state);
       state += late;
-      if (!cutShort) ASSERT_TRUE(ReadsAs(state, dropped, later));
+      if (!cutShort) {
+        ASSERT_TRUE(ReadsAs(state, dropped, later));
+      }
       std::ofstream(PacketPath(), std::ios::binary | std::ios::trunc) << state;
       ASSERT_TRUE(Load());
       loaded.Close();
