@@ -208,6 +208,8 @@ std::string BrowseLoop::PacketNote(int k) {
   const board::PacketEntry& p = a.board.packets.at(static_cast<size_t>(k - 1));
   const int64_t node = packet::SNameNumber(p.name);
   if (node < 1 || node > 65535 || !common::Upper(p.name).ends_with(".NET")) return {};
+  // WWIV's FTN program exports what waits in s32765.net ("the FTN side").
+  if (a.board.Network(p.network).Ftn() && node == 32765) return "Waits for export to the FTN side";
   const std::string at = "@" + std::to_string(node);
   const auto contacts = board::ReadContacts(a.files, a.board.Network(p.network).directory);
   const board::Contact* c = board::ForNode(contacts, static_cast<uint16_t>(node));

@@ -991,8 +991,8 @@ bool Viewer::Reopen() {
   v_.host->DrawPanel(Panel::ItemPanel);
   // A WWIV 5 board program that removed the packet is no error of the file: said so.
   packet::LoadedPacket& p = v_.packet;
-  const bool removed = v_.state.boardKind == common::BoardKind::Wwiv5 &&
-                       !p.files().Exists(p.directory() + p.name());
+  const bool removed =
+      v_.state.boardKind == common::BoardKind::Wwiv5 && !p.files().Exists(p.directory() + p.name());
   ui_.Message(1,
               removed ? p.name() + " was removed by another program: back to the list"
                       : "Error: Unable to reopen packet!",

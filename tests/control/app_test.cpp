@@ -478,6 +478,7 @@ TEST(Startup, Wwiv5FtnNetworksPacketsAreListedAndShown) {
   auto& fido = t.builder.AddNetwork("FidoNet", 0, "fidonet");
   fido.type = "ftn";
   fido.AddPacket("local.net", test::MailPacket(2));
+  fido.AddPacket("s32765.net", test::MailPacket(1));  // waiting for export
   fido.AddFile("00000001.pkt", std::string(60, '\0'));
   t.AddPacket("P1.NET", test::MailPacket(1));
   t.terminal.Key("x");
@@ -486,6 +487,11 @@ TEST(Startup, Wwiv5FtnNetworksPacketsAreListedAndShown) {
     EXPECT_NE(common::Upper(t.Row(9)).find("LOCAL.NET"), std::string::npos) << t.Row(9);
     EXPECT_FALSE(t.Shows("00000001"));
   });
+  t.terminal.Key(k::kDown);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Waits for export to the FTN side"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key(k::kUp);
   t.terminal.Key("\r");
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] {
