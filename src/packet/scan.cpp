@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "common/bytes.h"
@@ -1149,7 +1150,12 @@ bool LoadedPacket::WrittenSinceLook() {
 }
 
 int32_t LoadedPacket::FindMarksByOthers() {
-  if (!loaded() || scanning_) return 0;
+  if (!loaded() || scanning_ || itemCount_ == 0) return 0;
+  // Small items are read faster by the sliding window than by a read per header; large
+  // ones would make the window read every text.
+  constexpr int64_t kWindowedItemSize = 1024;
+  std::optional<ItemWalk> walk;
+  if (scannedSize_ / itemCount_ < kWindowedItemSize) walk.emplace(*this);
   int32_t found = 0;
   for (int32_t n = 1; n <= itemCount_; ++n) {
     if (n % kTickEvery == 0) io_.Tick();
