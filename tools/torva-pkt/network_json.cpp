@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "command_support.h"
 #include "progress.h"
 
 namespace torva::pkt {
@@ -36,7 +37,7 @@ nlohmann::ordered_json CalloutJson(const board::Callout& c) {
           {"lastHour", Optional(c.lastHour)},
           {"minKilobytes", Optional(c.minKilobytes)},
           {"password", c.hasPassword},
-          {"other", c.other}};
+          {"other", Shown(c.other)}};
 }
 
 void TellDamagedText(std::string_view file, const std::string& problem) {

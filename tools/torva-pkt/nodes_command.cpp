@@ -145,7 +145,7 @@ int Nodes(NodesRequest req) {
     const board::BinkpHost* host = board::ForNode(binkp, number);
     node["contact"] = contact ? ContactJson(*contact) : json(nullptr);
     node["callout"] = callout ? CalloutJson(*callout) : json(nullptr);
-    node["binkp"] = host ? json(host->host) : json(nullptr);
+    node["binkp"] = host ? json(Shown(host->host)) : json(nullptr);
     out["nodes"].push_back(std::move(node));
   }
   std::cout << out.dump(2) << "\n";
