@@ -549,22 +549,22 @@ bool LoadedPacket::RunScan() {
   const bool scanned = ScanItems();
   deferring_ = false;
   if (!scanned || !TidyLeftover() || !loaded()) return false;
-  return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
+  if (options_.dryRun || overlay_.empty()) {
+    ShowDeferred();  // leading junk passed over writes nothing, and is still told
+    return true;
+  }
+  return WriteRepairs(sizeBefore, mtimeBefore);
 }
 
 // The repairs an unlocked scan found go into the packet under the lock; when the packet
 // changed meanwhile they are found again under it, from the bytes as they are now.
 bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
-  const auto showDeferred = [this] {
-    for (auto& [line, text] : deferredMessages_) io_.Message(line, text, true);
-    deferredMessages_.clear();
-  };
   switch (BeginWrite()) {
     case Access::Held:
       // The overlay keeps them, unwritten, as a dry run's would be; an end that could not
       // be read is most likely the item the holder is writing, so it is not called deleted.
       if (incompleteAt_ > 0) deferredMessages_.resize(incompleteMessages_);
-      showDeferred();
+      ShowDeferred();
       if (incompleteAt_ > 0) LeaveIncompleteEnd();
       return true;
     case Access::Changed:
@@ -575,7 +575,7 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   }
   WriteScope scope(*this);
   if (Stamp(files_.Descriptor(packetFile_)) == std::pair{sizeBefore, mtimeBefore}) {
-    showDeferred();
+    ShowDeferred();
     const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
     overlay_.clear();
     overlayEnd_ = 0;
@@ -633,6 +633,11 @@ std::string LoadedPacket::RepairLine() const {
 std::string LoadedPacket::IncompleteLine() const {
   return "Could not read the end of " + name_ + ": item #" + std::to_string(incompleteItem_) +
          " not yet complete";
+}
+
+void LoadedPacket::ShowDeferred() {
+  for (auto& [line, text] : deferredMessages_) io_.Message(line, text, true);
+  deferredMessages_.clear();
 }
 
 // A message line of the scan; an unlocked scan's wait until its repairs are taken.

@@ -285,6 +285,7 @@ class LoadedPacket {
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
   void LeaveIncompleteEnd();
   void Say(int line, std::string text);
+  void ShowDeferred();
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
