@@ -181,9 +181,13 @@ class NodeDisplay {
     if (!Wwiv5()) return;
     screen::Screen& s = v_.ui.screen();
     const std::string dir = common::CFix(v_.state.networkDir);
-    const auto lines =
-        NodeContactLines(board::ReadContacts(v_.files, dir), board::ReadCallouts(v_.files, dir),
-                         board::ReadBinkp(v_.files, dir), static_cast<uint16_t>(node_));
+    // The own node is this system, which never calls itself.
+    const std::vector<std::string> lines =
+        node_ == v_.packet.ownNode()
+            ? std::vector<std::string>{"@" + std::to_string(node_) + " is this system"}
+            : NodeContactLines(board::ReadContacts(v_.files, dir),
+                               board::ReadCallouts(v_.files, dir), board::ReadBinkp(v_.files, dir),
+                               static_cast<uint16_t>(node_));
     const uint8_t attr = s.At(kContactFirstRow + 2, kContactCol).attr;
     for (int r = 0; r < kContactRows; ++r)
       s.PutText(kContactFirstRow + r, kContactCol,

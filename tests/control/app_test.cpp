@@ -535,6 +535,11 @@ TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
   t.terminal.Keys({k::kDown, "\r"});
   t.WaitFor(21, "Use cursor keys");
   t.terminal.Then([&] { title = t.Row(2); });
+  t.terminal.Key(k::Alt('F'));  // from node 1, this system
+  t.WaitFor(10, "Interop Home BBS");
+  t.terminal.Then([&] { EXPECT_NE(t.Row(2).find("@1 is this system"), std::string::npos); });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
   t.terminal.Key(k::Alt('N'));
   t.WaitFor(10, "Night Owl Hub");
   t.terminal.Keys({k::kDown, "\r"});  // node 2, which this system calls
