@@ -385,6 +385,11 @@ bool LoadedPacket::Reload() {
       io_.Message(2, kPressAnyKey, true);
       io_.WaitForKey(15);
     }
+    if (!nested && incompleteItem_ > 0) {
+      io_.Message(1, IncompleteLine(), true);
+      io_.Message(2, kPressAnyKey, true);
+      io_.WaitForKey(15);
+    }
     return true;
   }
   if (!files_.Exists(directory + name)) {
