@@ -32,6 +32,19 @@ tm send-keys -t w5 y
 wait_for w5 "EXIT=0"
 capture w5 | grep -qxF "■ Reading config.json" || fail w5 "start-up line missing"
 
+# The packet list follows the board while it is shown: a packet network1 leaves appears
+# (wait_for allows 10 s; the list looks once a second), one removed goes.
+start_torva list "$work/board"
+wait_for list "W W I V   N E T W O R K"
+send list "Use cursor pad keys to select packet" x
+cp "$work/board/testnet/s2.net" "$work/board/testnet/p1.net"
+wait_for list "p1.net"
+rm "$work/board/testnet/p1.net"
+wait_gone list "p1.net"
+send list "Are you sure you want to exit to DOS?" Escape
+tm send-keys -t list y
+wait_for list "EXIT=0"
+
 printf '{"config": {"datadir": "data",' >"$work/board/config.json"
 start_torva bad "$work/board"
 wait_for bad "EXIT=1"
