@@ -241,8 +241,9 @@ int64_t LongText::HeadLength() {
             : 0;
     return named < size_ ? named : 0;
   }
-  // A named subtype is cut at its first NUL or its 8 bytes, and the text is longer.
-  int64_t pos = item.mainType == 26 ? item.textProperPosition - item.textPosition : 0;
+  // The head starts after the named subtype and the byte that ends it (a NUL, or the ninth
+  // byte of a name of eight), as a head read from the whole text does.
+  int64_t pos = item.mainType == 26 ? static_cast<int64_t>(item.subtype.size()) + 1 : 0;
   if (item.mainType == 7) pos = AfterNul(pos);
   pos = AfterNul(pos);   // the title
   pos = AfterCrLf(pos);  // the author
