@@ -96,7 +96,8 @@ grep -qF "Invalid list length" "$work/err" || fail "scan -q hides the warnings"
 python3 - "$work/out" <<'EOF' || fail "search --json is not the one document it should be"
 import json, sys
 d = json.load(open(sys.argv[1]))
-assert list(d) == ["packet", "criteria", "items"], list(d)
+assert list(d) == ["packet", "criteria", "damage", "items"], list(d)
+assert d["damage"] == []
 assert d["packet"] == "P1.NET"
 assert d["criteria"] == {"mainType": "2", "subtype": " genchat", "deleted": False, "all": False}
 assert [i["number"] for i in d["items"]] == [1, 2, 5, 8, 10, 11], [i["number"] for i in d["items"]]
@@ -149,6 +150,8 @@ sed -n '/^\.SH EXAMPLES/,/^\.SH/p' <<<"$page" | sed -n '/^\.EX/,/^\.EE/p' | grep
     (cd "$work/examples" && "$bin" $args >"$work/out" 2>"$work/err")
     code=$?
     case $args in
+      "check -q --board .") [ "$code" = 2 ] && ! grep -q clean "$work/out" &&
+        [ "$(wc -l <"$work/err")" = 1 ] || fail "example '$args': exit $code" ;;
       check*) [ "$code" = 2 ] && [ "$(wc -l <"$work/out")" = 1 ] &&
         [ "$(wc -l <"$work/err")" = 2 ] || fail "example '$args': exit $code" ;;
       *) [ "$code" = 0 ] || fail "example '$args': exit $code ($(cat "$work/err"))" ;;

@@ -54,7 +54,15 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
   scan->add_option("PACKET", r.scan.packet, "Packet file")->required();
 
   CLI::App* check = app.add_subcommand("check", "Report damage and what recovery would do");
-  check->add_option("PACKET", r.check.packets, "Packet files")->required();
+  check->add_option("PACKET", r.check.packets, "Packet files");
+  check->add_option("--board", r.check.board,
+                    "Also every packet of this board's searched networks (DIR)")
+      ->option_text("DIR");
+  check->add_flag("--json", r.check.json,
+                  "One JSON document: each packet's path, network, items, status and damage");
+  check->footer(
+      "Exit status, the worst of the packets': 0 clean, 1 damaged, 2 unreadable. With "
+      "--quiet a clean packet prints nothing.");
 
   CLI::App* dump = app.add_subcommand("dump", "Every item's header fields and text");
   CLI::Option* dumpJson = dump->add_flag("--json", r.dump.json, "Print one JSON object");

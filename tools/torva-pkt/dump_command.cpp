@@ -42,7 +42,7 @@ int Dump(const DumpRequest& req) {
   Output out;
   ItemReader reader(s.packet);
   std::optional<ItemStream> stream;
-  if (req.json) stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)}});
+  if (req.json) stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)}, {"damage", JsonText(s.damage())}});
   const std::string count = std::to_string(s.packet.itemCount());
   progress::Step("Dumping " + file.name);
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {

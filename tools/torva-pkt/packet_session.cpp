@@ -7,6 +7,7 @@
 #include "board/wwiv5_config.h"
 #include "common/board_kind.h"
 #include "progress.h"
+#include "repairs.h"
 
 namespace torva::pkt {
 
@@ -55,7 +56,7 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
 }
 
 PacketSession::PacketSession(bool yes, bool echo)
-    : io(yes, echo), files(io, resolver), packet(files, io, clock) {
+    : io(yes, echo), files(io, resolver), echo_(echo), packet(files, io, clock) {
   io.SetClock(&clock);
   BatchIo::CatchInterrupts();
 }
@@ -73,9 +74,19 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }
+  std::error_code ec;
+  const auto before = static_cast<int64_t>(fs::file_size(file.shown, ec));
   const bool loaded = packet.Scan(file.dir, file.name, options);
   progress::Done();  // the scan's line; the command's own work has its own
-  if (loaded) return;
+  if (loaded) {
+    damage_ = DamageLines(io, packet, ec ? packet.FileSize() : before, options.dryRun);
+    // An echoing session has told every line as the scan went.
+    if (damage_.empty() || echo_ || !tellDamage) return;
+    progress::Line("torva-pkt: " + file.shown + ": damaged, " +
+                   Plural(packet.itemCount(), "item") + " after recovery");
+    for (const auto& line : damage_) progress::Line("  " + line);
+    return;
+  }
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
   if (why.empty()) why = "cannot open";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch_io.h"
 #include "command_support.h"
@@ -55,9 +56,16 @@ class PacketSession {
   // `yes` answers loading's questions; `echo` copies progress and notices to stderr.
   PacketSession(bool yes, bool echo);
 
-  // Scans the packet; Failure(2) "PATH: why" when it cannot be loaded.
+  // Scans the packet; Failure(2) "PATH: why" when it cannot be loaded.  A session that
+  // does not echo tells the load's damage once on standard error (unless tellDamage is
+  // off), as check words it, whatever the command prints.
   void Load(const PacketFile& file, LoadMode mode, uint16_t node = 0,
             std::function<void(int32_t)> onIndexed = {});
+
+  // The last load's damage, one line each as check lists it ("invalid: ...", "recovery:
+  // ...", the headers it writes or would write, the growth of the file); none when clean.
+  const std::vector<std::string>& damage() const { return damage_; }
+  bool tellDamage = true;
 
   BatchIo io;
   common::RealClock clock;
@@ -66,6 +74,8 @@ class PacketSession {
 
  private:
   std::unique_ptr<ScratchDir> scratch_;  // outlives the packet, which removes its index
+  bool echo_;
+  std::vector<std::string> damage_;
 
  public:
   packet::LoadedPacket packet;

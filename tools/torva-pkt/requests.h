@@ -23,6 +23,8 @@ struct ScanRequest {
 
 struct CheckRequest {
   std::vector<std::string> packets;
+  std::optional<std::string> board;  // every packet of this board's searched networks
+  bool json = false;
 };
 
 struct DumpRequest {

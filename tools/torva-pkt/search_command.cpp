@@ -45,7 +45,8 @@ int Search(const SearchRequest& req) {
   std::optional<ItemStream> stream;
   if (req.json)
     stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)},
-                                    {"criteria", CriteriaJson(req.criteria)}});
+                                    {"criteria", CriteriaJson(req.criteria)},
+                                    {"damage", JsonText(s.damage())}});
   const int32_t count = s.packet.itemCount();
   int64_t matched = 0;
   progress::Step("Searching " + file.name);

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "common/text.h"
 #include "item_reader.h"
+#include "item_stream.h"
 #include "items/ext_records.h"
 #include "output.h"
 #include "packet_session.h"
@@ -45,6 +46,8 @@ int Show(const ShowRequest& req) {
       b += ",\"record\":";
       b += RecordJsonText(*record);
     }
+    b += ",\"damage\":";
+    b += JsonText(s.damage());
     b += "}\n";
   } else if (req.raw) {
     out << text;

@@ -68,10 +68,12 @@ int Sub(const SubRequest& req) {
   const auto found = board::FindSubLine(s.files, s.io, file.dir, names, query, "sub", hooks);
   const std::string sub = common::Upper(c.subtype);
   if (!found) throw Failure(1, "no data found for subtype " + Utf8(sub));
-  if (req.json)
-    std::cout << SubJson(*found, sub).dump(2) << "\n";
-  else
-    std::cout << Utf8(found->line) << "\n";
+  if (req.json) {
+    nlohmann::ordered_json out = SubJson(*found, sub);
+    out["damage"] = s.damage();
+    std::cout << out.dump(2) << "\n";
+  }
+  if (!req.json) std::cout << Utf8(found->line) << "\n";
   return 0;
 }
 
