@@ -96,6 +96,10 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
   rewrite->add_flag("--yes", r.rewrite.yes, "Load a packet whose first item is bad");
   rewrite->add_flag("--delete-matching", r.rewrite.deleteMatching,
                     "Delete the items matching the criteria below (within --delete ranges)");
+  rewrite->add_flag("--drop-bad-node", r.rewrite.dropBadNode,
+                    "Drop destinations (and items) whose node is not in the packet's BBSDATA.NET, "
+                    "as the viewer's DROP_BAD_NODE does");
+  rewrite->add_flag("--json", r.rewrite.json, "Print what was done as one JSON object");
   AddCriteriaOptions(*rewrite, r.rewrite.criteria);
 }
 

@@ -55,6 +55,23 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
   return BoardKindOf(s).kind;
 }
 
+std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file) {
+  for (const std::string& dir : {file.dir, file.dir + "../"}) {
+    BoardSession s(dir);
+    if (!s.files.Exists(board::kConfigJson) && !s.files.Exists("CONFIG.DAT")) continue;
+    const auto config = ReadBoardConfig(s);
+    std::vector<board::NetworkEntry> networks;
+    if (!config || board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found)
+      return std::nullopt;
+    for (const auto& n : networks) {
+      std::error_code ec;
+      if (fs::equivalent(s.resolver.Resolve(n.directory), file.dir, ec)) return n;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 PacketSession::PacketSession(bool yes, bool echo)
     : io(yes, echo), files(io, resolver), echo_(echo), packet(files, io, clock) {
   io.SetClock(&clock);

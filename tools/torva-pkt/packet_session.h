@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch_io.h"
+#include "board/board.h"
 #include "command_support.h"
 #include "common/board_kind.h"
 #include "common/clock.h"
@@ -38,6 +39,9 @@ PacketFile ResolvePacket(const std::string& path);
 // setting, then its config.json; DOS for a packet on no board.  Failure(2) for a value
 // of TORVA_BOARD_KIND that names no kind.
 common::BoardKind PacketBoardKind(const std::string& dir);
+// The network of the board around the packet (as PacketBoardKind finds the board) whose
+// directory holds it; nothing for a packet on no board or outside its networks.
+std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file);
 // The kind TORVA_BOARD_KIND sets, nothing for AUTO or unset; Failure(2) for another value.
 std::optional<common::BoardKind> ForcedBoardKind();
 

@@ -46,6 +46,8 @@ struct RewriteRequest {
   uint16_t node = 0;
   bool yes = false;
   bool deleteMatching = false;
+  bool dropBadNode = false;  // as the viewer's DROP_BAD_NODE, by the packet's node list
+  bool json = false;
   Criteria criteria;
 };
 
