@@ -111,7 +111,9 @@ void AddBoardCommands(CLI::App& app, Requests& r) {
 
   CLI::App* nodes = app.add_subcommand("nodes", "List a network's node list with regions");
   nodes->add_option("--board", r.nodes.board, "The board's main directory");
-  CLI::Option* network = nodes->add_option("--network", r.nodes.network, "Network number (from 1)");
+  CLI::Option* network =
+      nodes->add_option("--network", r.nodes.network, "The network, by number (from 1) or name")
+          ->option_text("N|NAME");
   nodes->add_option("BBSDATA.NET", r.nodes.file, "A node list file to read instead")
       ->excludes(network);
   nodes->add_flag("--json", r.nodes.json, "JSON output");
@@ -162,7 +164,9 @@ void AddExtractCommand(CLI::App& app, Requests& r) {
   sub->add_flag("--optional-lines", e.optionalLines, "Include optional lines");
   sub->add_flag("--colour", e.colour, "Keep WWIV heart and pipe colour codes");
   sub->add_flag("--force-lf", e.forceLf, "Put an LF after every CR that has none");
-  sub->add_option("--network", e.network, "Network name in front of the Post row");
+  sub->add_option("--network", e.network,
+                  "Network name in front of the Post row; a number names the board's network N")
+      ->option_text("NAME|N");
   CLI::Option* append = sub->add_flag("--append", e.append, "Append to an existing file");
   sub->add_flag("--force", e.force, "Overwrite an existing file")->excludes(append);
   sub->add_flag("--utf8", e.utf8, "Write UTF-8 with LF line ends instead of CP437 with CR LF");

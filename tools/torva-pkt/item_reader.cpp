@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/dates.h"
 #include "items/item_names.h"
+#include "packet/packet_format.h"
 #include "output.h"
 
 namespace torva::pkt {
@@ -49,10 +50,22 @@ constexpr Key kKeys[] = {
     {",\"date\":", "date: "},
     {",\"dateText\":", "dateText: "},
     {",\"age\":", "age: "},
+    {",\"ageHours\":", "ageHours: "},
     {",\"deleted\":", "deleted: "},
     {",\"name\":", "name: "},
 };
-enum KeyIndex { kNumber, kDestinations = 12, kDate, kDateText, kAge, kDeleted, kName };
+enum KeyIndex { kNumber, kDestinations = 12, kDate, kDateText, kAge, kAgeHours, kDeleted, kName };
+
+// The head's fields, in order: the subtype of a post, the recipient of mail by name,
+// title, author and date line.
+constexpr Key kHeadKeys[] = {
+    {",\"subtype\":", "subtype: "},   {",\"recipient\":", "recipient: "},
+    {",\"title\":", "title: "},       {",\"author\":", "author: "},
+    {",\"dateLine\":", "dateLine: "},
+};
+
+// The head is read from the text's first bytes only: a text without its NULs is no head.
+constexpr size_t kHeadBytes = 1024;
 
 // The fields of fixed size, made in place and appended whole.
 class Fields {
@@ -98,12 +111,16 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   g.Key(kDate);
   g.Number(h.date);
   g.Key(kDateText);
-  char date[common::kDateTextSize + 2] = {'"'};
+  char date[common::kDateTextSize + common::kOffsetTextSize + 2] = {'"'};
   common::WriteDateText(common::LocalDate(h.date, p_.boardKind()), date + 1);
-  date[common::kDateTextSize + 1] = '"';
+  common::WriteOffsetText(OffsetAt(h.date), date + 1 + common::kDateTextSize);
+  date[sizeof date - 1] = '"';
   g.Put({date, sizeof date});
   g.Key(kAge);
   g.Number(e.age);
+  g.Key(kAgeHours);
+  if (!now_) now_ = common::Stamp(p_.clock(), p_.boardKind());
+  g.Number(common::FindAge(h.date, *now_));
   g.Key(kDeleted);
   g.Put(h.Deleted() ? "true" : "false");
   g.Key(kName);
@@ -111,7 +128,57 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   std::string_view name = Name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);  // the display's blank
   AppendJsonString(out, name);
+  AppendHead(out, json);
   if (!json) out.push_back('\n');
+}
+
+int32_t ItemReader::OffsetAt(uint32_t date) {
+  const int64_t quarter = date / 900;
+  if (quarter != offsetQuarter_) {
+    offset_ = common::UtcOffset(date, p_.boardKind());
+    offsetQuarter_ = quarter;
+  }
+  return offset_;
+}
+
+void ItemReader::AppendHead(std::string& out, bool json) {
+  const auto& c = p_.current();
+  if (!packet::HasMessageHead(c.mainType) || c.length < 0) return;
+  const auto put = [&](int k, const std::optional<std::string_view>& value) {
+    if (!json) out.push_back('\n');
+    out += json ? kHeadKeys[k].json : kHeadKeys[k].text;
+    if (value)
+      AppendJsonString(out, *value);
+    else
+      out += "null";
+  };
+  const bool post = c.mainType == 26 || c.mainType == 3 || c.mainType == 5;
+  if (post) put(0, c.subtype);
+  const size_t length = static_cast<size_t>(c.length);
+  head_.resize(std::min(length, kHeadBytes));
+  head_.resize(p_.ReadBytes(c.textPosition, head_.data(), head_.size()));
+  // A title stands when its NUL is there (a text without NULs has no head, as dump marks
+  // it); a later field when its line end is there, or the whole text is and it runs on
+  // to the end.
+  const bool whole = head_.size() == length;
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(head_.data()), head_.size());
+  size_t pos = c.mainType == 26 ? static_cast<size_t>(c.textProperPosition - c.textPosition) : 0;
+  bool ended = true;  // the fields before this one ended inside the text
+  const auto field = [&](bool nul) -> std::optional<std::string_view> {
+    const size_t start = std::min(pos, head_.size());
+    const packet::TextField f =
+        nul ? packet::ReadNulField(bytes, start) : packet::ReadCrLfField(bytes, start);
+    const bool terminated = f.next > start + f.value.size();
+    const bool found = ended && (terminated || (!nul && whole && start < head_.size()));
+    pos = f.next;
+    ended = terminated;
+    if (!found) return std::nullopt;
+    return std::string_view(head_).substr(start, f.value.size());
+  };
+  if (c.mainType == 7) put(1, field(true));
+  put(2, field(true));
+  put(3, field(false));
+  put(4, field(false));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ class ItemReader {
   std::string_view Text();
 
   // The fields of the item as `dump` and `scan --json` give them, in this order: the
-  // members of a compact JSON object, or one "key: value" line each.
+  // members of a compact JSON object, or one "key: value" line each.  A mail or post
+  // also has its head's fields (subtype of a post, recipient of mail by name, title,
+  // author, dateLine), each null when its text ends before the field does.
   void AppendFields(std::string& out, bool json);
   // The fields as one compact JSON object.
   void AppendObject(std::string& out) {
@@ -44,7 +47,15 @@ class ItemReader {
   packet::ItemWalk walk_;
   packet::ItemIndex entry_;
   packet::CurrentItem scratch_;
-  std::string name_, text_;
+  std::string name_, text_, head_;
+  // The current time for ages, and the last UTC offset with the quarter hour it holds
+  // for (zones change offset at quarter hours), so dates cost no zone lookup each.
+  std::optional<uint32_t> now_;
+  int64_t offsetQuarter_ = -1;
+  int32_t offset_ = 0;
+
+  int32_t OffsetAt(uint32_t date);
+  void AppendHead(std::string& out, bool json);
 };
 
 // Item n's line, ended by a newline, appended to out: the item picker's columns, or with

@@ -55,21 +55,32 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
   return BoardKindOf(s).kind;
 }
 
-std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file) {
-  for (const std::string& dir : {file.dir, file.dir + "../"}) {
-    BoardSession s(dir);
-    if (!s.files.Exists(board::kConfigJson) && !s.files.Exists("CONFIG.DAT")) continue;
-    const auto config = ReadBoardConfig(s);
-    std::vector<board::NetworkEntry> networks;
-    if (!config || board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found)
-      return std::nullopt;
-    for (const auto& n : networks) {
-      std::error_code ec;
-      if (fs::equivalent(s.resolver.Resolve(n.directory), file.dir, ec)) return n;
-    }
-    return std::nullopt;
+std::optional<std::string> PacketBoardDir(const std::string& dir) {
+  for (const std::string& board : {dir, dir + "../"}) {
+    BoardSession s(board);
+    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT")) return board;
   }
   return std::nullopt;
+}
+
+std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file) {
+  const auto dir = PacketBoardDir(file.dir);
+  if (!dir) return std::nullopt;
+  BoardSession s(*dir);
+  const auto config = ReadBoardConfig(s);
+  std::vector<board::NetworkEntry> networks;
+  if (!config || board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found)
+    return std::nullopt;
+  for (const auto& n : networks) {
+    std::error_code ec;
+    if (fs::equivalent(s.resolver.Resolve(n.directory), file.dir, ec)) return n;
+  }
+  return std::nullopt;
+}
+
+common::BoardKind PacketPathKind(const std::string& path) {
+  const std::string dir = fs::path(path).parent_path().string();
+  return PacketBoardKind(dir.empty() ? "./" : dir + "/");
 }
 
 PacketSession::PacketSession(bool yes, bool echo)

@@ -39,6 +39,11 @@ PacketFile ResolvePacket(const std::string& path);
 // setting, then its config.json; DOS for a packet on no board.  Failure(2) for a value
 // of TORVA_BOARD_KIND that names no kind.
 common::BoardKind PacketBoardKind(const std::string& dir);
+// The same for a packet's path as the shell gave it (which need not exist yet).
+common::BoardKind PacketPathKind(const std::string& path);
+// The directory of the board around a packet in `dir` (as PacketBoardKind finds it);
+// nothing for a packet on no board.
+std::optional<std::string> PacketBoardDir(const std::string& dir);
 // The network of the board around the packet (as PacketBoardKind finds the board) whose
 // directory holds it; nothing for a packet on no board or outside its networks.
 std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file);

@@ -79,7 +79,7 @@ struct BoardRequest {
 // `nodes`, and with a target `nodes --route N`.
 struct NodesRequest {
   std::string board = ".";
-  int network = 1;
+  std::string network = "1";  // a number (from 1) or a name
   bool networkGiven = false;
   std::string file;  // a BBSDATA.NET given directly
   bool json = false;

@@ -86,7 +86,7 @@ std::optional<search::SearchForm> MatchingForm(const RewriteRequest& req) {
   }
   if (!AnyCriterion(req.criteria))
     throw Failure(2, "--delete-matching needs at least one criterion (see rewrite --help)");
-  return FormOf(req.criteria);
+  return FormOf(req.criteria, PacketPathKind(req.packet));
 }
 
 // "5 (@6), 9 (@6 @7)": items with the unknown nodes removed from them; a long list ends

@@ -33,7 +33,7 @@ std::string CriteriaJson(const Criteria& c) {
 }
 
 int Search(const SearchRequest& req) {
-  const search::SearchForm form = FormOf(req.criteria);
+  const search::SearchForm form = FormOf(req.criteria, PacketPathKind(req.packet));
   if (search::CountSFlags(form) == 0)
     throw Failure(2, "search: no criteria given (see torva-pkt search --help)");
   const PacketFile file = ResolvePacket(req.packet);
