@@ -168,9 +168,12 @@ complete_words() {  # complete_words WORD...: what the completion offers for the
 [ "$(complete_words de)" = demo-board ] || fail "completion of 'de'"
 [ "$(complete_words scan --dr)" = --dry-run ] || fail "completion of 'scan --dr'"
 [ "$(complete_words search $p1 --json-)" = --json-lines ] || fail "completion of 'search --json-'"
+# On a board only its packets (no node list, nor P3.NET, too short to be one); elsewhere *.NET.
 got=$(complete_words check WWIVNET/ | sort | tr '\n' ' ')
-[ "$got" = "WWIVNET/BBSDATA.NET WWIVNET/CHECK.NET WWIVNET/DEAD.NET WWIVNET/LOCAL.NET WWIVNET/P1.NET WWIVNET/P2.NET WWIVNET/P3.NET WWIVNET/S12.NET " ] ||
+[ "$got" = "WWIVNET/CHECK.NET WWIVNET/DEAD.NET WWIVNET/LOCAL.NET WWIVNET/P1.NET WWIVNET/P2.NET WWIVNET/S12.NET " ] ||
   fail "completion of packets: $got"
+got=$(cd WWIVNET && complete_words check B | tr '\n' ' ')
+[ "$got" = "BBSDATA.NET " ] || fail "completion of packets outside a board: $got"
 got=$(complete_words extract $p1 --network "" | tr '\n' ' ')
 [ "$got" = "WWIVnet IceNET GWARnet " ] || fail "completion of --network names: $got"
 got=$(complete_words nodes --network "" | tr '\n' ' ')

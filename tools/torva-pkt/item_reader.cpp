@@ -20,6 +20,8 @@ const std::string& ItemReader::Name() {
 
 std::string_view ItemReader::Text() {
   const auto& c = p_.current();
+  textNumber_ = c.number;
+  text_.clear();
   if (c.length <= 0) return {};
   text_.resize(static_cast<size_t>(c.length));
   text_.resize(p_.ReadBytes(c.textPosition, text_.data(), text_.size()));
@@ -65,7 +67,7 @@ constexpr Key kHeadKeys[] = {
 };
 
 // The head is read from the text's first bytes only: a text without its NULs is no head.
-constexpr size_t kHeadBytes = 1024;
+constexpr size_t kFirstHeadBytes = 256, kHeadBytes = 1024;
 
 // The fields of fixed size, made in place and appended whole.
 class Fields {
@@ -134,12 +136,46 @@ void ItemReader::AppendFields(std::string& out, bool json) {
 
 int32_t ItemReader::OffsetAt(uint32_t date) {
   const int64_t quarter = date / 900;
-  if (quarter != offsetQuarter_) {
-    offset_ = common::UtcOffset(date, p_.boardKind());
-    offsetQuarter_ = quarter;
-  }
-  return offset_;
+  Offset& o = offsets_[static_cast<size_t>(quarter) % offsets_.size()];
+  if (o.quarter != quarter) o = {quarter, common::UtcOffset(date, p_.boardKind())};
+  return o.seconds;
 }
+
+namespace {
+
+// The fields of a message's head in its text's first bytes `h` (of a text of `length`
+// bytes), from `pos`: a title stands when its NUL is there (a text without NULs has no
+// head, as dump marks it), a later field when its line end is there, or when the whole
+// text is there and the field runs on to its end.
+struct Head {
+  std::optional<std::string_view> recipient, title, author, dateLine;
+  bool open = false;  // a field ran on past `h` in a longer text
+};
+Head ReadHead(std::string_view h, size_t pos, bool byName, size_t length) {
+  Head out;
+  const bool whole = h.size() == length;
+  bool ended = true;  // every field before this one ended
+  const auto field = [&](bool nul) -> std::optional<std::string_view> {
+    if (!ended) return std::nullopt;
+    const size_t start = std::min(pos, h.size());
+    const size_t end = nul ? h.find('\0', start) : h.find("\r\n", start);
+    ended = end != std::string_view::npos;
+    if (ended) {
+      pos = end + (nul ? 1 : 2);
+      return h.substr(start, end - start);
+    }
+    out.open = !whole;
+    if (!nul && whole && start < h.size()) return h.substr(start);
+    return std::nullopt;
+  };
+  if (byName) out.recipient = field(true);
+  out.title = field(true);
+  out.author = field(false);
+  out.dateLine = field(false);
+  return out;
+}
+
+}  // namespace
 
 void ItemReader::AppendHead(std::string& out, bool json) {
   const auto& c = p_.current();
@@ -152,33 +188,28 @@ void ItemReader::AppendHead(std::string& out, bool json) {
     else
       out += "null";
   };
-  const bool post = c.mainType == 26 || c.mainType == 3 || c.mainType == 5;
-  if (post) put(0, c.subtype);
-  const size_t length = static_cast<size_t>(c.length);
-  head_.resize(std::min(length, kHeadBytes));
-  head_.resize(p_.ReadBytes(c.textPosition, head_.data(), head_.size()));
-  // A title stands when its NUL is there (a text without NULs has no head, as dump marks
-  // it); a later field when its line end is there, or the whole text is and it runs on
-  // to the end.
-  const bool whole = head_.size() == length;
-  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(head_.data()), head_.size());
-  size_t pos = c.mainType == 26 ? static_cast<size_t>(c.textProperPosition - c.textPosition) : 0;
-  bool ended = true;  // the fields before this one ended inside the text
-  const auto field = [&](bool nul) -> std::optional<std::string_view> {
-    const size_t start = std::min(pos, head_.size());
-    const packet::TextField f =
-        nul ? packet::ReadNulField(bytes, start) : packet::ReadCrLfField(bytes, start);
-    const bool terminated = f.next > start + f.value.size();
-    const bool found = ended && (terminated || (!nul && whole && start < head_.size()));
-    pos = f.next;
-    ended = terminated;
-    if (!found) return std::nullopt;
-    return std::string_view(head_).substr(start, f.value.size());
-  };
-  if (c.mainType == 7) put(1, field(true));
-  put(2, field(true));
-  put(3, field(false));
-  put(4, field(false));
+  if (c.mainType == 26 || c.mainType == 3 || c.mainType == 5) put(0, c.subtype);
+  const auto length = static_cast<size_t>(c.length);
+  const size_t pos =
+      c.mainType == 26 ? static_cast<size_t>(c.textProperPosition - c.textPosition) : 0;
+  const bool byName = c.mainType == 7;
+  Head head;
+  if (textNumber_ == c.number) {  // dump has read the text already
+    head = ReadHead(std::string_view(text_).substr(0, std::min(text_.size(), kHeadBytes)), pos,
+                    byName, length);
+  } else {
+    // Most heads end within their first few hundred bytes; only a longer one reads on.
+    for (const size_t want : {kFirstHeadBytes, kHeadBytes}) {
+      head_.resize(std::min(length, want));
+      head_.resize(p_.ReadBytes(c.textPosition, head_.data(), head_.size()));
+      head = ReadHead(head_, pos, byName, length);
+      if (!head.open || head_.size() < want) break;
+    }
+  }
+  if (byName) put(1, head.recipient);
+  put(2, head.title);
+  put(3, head.author);
+  put(4, head.dateLine);
 }
 
 namespace {

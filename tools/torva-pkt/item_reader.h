@@ -2,6 +2,7 @@
 // picker's listing line and an item's fields as `dump` and the JSON outputs give them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class ItemReader {
 
   // GetItem(n) and the entry; false when the item cannot be read.
   bool Read(int32_t n) {
+    textNumber_ = 0;
     entry_ = p_.Entry(n);
     return p_.GetItem(n);
   }
@@ -48,11 +50,15 @@ class ItemReader {
   packet::ItemIndex entry_;
   packet::CurrentItem scratch_;
   std::string name_, text_, head_;
-  // The current time for ages, and the last UTC offset with the quarter hour it holds
-  // for (zones change offset at quarter hours), so dates cost no zone lookup each.
+  int32_t textNumber_ = 0;  // the item whose text text_ holds
+  // The current time for ages, and UTC offsets by the quarter hour they hold for (zones
+  // change offset at quarter hours), so dates cost no zone lookup each.
   std::optional<uint32_t> now_;
-  int64_t offsetQuarter_ = -1;
-  int32_t offset_ = 0;
+  struct Offset {
+    int64_t quarter = -1;
+    int32_t seconds = 0;
+  };
+  std::array<Offset, 64> offsets_{};
 
   int32_t OffsetAt(uint32_t date);
   void AppendHead(std::string& out, bool json);
