@@ -66,7 +66,9 @@ constexpr Key kHeadKeys[] = {
     {",\"dateLine\":", "dateLine: "},
 };
 
-// The head is read from the text's first bytes only: a text without its NULs is no head.
+// The head is read from the text's first bytes only: a text whose title does not end in
+// its first kFirstHeadBytes (far beyond any title WWIV writes) has no head, and the
+// fields end within kHeadBytes.
 constexpr size_t kFirstHeadBytes = 256, kHeadBytes = 1024;
 
 // The fields of fixed size, made in place and appended whole.
@@ -198,12 +200,13 @@ void ItemReader::AppendHead(std::string& out, bool json) {
     head = ReadHead(std::string_view(text_).substr(0, std::min(text_.size(), kHeadBytes)), pos,
                     byName, length);
   } else {
-    // Most heads end within their first few hundred bytes; only a longer one reads on.
+    // A title ends within the text's first bytes or there is no head; only an author or
+    // date line that runs on past them reads on.
     for (const size_t want : {kFirstHeadBytes, kHeadBytes}) {
       head_.resize(std::min(length, want));
       head_.resize(p_.ReadBytes(c.textPosition, head_.data(), head_.size()));
       head = ReadHead(head_, pos, byName, length);
-      if (!head.open || head_.size() < want) break;
+      if (!head.open || !head.title || head_.size() < want) break;
     }
   }
   if (byName) put(1, head.recipient);
