@@ -38,6 +38,16 @@ p = by["ICENET/P1.NET"]
 assert (p["network"], p["items"], p["status"], p["damage"]) == ("IceNET", 16, "clean", []), p
 EOF
 
+# A packet named directly has its network when a board holds it, else null.
+cp WWIVNET/DEAD.NET "$work/loose.NET"
+"$bin" check --json WWIVNET/P1.NET "$work/loose.NET" >"$work/out" 2>/dev/null
+python3 - "$work/out" <<'EOF' || fail "check --json PACKET: the networks"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert [p["network"] for p in d["packets"]] == ["WWIVnet", None], d["packets"]
+assert d["board"] is None and d["status"] == "damaged", d
+EOF
+
 # A board whose packets are all clean: a nightly check that says nothing and exits 0.
 cp -r "$work/board" "$work/clean"
 rm "$work/clean/WWIVNET/CHECK.NET" "$work/clean/WWIVNET/DEAD.NET" "$work/clean/WWIVNET/P2.NET"

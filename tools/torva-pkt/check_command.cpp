@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "command_support.h"
 #include "commands.h"
+#include "common/text.h"
 #include "output.h"
 #include "packet_session.h"
 #include "progress.h"
@@ -40,11 +41,14 @@ struct Checked {
   std::string error;  // why it is unreadable
 };
 
-Checked CheckOne(const std::string& path) {
+// With `network` to be found, the network of the board around the packet, when one holds it.
+Checked CheckOne(const std::string& path, std::optional<std::string>* network) {
   Checked c;
   // The failure line stays the command's own, once on standard error.
   c.status = Guard([&] {
     const PacketFile file = ResolvePacket(path);
+    if (network)
+      if (const auto n = PacketNetwork(file)) *network = Shown(common::CFix(n->name));
     PacketSession s(true, false);
     s.tellDamage = false;  // the report is the command's output
     try {
@@ -97,7 +101,7 @@ void PrintText(const Target& t, const Checked& c) {
 
 json PacketJson(const Target& t, const Checked& c) {
   json out = {{"path", t.path},
-              {"network", t.network ? json(*t.network) : json(nullptr)},
+              {"network", t.network ? json(*t.network) : json(nullptr)},  // null: on no board
               {"items", c.status == 2 ? json(nullptr) : json(c.items)},
               {"status", kStatusNames[c.status]},
               {"damage", c.damage}};
@@ -115,8 +119,8 @@ int Check(const CheckRequest& req) {
   for (const auto& p : req.packets) targets.push_back({p, std::nullopt});
   int status = 0;
   json packets = json::array();
-  for (const Target& t : targets) {
-    const Checked c = CheckOne(t.path);
+  for (Target& t : targets) {
+    const Checked c = CheckOne(t.path, req.json && !t.network ? &t.network : nullptr);
     status = std::max(status, c.status);
     if (req.json)
       packets.push_back(PacketJson(t, c));
