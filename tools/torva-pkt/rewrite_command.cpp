@@ -177,7 +177,7 @@ std::string ResultJson(const PacketFile& file, const packet::RewriteResult& resu
               {"deletedMatching", matching ? json(*matching) : json(nullptr)},
               {"unknownNodes", json::array()},
               {"damage", damage}};
-  for (const auto& u : unknown)
+  for (const auto& u : written ? unknown : std::vector<packet::UnknownNodeItem>{})
     out["unknownNodes"].push_back(
         {{"item", u.item}, {"nodes", u.removed}, {"itemDropped", u.whole}});
   return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
