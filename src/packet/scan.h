@@ -22,8 +22,8 @@
  * items at any moment: it is held by no lock while loaded, and every write takes the
  * whole-file lock for its own moment only (BeginWrite/EndWrite) after checking under it
  * that the path still names the loaded file and that the file was not shortened; growth
- * at the end is expected.  A load first finishes a rewrite that was interrupted
- * (packet/journal.h).  Its repairs are found without a lock and written under one: when
+ * at the end is expected, and so is another TORVA's rewrite (the marked items of
+ * packet/in_packet.h, which a load that may write finishes).  Its repairs are found without a lock and written under one: when
  * the file changed meanwhile, they are found again under the lock from the bytes as
  * they are then.  An item that seems to run past the end is read again once the file
  * grew, since another program may still be appending it.
@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@
 #include "files/mapped_reader.h"
 #include "files/work_files.h"
 #include "packet/item_header.h"
+#include "packet/in_packet.h"
 #include "packet/item_index.h"
 
 namespace torva::packet {
@@ -198,6 +200,10 @@ class LoadedPacket {
   ItemIndex Entry(int32_t n);
   void WriteEntry(int32_t n, const ItemIndex& entry);
   ItemHeader ReadHeader(int64_t position);
+  // Whether a live header (as read now, or as a restore makes it again) and the list
+  // after it are those of the live item the load indexed as `entry`.
+  bool SameItem(const ItemIndex& entry, const ItemHeader& header);
+  uint32_t CheckAt(int64_t position, const ItemHeader& header);
   // One positioned write of the whole header (or an overlay entry in a dry run).
   void WriteHeader(int64_t position, const ItemHeader& header);
   // Bytes of the packet at a 1-based position; fewer at the end of the file.
@@ -252,7 +258,9 @@ class LoadedPacket {
  private:
   char PacketMode() const;
   bool OpenFiles(std::string_view directory, std::string_view name);
-  bool FinishInterruptedRewrite();
+  bool TidyLeftover();
+  bool MarkedSinceLoad();
+  bool FindLeftover(int64_t size);
   void HoldForScan();
   bool StillLoaded();
   bool RunScan();
@@ -289,6 +297,9 @@ class LoadedPacket {
   uint64_t device_ = 0, inode_ = 0;  // of the loaded file
   bool endRecovered_ = false;
   bool deferring_ = false;   // repairs of an unlocked scan wait in the overlay
+  std::optional<Mark> leftover_;  // the first marked item of an unfinished rewrite met
+  bool tidied_ = false;           // this load finished one already
+  static constexpr int kMarkSearchSteps = 4096;
   int writing_ = 0;          // inside BeginWrite .. EndWrite
   bool heldSinceScan_ = false;  // see UnchangedSinceScan
   bool headerWritten_ = false;  // to the file by this load, since its scan began

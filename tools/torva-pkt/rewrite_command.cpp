@@ -2,16 +2,17 @@
  * torva-pkt rewrite: deletes items (by number, or those matching search criteria) and
  * writes the packet anew through the same Rewrite as the viewer.  The load writes
  * nothing: the scan's repairs and the deletions take effect in the rewrite only, which
- * writes the packet in place under its lock through a journal, so an ending at any
- * moment leaves the old packet byte for byte or the new one (finished by the next load).
+ * writes the packet in place under its lock in steps that each leave a valid packet, so
+ * an ending at any moment leaves the old packet or the new one, or (once items were
+ * marked) a valid packet with deleted items left, which the next load cleans up.
  *
  * Items and destinations whose node is not in the node list are dropped only with
  * --drop-bad-node, by the same rule as the viewer's DROP_BAD_NODE, and named.
  *
- * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite failed and the
- * packet is unchanged (or, where it failed while writing the packet, the next load
- * completes it, as the failure line says), 2 unreadable input or a bad option, 3 the
- * packet was changed by another program since the load and nothing was written.
+ * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite could not be
+ * made, whatever the cause (the packet unchanged, or valid with deleted items left, as
+ * the failure line says), 2 unreadable input or a bad option, 3 the packet was changed by
+ * another program since the load and nothing was written.
  */
 #include <algorithm>
 #include <iostream>
@@ -154,9 +155,35 @@ const char* OutcomeName(packet::RewriteOutcome outcome) {
   }
 }
 
-std::string UnfinishedText(const PacketFile& file) {
-  return file.shown +
-         ": the rewrite ended part way; it will be completed when the packet is next loaded";
+std::string UnfinishedText(const PacketFile& file, const packet::RewriteResult& result) {
+  return packet::UnfinishedRewriteLine(file.shown, result.remaining);
+}
+
+std::string UnchangedText(const PacketFile& file) {
+  return file.shown + ": not rewritten, the packet is unchanged";
+}
+
+// A rewrite that was made: what matched, what went for unknown nodes, what was kept.
+int Told(const PacketFile& file, const packet::RewriteResult& result,
+         std::optional<int32_t> deletedMatching,
+         const std::vector<packet::UnknownNodeItem>& unknown) {
+  if (deletedMatching)
+    std::cout << file.shown << ": deleted " << Plural(*deletedMatching, "matching item") << "\n";
+  if (const size_t whole = CountWhole(unknown, true))
+    std::cout << file.shown << ": dropped " << Plural(static_cast<int64_t>(whole), "item")
+              << " to unknown nodes: " << UnknownText(unknown, true) << "\n";
+  if (const size_t lists = CountWhole(unknown, false))
+    std::cout << file.shown << ": removed unknown nodes from "
+              << Plural(static_cast<int64_t>(lists), "destination list") << ": "
+              << UnknownText(unknown, false) << "\n";
+  std::cout << file.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
+            << result.dropped.size();
+  if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
+  if (result.outcome == packet::RewriteOutcome::Removed)
+    std::cout << "\n" << file.shown << ": nothing was kept; the packet file was removed\n";
+  else
+    std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
+  return 0;
 }
 
 // What the rewrite did, as --json tells it.
@@ -205,7 +232,6 @@ int Rewrite(const RewriteRequest& req) {
   PacketSession s(req.yes, true);
   BatchIo::OnlyTicksEnd();
   packet::RewriteResult result;
-  std::string name;
   std::optional<int32_t> deletedMatching;
   std::vector<packet::UnknownNodeItem> unknown;
   try {
@@ -216,7 +242,6 @@ int Rewrite(const RewriteRequest& req) {
     } catch (const Failure& f) {
       throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
     }
-    name = s.packet.name();
     for (const packet::ItemRange& r : options.deletions)
       if (r.to > s.packet.itemCount())
         throw Failure(2, file.shown + ": item " + std::to_string(r.to) + " is beyond the packet's " +
@@ -228,13 +253,32 @@ int Rewrite(const RewriteRequest& req) {
     }
     unknown = packet::FindUnknownNodes(s.packet, options);
     packet::Rewrite(s.packet, options, result);
-  } catch (const common::ProgramExit&) {
-    // Interrupted, or a failure already reported: the packet is unchanged unless it was
-    // being written, and then its journal is there for the next load.
-    progress::Line("torva-pkt: " + (result.outcome == packet::RewriteOutcome::Unfinished
-                                        ? UnfinishedText(file)
-                                        : file.shown + ": not rewritten, the packet is unchanged"));
-    throw;
+  } catch (const common::ProgramExit& e) {
+    // Interrupted, or a failure already reported: an error (2) of the rewrite itself is
+    // a rewrite that could not be made (1); what failed after it was made (the private
+    // index's removal) leaves it made.
+    using packet::RewriteOutcome;
+    const int status = e.code() == 2 ? 1 : e.code();
+    switch (result.outcome) {
+      case RewriteOutcome::Rewritten:
+      case RewriteOutcome::Removed:
+        if (req.json) {
+          Output out;
+          out << ResultJson(file, result, deletedMatching, unknown, s.damage());
+          return 0;
+        }
+        return Told(file, result, deletedMatching, unknown);
+      case RewriteOutcome::Unfinished:
+        progress::Line("torva-pkt: " + UnfinishedText(file, result));
+        throw common::ProgramExit(status);
+      case RewriteOutcome::Failed:
+      case RewriteOutcome::DiskFull:
+        progress::Line("torva-pkt: " + UnchangedText(file));
+        throw common::ProgramExit(status);
+      default:
+        progress::Line("torva-pkt: " + UnchangedText(file));
+        throw;
+    }
   }
   if (req.json) {
     Output out;
@@ -243,39 +287,20 @@ int Rewrite(const RewriteRequest& req) {
   using packet::RewriteOutcome;
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:
-    case RewriteOutcome::Removed: {
-      if (req.json) return 0;
-      if (deletedMatching)
-        std::cout << file.shown << ": deleted " << Plural(*deletedMatching, "matching item")
-                  << "\n";
-      if (const size_t whole = CountWhole(unknown, true))
-        std::cout << file.shown << ": dropped " << Plural(static_cast<int64_t>(whole), "item")
-                  << " to unknown nodes: " << UnknownText(unknown, true) << "\n";
-      if (const size_t lists = CountWhole(unknown, false))
-        std::cout << file.shown << ": removed unknown nodes from "
-                  << Plural(static_cast<int64_t>(lists), "destination list") << ": "
-                  << UnknownText(unknown, false) << "\n";
-      std::cout << file.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
-                << result.dropped.size();
-      if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
-      if (result.outcome == RewriteOutcome::Removed)
-        std::cout << "\n" << file.shown << ": nothing was kept; the packet file was removed\n";
-      else
-        std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
-      return 0;
-    }
+    case RewriteOutcome::Removed:
+      return req.json ? 0 : Told(file, result, deletedMatching, unknown);
     case RewriteOutcome::Changed:
       // The engine's line speaks for the viewer, which reloads; here nothing follows.
       s.io.lastError();  // taken over by this line
       throw Failure(3, file.shown + " was changed by another program; nothing was written");
     case RewriteOutcome::Unfinished: {
-      // The engine's own line says less than this one; another cause (a full disk) is told.
+      // The engine's own line says no more than this one; another cause (a full disk) is told.
       const std::string& why = s.io.lastError();
-      const bool own = "Error: " + why == packet::UnfinishedRewriteLine(name);
-      throw Failure(1, UnfinishedText(file) + (why.empty() || own ? "" : " (" + why + ")"));
+      const bool own = why.empty() || why.find(" is valid but not fully cleaned up") != std::string::npos;
+      throw Failure(1, UnfinishedText(file, result) + (own ? "" : " (" + why + ")"));
     }
     default:
-      throw Failure(1, file.shown + ": not rewritten, the packet is unchanged" +
+      throw Failure(1, UnchangedText(file) +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));
   }
 }
