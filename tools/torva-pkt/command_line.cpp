@@ -91,7 +91,8 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");
   rewrite->add_option("PACKET", r.rewrite.packet, "Packet file")->required();
-  rewrite->add_option("--delete", r.rewrite.deletes, "Items to delete, such as 3-7 or 12");
+  rewrite->add_option("--delete", r.rewrite.deletes,
+                      "Items to delete, such as 3-7 (the first item first) or 12");
   AddNodeOption(*rewrite, r.rewrite.node);
   rewrite->add_flag("--yes", r.rewrite.yes, "Load a packet whose first item is bad");
   rewrite->add_flag("--delete-matching", r.rewrite.deleteMatching,
