@@ -76,6 +76,7 @@ while IFS='|' read -r want args; do
 done <<'EOF'
 0|dump WWIVNET/CHECK.NET
 0|dump --verbose --json-lines WWIVNET/CHECK.NET
+0|dump -q WWIVNET/CHECK.NET
 0|show WWIVNET/CHECK.NET 1
 0|show --raw WWIVNET/CHECK.NET 3
 1|search --text nothing-here WWIVNET/CHECK.NET
