@@ -172,8 +172,12 @@ complete_words() {  # complete_words WORD...: what the completion offers for the
 got=$(complete_words check WWIVNET/ | sort | tr '\n' ' ')
 [ "$got" = "WWIVNET/CHECK.NET WWIVNET/DEAD.NET WWIVNET/LOCAL.NET WWIVNET/P1.NET WWIVNET/P2.NET WWIVNET/S12.NET " ] ||
   fail "completion of packets: $got"
-got=$(cd WWIVNET && complete_words check B | tr '\n' ' ')
-[ "$got" = "BBSDATA.NET " ] || fail "completion of packets outside a board: $got"
+got=$(cd WWIVNET && complete_words check "" | sort | tr '\n' ' ')
+[ "$got" = "CHECK.NET DEAD.NET LOCAL.NET P1.NET P2.NET S12.NET " ] ||
+  fail "completion of packets in a network directory: $got"
+mkdir -p "$work/loose" && cp WWIVNET/BBSDATA.NET WWIVNET/P1.NET "$work/loose/"
+got=$(cd "$work/loose" && complete_words check "" | sort | tr '\n' ' ')
+[ "$got" = "BBSDATA.NET P1.NET " ] || fail "completion of packets outside a board: $got"
 got=$(complete_words extract $p1 --network "" | tr '\n' ' ')
 [ "$got" = "WWIVnet IceNET GWARnet " ] || fail "completion of --network names: $got"
 got=$(complete_words nodes --network "" | tr '\n' ' ')
