@@ -9,7 +9,6 @@
  * item at all.
  */
 #include <algorithm>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
