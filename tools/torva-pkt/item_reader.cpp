@@ -20,11 +20,11 @@ const std::string& ItemReader::Name() {
 
 std::string_view ItemReader::Text() {
   const auto& c = p_.current();
-  textNumber_ = c.number;
-  text_.clear();
+  textNumber_ = 0;
   if (c.length <= 0) return {};
   text_.resize(static_cast<size_t>(c.length));
   text_.resize(p_.ReadBytes(c.textPosition, text_.data(), text_.size()));
+  textNumber_ = c.number;
   return text_;
 }
 
@@ -196,18 +196,22 @@ void ItemReader::AppendHead(std::string& out, bool json) {
       c.mainType == 26 ? static_cast<size_t>(c.textProperPosition - c.textPosition) : 0;
   const bool byName = c.mainType == 7;
   Head head;
-  if (textNumber_ == c.number) {  // dump has read the text already
-    head = ReadHead(std::string_view(text_).substr(0, std::min(text_.size(), kHeadBytes)), pos,
-                    byName, length);
-  } else {
-    // A title ends within the text's first bytes or there is no head; only an author or
-    // date line that runs on past them reads on.
-    for (const size_t want : {kFirstHeadBytes, kHeadBytes}) {
-      head_.resize(std::min(length, want));
-      head_.resize(p_.ReadBytes(c.textPosition, head_.data(), head_.size()));
-      head = ReadHead(head_, pos, byName, length);
-      if (!head.open || !head.title || head_.size() < want) break;
+  // A title ends within the text's first bytes or there is no head; only an author or
+  // date line that runs on past them reads on.
+  for (const size_t want : {kFirstHeadBytes, kHeadBytes}) {
+    std::string_view bytes;
+    if (textNumber_ == c.number) {  // dump has read the text already
+      bytes = std::string_view(text_).substr(0, want);
+    } else {
+      bytes = {head_.data(), p_.ReadBytes(c.textPosition, head_.data(), std::min(length, want))};
     }
+    head = ReadHead(bytes, pos, byName, length);
+    if (!head.open || !head.title || bytes.size() < want) break;
+  }
+  if (!byName && !head.title && !head.author && !head.dateLine) {  // no head: one piece
+    out += json ? R"(,"title":null,"author":null,"dateLine":null)"
+                : "\ntitle: null\nauthor: null\ndateLine: null";
+    return;
   }
   if (byName) put(1, head.recipient);
   put(2, head.title);

@@ -49,7 +49,8 @@ class ItemReader {
   packet::ItemWalk walk_;
   packet::ItemIndex entry_;
   packet::CurrentItem scratch_;
-  std::string name_, text_, head_;
+  std::string name_, text_;
+  std::array<char, 1024> head_;  // the first bytes of a text, for its head
   int32_t textNumber_ = 0;  // the item whose text text_ holds
   // The current time for ages, and UTC offsets by the quarter hour they hold for (zones
   // change offset at quarter hours), so dates cost no zone lookup each.
