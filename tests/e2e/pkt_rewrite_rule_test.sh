@@ -77,21 +77,32 @@ expect "no node list" "--drop-bad-node needs the node list" "$work/err"
 same "no node list" "$work/loose/x.net" "$mix"
 
 # Changed under the rewrite: the packet is held while the rewrite waits for it and cut
-# short before it is let go.
-exec 9<>"$mix"
-flock -x 9
-"$bin" rewrite --delete-matching --main-type 2 "$mix" >"$work/out" 2>"$work/err" &
-rewriter=$!
-for ((i = 0; i < 100; i++)); do grep -q "^Opening " "$work/err" && break; sleep 0.05; done
-truncate -s 2000 "$mix"
-flock -u 9
-exec 9>&-
-wait "$rewriter"
-code=$?
-[ "$code" = 3 ] || fail "changed: exit $code, wanted 3 ($(cat "$work/err"))"
-expect "changed" "testnet/p1.net was changed by another program; nothing was written" "$work/err"
-refuse "changed" "reloading" "$work/err"
-refuse "changed" "deleted" "$work/out"
-[ "$(stat -c %s "$mix")" = 2000 ] || fail "changed: something was written"
+# short before it is let go.  Told on standard error, and with --json in the document too.
+for json in "" --json; do
+  cp "$data/packets/wwiv_mix.net" "$mix"
+  exec 9<>"$mix"
+  flock -x 9
+  # shellcheck disable=SC2086
+  "$bin" rewrite $json --delete-matching --main-type 2 "$mix" >"$work/out" 2>"$work/err" &
+  rewriter=$!
+  for ((i = 0; i < 100; i++)); do grep -q "^Opening " "$work/err" && break; sleep 0.05; done
+  truncate -s 2000 "$mix"
+  flock -u 9
+  exec 9>&-
+  wait "$rewriter"
+  code=$?
+  [ "$code" = 3 ] || fail "changed $json: exit $code, wanted 3 ($(cat "$work/err"))"
+  expect "changed $json" "testnet/p1.net was changed by another program; nothing was written" \
+    "$work/err"
+  refuse "changed $json" "reloading" "$work/err"
+  [ "$(stat -c %s "$mix")" = 2000 ] || fail "changed $json: something was written"
+  if [ -z "$json" ]; then
+    refuse "changed" "deleted" "$work/out"
+  else
+    python3 -c 'import json,sys; d = json.load(open(sys.argv[1]))
+assert (d["outcome"], d["written"], d["kept"], d["unknownNodes"]) == ("changed", False, None, []), d' \
+      "$work/out" || fail "changed --json: not the document it should be"
+  fi
+done
 
 batch_done pkt_rewrite_rule_test
