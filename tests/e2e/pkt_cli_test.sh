@@ -182,6 +182,10 @@ got=$(complete_words extract $p1 --network "" | tr '\n' ' ')
 [ "$got" = "WWIVnet IceNET GWARnet " ] || fail "completion of --network names: $got"
 got=$(complete_words nodes --network "" | tr '\n' ' ')
 [ "$got" = "1 2 3 " ] || fail "completion of --network numbers: $got"
+# A WWIV 5 board lists its FTN network with a line about its files: only networks are offered.
+"$bin" demo-board --wwiv5 "$work/w5" >/dev/null
+got=$(cd "$work/w5" && complete_words extract x.net --network "" | tr '\n' ' ')
+[ "$got" = "WWIVnet IceNET GWARnet FidoNet " ] || fail "completion of --network names on WWIV 5: $got"
 
 # --- on a terminal: no progress for quick work, remarks for a person -------------------------
 tm new-session -d -s t -x 100 -y 10 -c "$work/examples" \
