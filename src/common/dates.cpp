@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace torva::common {
@@ -89,6 +90,32 @@ void WriteDateText(uint32_t date, char* out) {
   two(out + 14, second / 60 % 60);
   out[16] = ':';
   two(out + 17, second % 60);
+}
+
+int32_t UtcOffset(uint32_t date, BoardKind kind) {
+  struct tm tm {};
+  if (kind == BoardKind::Wwiv5) {
+    const time_t utc = static_cast<time_t>(date);
+    if (!localtime_r(&utc, &tm)) return 0;
+    return static_cast<int32_t>(tm.tm_gmtoff);
+  }
+  // A wall-clock time: the zone's rules say which offset held then.
+  const time_t wall = static_cast<time_t>(date);
+  if (!gmtime_r(&wall, &tm)) return 0;
+  tm.tm_isdst = -1;
+  if (mktime(&tm) == static_cast<time_t>(-1)) return 0;
+  return static_cast<int32_t>(tm.tm_gmtoff);
+}
+
+void WriteOffsetText(int32_t seconds, char* out) {
+  out[0] = seconds < 0 ? '-' : '+';
+  const int32_t minutes = std::abs(seconds) / 60;
+  const int32_t h = minutes / 60 % 100, m = minutes % 60;
+  out[1] = static_cast<char>('0' + h / 10);
+  out[2] = static_cast<char>('0' + h % 10);
+  out[3] = ':';
+  out[4] = static_cast<char>('0' + m / 10);
+  out[5] = static_cast<char>('0' + m % 10);
 }
 
 std::string DateText(uint32_t date) {

@@ -53,4 +53,11 @@ inline constexpr size_t kDateTextSize = 19;
 // DateText into 19 characters at `out` (no NUL), for output written in bulk.
 void WriteDateText(uint32_t localDate, char* out);
 
+// The machine's offset from UTC, in seconds east, at an item date of a board of this kind
+// (a UTC instant on a WWIV 5 board, a local wall-clock time on a DOS board).
+int32_t UtcOffset(uint32_t date, BoardKind kind);
+// An offset as ISO 8601 writes it, "+01:00" or "-05:30", into 6 characters at `out`.
+inline constexpr size_t kOffsetTextSize = 6;
+void WriteOffsetText(int32_t seconds, char* out);
+
 }  // namespace torva::common

@@ -14,6 +14,7 @@
 #include "views/node_display.h"
 #include "views/node_lists.h"
 #include "views/packet_picker.h"
+#include "views/unknown_nodes.h"
 
 namespace torva::control {
 
@@ -67,15 +68,34 @@ packet::RewriteOptions RewriteOptionsOf(App& app) {
   return options;
 }
 
-// Live items that the rewrite drops because no destination of theirs is in the node list.
-int32_t UnknownOnly(App& app) {
-  return packet::CountUnknownOnly(app.packet, RewriteOptionsOf(app));
+// Live items from which the rewrite takes destinations that the node list lacks: those
+// left out, and those whose lists it shortens.
+struct UnknownNodes {
+  std::vector<packet::UnknownNodeItem> items;
+  int32_t whole = 0, lists = 0;
+};
+UnknownNodes FindUnknownNodes(App& app) {
+  UnknownNodes u;
+  u.items = packet::FindUnknownNodes(app.packet, RewriteOptionsOf(app));
+  for (const auto& i : u.items) ++(i.whole ? u.whole : u.lists);
+  return u;
+}
+
+// F1 at the question lists them; the question waits on.
+std::function<void()> ShowsUnknownNodes(App& app, const UnknownNodes& u) {
+  if (u.items.empty()) return {};
+  return [&app, &u] {
+    const screen::Screen saved = app.screen;
+    views::ShowUnknownNodes(app.ui, u.items);
+    app.screen.Restore(saved);
+  };
 }
 
 bool ConfirmPermanent(App& app, const std::string& question) {
-  app.ui.Message(1, PermanentlyDeletedText(app.packet.TotalDeleted(), UnknownOnly(app)), false);
+  const UnknownNodes u = FindUnknownNodes(app);
+  app.ui.Message(1, PermanentlyDeletedText(app.packet.TotalDeleted(), u.whole, u.lists), false);
   app.ui.Message(2, question, false);
-  return app.ui.YesOrNo(true);
+  return app.ui.YesOrNo(true, ShowsUnknownNodes(app, u));
 }
 
 bool Rescan(App& app) {
@@ -108,16 +128,32 @@ bool LeaveRewrites(const App& app) {
 
 }  // namespace
 
-std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly) {
-  const std::string unknown =
-      unknownOnly > 0 ? " + " + std::to_string(unknownOnly) + " to unknown nodes" : "";
-  return std::to_string(total) + " item" + (total == 1 ? "" : "s") + unknown +
-         " will be PERMANENTLY deleted!";
+namespace {
+
+std::string Shortened(int32_t lists) {
+  return std::to_string(lists) + (lists == 1 ? " list" : " lists") + " shortened";
 }
 
-std::string UnknownNodesText(int32_t unknownOnly) {
-  return std::to_string(unknownOnly) + " item" + (unknownOnly == 1 ? "" : "s") +
-         " to unknown nodes will be PERMANENTLY deleted!";
+// The warning's end, shorter where the whole would not fit on a message line.
+std::string Permanently(const std::string& what) {
+  constexpr size_t kMessageWidth = 69;
+  const std::string whole = what + " will be PERMANENTLY deleted!";
+  return whole.size() <= kMessageWidth ? whole : what + ": PERMANENTLY deleted!";
+}
+
+}  // namespace
+
+std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly, int32_t shortened) {
+  const std::string unknown =
+      unknownOnly > 0 ? " + " + std::to_string(unknownOnly) + " to unknown nodes" : "";
+  const std::string lists = shortened > 0 ? " + " + Shortened(shortened) : "";
+  return Permanently(std::to_string(total) + " item" + (total == 1 ? "" : "s") + unknown + lists);
+}
+
+std::string UnknownNodesText(int32_t unknownOnly, int32_t shortened) {
+  if (unknownOnly == 0) return Shortened(shortened) + ": unknown nodes will be PERMANENTLY deleted!";
+  return Permanently(std::to_string(unknownOnly) + " item" + (unknownOnly == 1 ? "" : "s") +
+                     " to unknown nodes" + (shortened > 0 ? " + " + Shortened(shortened) : ""));
 }
 
 std::string NumberInput(App& app, int width) {
@@ -293,11 +329,11 @@ Flow RewriteCommand(App& app, BrowseLoop& loop) {
   if (RefusedReadOnly(app)) return loop.Refresh(), Flow::Keys;
   const int32_t total = app.packet.TotalDeleted();
   // With nothing deleted, the question is the only warning: it names what the node list drops.
-  const int32_t unknown = total == 0 ? UnknownOnly(app) : 0;
-  if (unknown > 0) {
-    app.ui.Message(2, UnknownNodesText(unknown), false);
+  const UnknownNodes unknown = total == 0 ? FindUnknownNodes(app) : UnknownNodes{};
+  if (!unknown.items.empty()) {
+    app.ui.Message(2, UnknownNodesText(unknown.whole, unknown.lists), false);
     app.ui.Message(1, "Rewrite the current packet?", false);
-    if (!app.ui.YesOrNo(true)) return loop.Refresh(), Flow::Keys;
+    if (!app.ui.YesOrNo(true, ShowsUnknownNodes(app, unknown))) return loop.Refresh(), Flow::Keys;
   } else if (!Ask(app, "Rewrite the current packet?")) {
     return loop.Refresh(), Flow::Keys;
   }

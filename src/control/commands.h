@@ -48,10 +48,13 @@ bool RewriteLoaded(App& app, bool* reloaded = nullptr);
 
 // "1 item will be PERMANENTLY deleted!", "3 items ...".
 // With unknownOnly > 0 it also names the items that DROP_BAD_NODE leaves out because
-// none of their destinations is in the node list.
-std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly = 0);
-// The warning beside ALT+C's question when nothing is deleted but such items are.
-std::string UnknownNodesText(int32_t unknownOnly);
+// none of their destinations is in the node list, with shortened > 0 the lists it
+// shortens: "1 item + 3 to unknown nodes + 1 list shortened: PERMANENTLY deleted!" (the
+// shorter end where " will be PERMANENTLY deleted!" would not fit on the message line).
+std::string PermanentlyDeletedText(int32_t total, int32_t unknownOnly = 0, int32_t shortened = 0);
+// The warning beside ALT+C's question when nothing is deleted but DROP_BAD_NODE takes
+// items or destinations.
+std::string UnknownNodesText(int32_t unknownOnly, int32_t shortened = 0);
 
 // The number field after a prompt: digits only, at most `width` of them; Enter accepts,
 // Esc empties, Backspace removes the last digit.  Returns the text typed.

@@ -815,6 +815,41 @@ bool KeepsDestination(const RewriteOptions& options, uint16_t node) {
   return node == 0 || node == options.ownNode || options.nodeKnown(node);
 }
 
+std::vector<UnknownNodeItem> FindUnknownNodes(LoadedPacket& packet, const RewriteOptions& options) {
+  std::vector<UnknownNodeItem> out;
+  if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return out;
+  const auto deleted = [&](int32_t n) {
+    for (const ItemRange& r : options.deletions)
+      if (n >= std::min(r.from, r.to) && n <= std::max(r.from, r.to)) return true;
+    return false;
+  };
+  files::FileAccess& files = packet.files();
+  try {
+    files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
+    Destinations destinations;
+    std::vector<ItemIndex> entries;
+    for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
+      const int32_t n = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
+      packet.ReadEntries(first, n, entries);
+      for (int32_t i = 0; i < n; ++i) {
+        const ItemIndex& entry = entries[static_cast<size_t>(i)];
+        const ItemHeader h = HeaderAt(reader, entry.position);
+        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position) || deleted(first + i))
+          continue;
+        destinations.Read(reader, h, entry.position, options);
+        if (destinations.kept.size() == destinations.all.size()) continue;
+        UnknownNodeItem u{first + i, {}, destinations.kept.empty()};
+        for (uint16_t node : destinations.all)
+          if (!KeepsDestination(options, node)) u.removed.push_back(node);
+        out.push_back(std::move(u));
+      }
+    }
+  } catch (const common::RunError& e) {
+    packet.io().ReportError(e.number(), "Rewrite");
+  }
+  return out;
+}
+
 int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options) {
   if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return 0;
   files::FileAccess& files = packet.files();

@@ -116,4 +116,15 @@ bool KeepsDestination(const RewriteOptions& options, uint16_t node);
 // must add to the deleted items.  0 when DROP_BAD_NODE is off or no node list is given.
 int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options);
 
+// A live item of which a rewrite with DROP_BAD_NODE removes destinations: all of them
+// (the item is left out) or some (its list is shortened).
+struct UnknownNodeItem {
+  int32_t item = 0;
+  std::vector<uint16_t> removed;  // in list order
+  bool whole = false;             // no destination is known: the item is left out
+};
+// Every such item in file order, the items the options delete passed over (they go
+// anyway); none when DROP_BAD_NODE is off or no node list is given.
+std::vector<UnknownNodeItem> FindUnknownNodes(LoadedPacket& packet, const RewriteOptions& options);
+
 }  // namespace torva::packet

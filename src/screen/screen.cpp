@@ -47,6 +47,14 @@ void Screen::Clear(uint8_t attr) {
   ++version_;
 }
 
+void Screen::Restore(const Screen& saved) {
+  const uint64_t version = std::max(version_, saved.version_) + 1;
+  auto sink = std::move(scrollSink_);
+  *this = saved;
+  scrollSink_ = std::move(sink);
+  version_ = version;
+}
+
 void Screen::MoveCursor(int row, int col) {
   row = std::clamp(row, 1, rows_);
   col = std::clamp(col, 1, kColumns);

@@ -45,6 +45,9 @@ class Screen {
   void PutText(int row, int col, std::string_view cp437, uint8_t attr);
   void Fill(int row, int col, int count, uint8_t ch, uint8_t attr);
   void Clear(uint8_t attr = 7);
+  // Puts back the cells, cursor and colours of a copy taken before a screen drawn over
+  // this one; its version moves on, so the terminal draws it again.
+  void Restore(const Screen& saved);
 
   // Cursor and current colours of text output.
   int cursorRow() const { return cursorRow_; }

@@ -111,7 +111,7 @@ void Ui::Delay(double seconds, bool keyEnds, bool clock) {
   });
 }
 
-bool Ui::YesOrNo(bool clock) {
+bool Ui::YesOrNo(bool clock, const std::function<void()>& onHelp) {
   return Guarded("YesOrNo", [&] {
     Bleep();
     const double limit = settings_.BLANK_TIME == 0 ? 300 : settings_.BLANK_TIME;
@@ -123,6 +123,10 @@ bool Ui::YesOrNo(bool clock) {
       std::string key = PollKey(limit - Since(start));
       if (!key.empty()) {
         CheckBreak(key);
+        if (onHelp && key == keys::kF1) {
+          onHelp();
+          continue;
+        }
         const bool yes = key == "y" || key == "Y";
         if (yes || key == "n" || key == "N") {
           HiTone();

@@ -36,7 +36,9 @@ class Ui {
   common::ProgramSettings& settings() { return settings_; }
 
   void Message(int line, std::string_view text, bool centre);
-  bool YesOrNo(bool clock);
+  // With onHelp, F1 runs it (a screen that puts back what it drew over) and the
+  // question waits on.
+  bool YesOrNo(bool clock, const std::function<void()>& onHelp = {});
   // Idle limit in seconds (0 = 300); empty text when no key came.
   std::string GetKey(int limitSeconds, bool clock);
   void Delay(double seconds, bool keyEnds, bool clock);

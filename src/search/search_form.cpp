@@ -51,7 +51,7 @@ constexpr std::array<Symbol, 9> kSymbols = {{{"=", kEqual},
 // The numeric fields: the comparison and value members and the value range.
 struct NumericField {
   Field field;
-  uint16_t SearchForm::*value;
+  uint32_t SearchForm::*value;
   uint8_t SearchForm::*test;
   uint32_t low, high;
   std::string_view accepted;
@@ -79,8 +79,9 @@ bool SubtypeValid(std::string_view t) {
   return v && *v >= 1;
 }
 
-Applied SetUserAt(uint16_t& user, uint16_t& node, uint8_t& set, std::string_view typed) {
-  const std::optional<UserAt> at = ParseUserAt(typed);
+Applied SetUserAt(uint16_t& user, uint16_t& node, uint8_t& set, std::string_view typed,
+                  const FieldLimits& limits) {
+  const std::optional<UserAt> at = ParseUserAt(typed, limits);
   if (!at) return Applied::Invalid;
   user = at->user;
   node = at->node;
@@ -132,16 +133,16 @@ std::optional<Comparison> ParseComparison(std::string_view text, uint32_t low, u
   }
   const std::optional<uint32_t> value = RoundedValue(number, high);
   if (!value || *value < low) return std::nullopt;
-  return Comparison{code, static_cast<uint16_t>(*value)};
+  return Comparison{code, *value};
 }
 
-std::string ComparisonText(uint8_t code, uint16_t value) {
+std::string ComparisonText(uint8_t code, uint32_t value) {
   for (const Symbol& s : kSymbols)
     if (s.code == code && code != kEqual) return std::string(s.text) + std::to_string(value);
   return code == kEqual ? std::to_string(value) : std::string();
 }
 
-std::optional<UserAt> ParseUserAt(std::string_view t) {
+std::optional<UserAt> ParseUserAt(std::string_view t, const FieldLimits& limits) {
   const size_t at = t.find('@');
   if (at == std::string_view::npos) {
     const std::optional<uint32_t> node = t.size() <= 5 ? DigitsValue(t, 65535) : std::nullopt;
@@ -155,9 +156,10 @@ std::optional<UserAt> ParseUserAt(std::string_view t) {
     if (!node) return std::nullopt;
     return UserAt{0, static_cast<uint16_t>(*node)};
   }
-  const std::optional<uint32_t> user = DigitsValue(t.substr(0, at), 32767);
+  const std::optional<uint32_t> user =
+      DigitsValue(t.substr(0, at), std::min<uint32_t>(limits.user, 65535));
   const std::optional<uint32_t> node = DigitsValue(t.substr(at + 1), 65535);
-  if (!user || !node || *node < 1) return std::nullopt;
+  if (!user || !node || *node < limits.lowestNode) return std::nullopt;
   return UserAt{static_cast<uint16_t>(*user), static_cast<uint16_t>(*node)};
 }
 
@@ -182,27 +184,30 @@ std::optional<Field> FieldOfKey(char key) {
   }
 }
 
-std::string_view AcceptedText(Field field) {
-  if (const NumericField* n = NumericOf(field)) return n->accepted;
+std::string AcceptedText(Field field, const FieldLimits& limits) {
+  if (field == Field::Size) return "0.." + std::to_string(limits.size) + " bytes";
+  if (const NumericField* n = NumericOf(field)) return std::string(n->accepted);
   switch (field) {
     case Field::Subtype:
       return "a name of at most 7 characters, or a number 1..65535";
     case Field::From:
     case Field::To:
-      return "NODE, @NODE or USER@NODE with user 0..32767 and node 1..65535";
+      return "NODE, @NODE or USER@NODE with user 0.." + std::to_string(limits.user) +
+             " and node " + std::to_string(limits.lowestNode) + "..65535";
     default:
       return "a text of at most 72 characters";
   }
 }
 
-Applied ApplyField(SearchForm& f, Field field, std::string_view typed) {
+Applied ApplyField(SearchForm& f, Field field, std::string_view typed, const FieldLimits& limits) {
   if (const NumericField* n = NumericOf(field)) {
     if (typed.empty()) {
       f.*(n->value) = 0;
       f.*(n->test) = kNotSet;
       return Applied::Cleared;
     }
-    const std::optional<Comparison> c = ParseComparison(typed, n->low, n->high);
+    const uint32_t high = field == Field::Size ? limits.size : n->high;
+    const std::optional<Comparison> c = ParseComparison(typed, n->low, high);
     if (!c) return Applied::Invalid;
     f.*(n->value) = c->value;
     f.*(n->test) = c->code;
@@ -221,12 +226,12 @@ Applied ApplyField(SearchForm& f, Field field, std::string_view typed) {
       return Applied::Set;
     }
     case Field::From:
-      if (!typed.empty()) return SetUserAt(f.fromUser, f.fromNode, f.fromSet, typed);
+      if (!typed.empty()) return SetUserAt(f.fromUser, f.fromNode, f.fromSet, typed, limits);
       f.fromUser = f.fromNode = 0;
       f.fromSet = 0;
       return Applied::Cleared;
     case Field::To:
-      if (!typed.empty()) return SetUserAt(f.toUser, f.toNode, f.toSet, typed);
+      if (!typed.empty()) return SetUserAt(f.toUser, f.toNode, f.toSet, typed, limits);
       f.toUser = f.toNode = 0;
       f.toSet = 0;
       return Applied::Cleared;

@@ -35,9 +35,9 @@ inline constexpr size_t kSubtypeWidth = 7;
 inline constexpr size_t kTextWidth = 72;
 
 struct SearchForm {
-  uint16_t mainType = 0;
+  uint32_t mainType = 0;
   uint8_t mainTypeTest = kNotSet;
-  uint16_t minorType = 0;
+  uint32_t minorType = 0;
   uint8_t minorTypeTest = kNotSet;
   std::string subtype;  // upper case, trimmed, at most 7 characters
   uint8_t subtypeSet = 0;
@@ -45,11 +45,11 @@ struct SearchForm {
   uint8_t fromSet = 0;
   uint16_t toUser = 0, toNode = 0;
   uint8_t toSet = 0;
-  uint16_t age = 0;  // days
+  uint32_t age = 0;  // days
   uint8_t ageTest = kNotSet;
-  uint16_t size = 0;  // text bytes
+  uint32_t size = 0;  // text bytes
   uint8_t sizeTest = kNotSet;
-  uint16_t method = 0;
+  uint32_t method = 0;
   uint8_t methodTest = kNotSet;
   std::string text;  // upper case, trimmed, at most 72 characters
   uint8_t textSet = 0;
@@ -69,18 +69,26 @@ bool Compares(int64_t itemValue, uint8_t code, int64_t formValue);
 // when its value lies outside low..high.
 struct Comparison {
   uint8_t code = kNotSet;
-  uint16_t value = 0;
+  uint32_t value = 0;
 };
 std::optional<Comparison> ParseComparison(std::string_view text, uint32_t low, uint32_t high);
 // The comparison as the form shows it: the symbol ("" for "=") and the value; empty when
 // the code is kNotSet.
-std::string ComparisonText(uint8_t code, uint16_t value);
+std::string ComparisonText(uint8_t code, uint32_t value);
+
+// What the form's fields accept beyond the form's own ranges: torva-pkt takes users and
+// text sizes as far as a packet of the board's kind holds them.
+struct FieldLimits {
+  uint32_t user = 32767;  // the highest user number of From and To
+  uint32_t size = 32767;  // the highest text size of Size
+  uint32_t lowestNode = 1;  // of USER@NODE in From and To
+};
 
 // A sender or recipient as typed, user@node: "5@1234", "1234", "@1234".
 struct UserAt {
   uint16_t user = 0, node = 0;
 };
-std::optional<UserAt> ParseUserAt(std::string_view text);
+std::optional<UserAt> ParseUserAt(std::string_view text, const FieldLimits& limits = {});
 // "5@1234", or "@1234" for user 0.
 std::string UserAtText(uint16_t user, uint16_t node);
 
@@ -99,11 +107,12 @@ enum class Field : char {
 std::optional<Field> FieldOfKey(char key);
 
 // The field's accepted values, for error messages: "1..64", "user@node" ...
-std::string_view AcceptedText(Field field);
+std::string AcceptedText(Field field, const FieldLimits& limits = {});
 
 enum class Applied { Cleared, Set, Invalid };
 // Takes the typed text into the field: empty clears it, an invalid text changes nothing.
-Applied ApplyField(SearchForm& form, Field field, std::string_view typed);
+Applied ApplyField(SearchForm& form, Field field, std::string_view typed,
+                   const FieldLimits& limits = {});
 // The field's current value as the form shows it and offers it for editing; empty when
 // the criterion is not set.
 std::string FieldText(const SearchForm& form, Field field);

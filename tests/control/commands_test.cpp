@@ -215,6 +215,12 @@ TEST(Commands, RewriteNamesHowManyItemsGoAndShrinksThePacket) {
 TEST(Commands, RewriteWarningsCountItemsToUnknownNodes) {
   EXPECT_EQ(PermanentlyDeletedText(1, 10),
             "1 item + 10 to unknown nodes will be PERMANENTLY deleted!");
+  // Shortened lists are named too, the end shortened to keep the message on its line.
+  EXPECT_EQ(PermanentlyDeletedText(1, 3, 1),
+            "1 item + 3 to unknown nodes + 1 list shortened: PERMANENTLY deleted!");
+  EXPECT_EQ(UnknownNodesText(1, 2),
+            "1 item to unknown nodes + 2 lists shortened: PERMANENTLY deleted!");
+  EXPECT_EQ(UnknownNodesText(0, 1), "1 list shortened: unknown nodes will be PERMANENTLY deleted!");
   demo::PacketBuilder p = MailPacket(2);
   for (int i = 0; i < 3; ++i) {
     packet::ItemHeader h = demo::PacketBuilder::Header(2);

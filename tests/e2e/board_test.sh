@@ -37,7 +37,7 @@ done
 [ -f "$work/w5/config.json" ] && [ -f "$work/w5/data/networks.json" ] && [ ! -e "$work/w5/config.dat" ] ||
   fail "no WWIV 5 files"
 "$bin" board "$work/w5" --json >"$work/w5.json" 2>/dev/null || fail "board (w5) exited $?"
-for text in '"kind": "WWIV5"' '"kindReason": "config.json"' '"dataDir": "data/"' '"systemNode": 0' \
+for text in '"kind": "WWIV5"' '"kindReason": "config.json"' '"dataDir": "data/"' '"systemNode": null' \
     '"directory": "wwivnet/"' '"name": "p0-40-1.net"' '"node": 40050'; do
   expect "board w5" "$text" "$work/w5.json"
 done
@@ -47,6 +47,7 @@ keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -11 | tr -d '":\n')
   fail "board w5: JSON keys out of order: $keys"
 "$bin" board "$work/w5" >"$work/w5.out" 2>/dev/null || fail "board (w5, text) exited $?"
 grep -qxF "Board:        WWIV 5 board (config.json)" "$work/w5.out" || fail "board w5: no kind line"
+refuse "board w5" "System node" "$work/w5.out"  # each network has its own
 # An FTN network's WWIV packets are listed; its FidoNet files are named as not read.
 expect "board w5" "ftn: its WWIV packets are listed; 1 FidoNet file (.pkt, bundles) not read" "$work/w5.out"
 refuse "board w5" "Not searched" "$work/w5.out"

@@ -96,7 +96,8 @@ grep -qF "Invalid list length" "$work/err" || fail "scan -q hides the warnings"
 python3 - "$work/out" <<'EOF' || fail "search --json is not the one document it should be"
 import json, sys
 d = json.load(open(sys.argv[1]))
-assert list(d) == ["packet", "criteria", "items"], list(d)
+assert list(d) == ["packet", "criteria", "damage", "items"], list(d)
+assert d["damage"] == []
 assert d["packet"] == "P1.NET"
 assert d["criteria"] == {"mainType": "2", "subtype": " genchat", "deleted": False, "all": False}
 assert [i["number"] for i in d["items"]] == [1, 2, 5, 8, 10, 11], [i["number"] for i in d["items"]]
@@ -149,6 +150,8 @@ sed -n '/^\.SH EXAMPLES/,/^\.SH/p' <<<"$page" | sed -n '/^\.EX/,/^\.EE/p' | grep
     (cd "$work/examples" && "$bin" $args >"$work/out" 2>"$work/err")
     code=$?
     case $args in
+      "check -q --board .") [ "$code" = 2 ] && ! grep -q clean "$work/out" &&
+        [ "$(wc -l <"$work/err")" = 1 ] || fail "example '$args': exit $code" ;;
       check*) [ "$code" = 2 ] && [ "$(wc -l <"$work/out")" = 1 ] &&
         [ "$(wc -l <"$work/err")" = 2 ] || fail "example '$args': exit $code" ;;
       *) [ "$code" = 0 ] || fail "example '$args': exit $code ($(cat "$work/err"))" ;;
@@ -165,13 +168,24 @@ complete_words() {  # complete_words WORD...: what the completion offers for the
 [ "$(complete_words de)" = demo-board ] || fail "completion of 'de'"
 [ "$(complete_words scan --dr)" = --dry-run ] || fail "completion of 'scan --dr'"
 [ "$(complete_words search $p1 --json-)" = --json-lines ] || fail "completion of 'search --json-'"
+# On a board only its packets (no node list, nor P3.NET, too short to be one); elsewhere *.NET.
 got=$(complete_words check WWIVNET/ | sort | tr '\n' ' ')
-[ "$got" = "WWIVNET/BBSDATA.NET WWIVNET/CHECK.NET WWIVNET/DEAD.NET WWIVNET/LOCAL.NET WWIVNET/P1.NET WWIVNET/P2.NET WWIVNET/P3.NET WWIVNET/S12.NET " ] ||
+[ "$got" = "WWIVNET/CHECK.NET WWIVNET/DEAD.NET WWIVNET/LOCAL.NET WWIVNET/P1.NET WWIVNET/P2.NET WWIVNET/S12.NET " ] ||
   fail "completion of packets: $got"
+got=$(cd WWIVNET && complete_words check "" | sort | tr '\n' ' ')
+[ "$got" = "CHECK.NET DEAD.NET LOCAL.NET P1.NET P2.NET S12.NET " ] ||
+  fail "completion of packets in a network directory: $got"
+mkdir -p "$work/loose" && cp WWIVNET/BBSDATA.NET WWIVNET/P1.NET "$work/loose/"
+got=$(cd "$work/loose" && complete_words check "" | sort | tr '\n' ' ')
+[ "$got" = "BBSDATA.NET P1.NET " ] || fail "completion of packets outside a board: $got"
 got=$(complete_words extract $p1 --network "" | tr '\n' ' ')
 [ "$got" = "WWIVnet IceNET GWARnet " ] || fail "completion of --network names: $got"
 got=$(complete_words nodes --network "" | tr '\n' ' ')
 [ "$got" = "1 2 3 " ] || fail "completion of --network numbers: $got"
+# A WWIV 5 board lists its FTN network with a line about its files: only networks are offered.
+"$bin" demo-board --wwiv5 "$work/w5" >/dev/null
+got=$(cd "$work/w5" && complete_words extract x.net --network "" | tr '\n' ' ')
+[ "$got" = "WWIVnet IceNET GWARnet FidoNet " ] || fail "completion of --network names on WWIV 5: $got"
 
 # --- on a terminal: no progress for quick work, remarks for a person -------------------------
 tm new-session -d -s t -x 100 -y 10 -c "$work/examples" \

@@ -77,13 +77,15 @@ expect "scan dry" '"Unable to recover!  Truncating here [24 bytes skipped]."' "$
 expect "scan dry" "\"[P2.NET] Byte $((size - 4)) - Item size exceeds end of packet\"" "$work/out"
 item='{"number":2,"position":42,"length":4,"mainType":3,"minorType":1,"method":0,'
 item+='"fromSystem":1,"fromUser":1,"toSystem":0,"toUser":0,"listLength":3,"destination":3,'
-item+="\"destinations\":[4,5,6],\"date\":$now,\"dateText\":\"$(date -u -d "@$now" +%FT%T)\","
-item+='"age":0,"deleted":false,'
-item+='"name":"Post [SubType 1]"}'
+# A DOS board's dates are wall-clock times, shown with the zone's offset at that time.
+date_text=$(date -u -d "@$now" +%FT%T)$(date -d "$(date -u -d "@$now" +'%F %T')" +%:z)
+item+="\"destinations\":[4,5,6],\"date\":$now,\"dateText\":\"$date_text\","
+item+='"age":0,"ageHours":0,"deleted":false,'
+item+='"name":"Post [SubType 1]","subtype":"1","title":null,"author":null,"dateLine":null}'
 expect "scan dry item 2" "$item" "$work/out"
 expect "scan dry placeholder" '"mainType":65535,"minorType":0,"method":0,"fromSystem":7,' "$work/out"
 expect "scan dry placeholder" '"name":"<<< Deleted >>>"' "$work/out"
-expect "scan dry" '"name":"Email"}' "$work/out"
+expect "scan dry" '"name":"Email","title":null,"author":null,"dateLine":null}' "$work/out"
 expect "scan dry repairs" "would write the header at byte $((size - 4)) (deleted placeholder of 0 text bytes)" \
   "$work/err"
 expect "scan dry repairs" "would repair: 1 placeholder of 24 bytes, file would grow by 19 bytes" "$work/err"
@@ -109,7 +111,7 @@ status "dump" 0 "$bin" dump "$work/net/P1.NET"
 expect "dump" "=== item 3 of 3 ===" "$work/out"
 expect "dump" "Hello ♥3world♥0" "$work/out"
 expect "dump" 'name: "Post [SubType 1]"' "$work/out"
-expect "dump" "dateText: \"$(date -u -d "@$now" +%FT%T)\"" "$work/out"
+expect "dump" "dateText: \"$date_text\"" "$work/out"
 status "dump json" 0 "$bin" dump --json "$work/net/P1.NET"
 expect "dump json" '"text":"third item"' "$work/out"
 status "show" 0 "$bin" show "$work/net/P1.NET" 1

@@ -67,7 +67,7 @@ for ((i = 0; i < 400; i++)); do
   [ $i = 50 ] && printf 'ABCDE' >>"$work/old"
   [ $i = 120 ] && head -c 100 /dev/zero | tr '\0' 'A' >>"$work/old"
 done
-deletes=(--delete 5-400 --delete 1000 --delete 2100-1500)
+deletes=(--delete 5-400 --delete 1000 --delete 1500-2100)
 packet=$work/net/P1.NET
 
 cp "$work/old" "$packet"

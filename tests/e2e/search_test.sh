@@ -76,7 +76,7 @@ check grep -qF '"number":2,' "$work/out"
 check grep -qF '"name":"Post By Name [SubType GENCHAT]"' "$work/out"
 code=0; "$pkt" search "$p1" --main-type 64 >"$work/out" || code=$?
 check [ "$code" = 1 ] && check [ ! -s "$work/out" ]
-for bad in "--main-type 99" "--main-type x" "--from 5@" "--from 32768@1" "--method 999" "--age >1000"; do
+for bad in "--main-type 99" "--main-type x" "--from 5@" "--from 65536@1" "--method 999" "--age >1000"; do
   code=0; "$pkt" search "$p1" $bad >"$work/out" 2>"$work/err" || code=$?
   check [ "$code" = 2 ]
   check [ "$(wc -l <"$work/err")" = 1 ]

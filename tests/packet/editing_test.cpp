@@ -213,6 +213,48 @@ TEST_F(EditingTest, DropBadNodeKeepsKnownDestinationsOnly) {
   }
 }
 
+// The list that ALT+C's question and torva-pkt rewrite --drop-bad-node name is what the
+// rewrite then drops: items left out, lists shortened (with their nodes), items deleted
+// by the options or before passed over, system 0 and the own node kept.
+TEST_F(EditingTest, TheUnknownNodesFoundAreWhatTheRewriteDrops) {
+  demo::PacketBuilder b;
+  const uint16_t mixed[] = {4, 99, 6, 98}, lost[] = {99, 98}, zero[] = {0, 98}, ours[] = {7, 99};
+  ItemHeader toUnknown = Mail();
+  toUnknown.toSystem = 97;
+  b.AddItem(Post(), "mixed", mixed);  // 1: list shortened by 99 and 98
+  b.AddItem(Post(), "lost", lost);    // 2: left out
+  b.AddItem(toUnknown, "to 97");      // 3: left out
+  b.AddItem(Post(), "zero", zero);    // 4: shortened, system 0 kept
+  b.AddItem(Post(), "ours", ours);    // 5: shortened, the own node 7 kept
+  b.AddItem(Post(), "deleted", lost);  // 6: deleted by the options: not named
+  b.AddItem(toUnknown, "marked");      // 7: deleted after the load: not named
+  Write(b);
+  ScanOptions batch;
+  batch.dryRun = batch.forRewrite = true;
+  ASSERT_TRUE(Load(batch));
+  ASSERT_EQ(DeleteItem(loaded, 7, 7), 1);
+  RewriteOptions options;
+  options.ownNode = 7;
+  options.deletions = {{6, 6}};
+  options.nodeKnown = [](uint16_t node) { return node < 90; };
+  const std::vector<UnknownNodeItem> found = FindUnknownNodes(loaded, options);
+  ASSERT_EQ(found.size(), 5u);
+  const std::vector<std::tuple<int32_t, std::vector<uint16_t>, bool>> want = {
+      {1, {99, 98}, false}, {2, {99, 98}, true}, {3, {97}, true}, {4, {98}, false},
+      {5, {99}, false}};
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(std::tie(found[i].item, found[i].removed, found[i].whole), want[i]) << i;
+  RewriteOptions off = options;
+  off.dropBadNode = false;
+  EXPECT_TRUE(FindUnknownNodes(loaded, off).empty());
+
+  const RewriteResult r = Rewrite(loaded, options);
+  ASSERT_EQ(r.outcome, RewriteOutcome::Rewritten);
+  EXPECT_EQ(r.dropped, (std::vector<int32_t>{2, 3, 6, 7}));
+  EXPECT_EQ(r.unknownOnly, 2);
+  EXPECT_EQ(r.destinationsDropped, 2 + 2 + 1 + 1 + 1);
+}
+
 TEST_F(EditingTest, AnItemWithoutKnownDestinationsIsDropped) {
   demo::PacketBuilder b;
   b.AddItem(Mail(), "to node 2");

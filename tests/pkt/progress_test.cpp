@@ -17,8 +17,8 @@ class ProgressTest : public ::testing::Test {
     progress::Configure(Verbosity::Normal, false, STDERR_FILENO, clock_);
     std::fclose(file_);
   }
-  void Start(Verbosity v, bool terminal) {
-    progress::Configure(v, terminal, fileno(file_), clock_);
+  void Start(Verbosity v, bool terminal, bool outputThere = false) {
+    progress::Configure(v, terminal, fileno(file_), clock_, outputThere);
   }
   // What was written since the last call.
   std::string Written() {
@@ -61,21 +61,26 @@ TEST_F(ProgressTest, OnATerminalTheLineComesAfterHalfASecondUpdatesInPlaceAndGoe
   EXPECT_EQ(Written(), "") << "nothing after the step ended";
 }
 
+// Standard output on the same terminal (a dump read there) shows the work itself: no line
+// is drawn among it, though remarks for the person still are.
 TEST_F(ProgressTest, WithoutATerminalOrQuietNothingVerboseEveryStepAsALine) {
   struct Case {
     Verbosity verbosity;
     bool terminal;
     const char* written;
     bool remarks;
+    bool outputThere = false;
   };
   const Case cases[] = {
       {Verbosity::Normal, false, "", false},
       {Verbosity::Quiet, true, "", false},
       {Verbosity::Verbose, false, "Pre-scanning P1.NET\n", true},
       {Verbosity::Verbose, true, "Pre-scanning P1.NET\n", true},
+      {Verbosity::Normal, true, "", true, true},
+      {Verbosity::Verbose, true, "Pre-scanning P1.NET\n", true, true},
   };
   for (const Case& c : cases) {
-    Start(c.verbosity, c.terminal);
+    Start(c.verbosity, c.terminal, c.outputThere);
     progress::Step("Pre-scanning P1.NET");
     clock_.Advance(5);
     progress::Percent(50);

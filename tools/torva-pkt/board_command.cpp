@@ -78,7 +78,9 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board,
               {"kindReason", config.kindReason},
               {"dataDir", Shown(config.dataDir)},
               {"gfilesDir", Shown(config.gfilesDir)},
-              {"systemNode", config.systemNode},
+              // A WWIV 5 board has a node per network, listed with it, and none of its own.
+              {"systemNode", config.kind == common::BoardKind::Wwiv5 ? json(nullptr)
+                                                                     : json(config.systemNode)},
               {"networks", json::array()},
               {"notSearched", json::array()},
               {"packets", json::array()}};
@@ -110,9 +112,11 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board,
 
 void PrintBoard(const board::BoardConfig& config, const board::Board& board,
                 const files::PathResolver& resolver) {
-  std::printf("Board:        %s\nData dir:     %s\nG-files dir:  %s\nSystem node:  %u\n\n",
-              KindLine(config).c_str(), Shown(config.dataDir).c_str(),
-              Shown(config.gfilesDir).c_str(), config.systemNode);
+  std::printf("Board:        %s\nData dir:     %s\nG-files dir:  %s\n", KindLine(config).c_str(),
+              Shown(config.dataDir).c_str(), Shown(config.gfilesDir).c_str());
+  // A WWIV 5 board has a node per network, listed with it, and none of its own.
+  if (config.kind != common::BoardKind::Wwiv5) std::printf("System node:  %u\n", config.systemNode);
+  std::printf("\n");
   std::printf("Networks (%zu)\n", board.networks.size());
   for (size_t i = 0; i < board.networks.size(); ++i) {
     const auto& n = board.networks[i];

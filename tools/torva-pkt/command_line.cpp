@@ -55,7 +55,15 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
   scan->add_option("PACKET", r.scan.packet, "Packet file")->required();
 
   CLI::App* check = app.add_subcommand("check", "Report damage and what recovery would do");
-  check->add_option("PACKET", r.check.packets, "Packet files")->required();
+  check->add_option("PACKET", r.check.packets, "Packet files");
+  check->add_option("--board", r.check.board,
+                    "Also every packet of this board's searched networks (DIR)")
+      ->option_text("DIR");
+  check->add_flag("--json", r.check.json,
+                  "One JSON document: each packet's path, network, items, status and damage");
+  check->footer(
+      "Exit status, the worst of the packets': 0 clean, 1 damaged, 2 unreadable. With "
+      "--quiet a clean packet prints nothing.");
 
   CLI::App* dump = app.add_subcommand("dump", "Every item's header fields and text");
   CLI::Option* dumpJson = dump->add_flag("--json", r.dump.json, "Print one JSON object");
@@ -84,11 +92,16 @@ void AddPacketCommands(CLI::App& app, Requests& r) {
 
   CLI::App* rewrite = app.add_subcommand("rewrite", "Delete items and rewrite the packet");
   rewrite->add_option("PACKET", r.rewrite.packet, "Packet file")->required();
-  rewrite->add_option("--delete", r.rewrite.deletes, "Items to delete, such as 3-7 or 12");
+  rewrite->add_option("--delete", r.rewrite.deletes,
+                      "Items to delete, such as 3-7 (the first item first) or 12");
   AddNodeOption(*rewrite, r.rewrite.node);
   rewrite->add_flag("--yes", r.rewrite.yes, "Load a packet whose first item is bad");
   rewrite->add_flag("--delete-matching", r.rewrite.deleteMatching,
                     "Delete the items matching the criteria below (within --delete ranges)");
+  rewrite->add_flag("--drop-bad-node", r.rewrite.dropBadNode,
+                    "Drop destinations (and items) whose node is not in the packet's BBSDATA.NET, "
+                    "as the viewer's DROP_BAD_NODE does");
+  rewrite->add_flag("--json", r.rewrite.json, "Print what was done as one JSON object");
   AddCriteriaOptions(*rewrite, r.rewrite.criteria);
 }
 
@@ -100,7 +113,9 @@ void AddBoardCommands(CLI::App& app, Requests& r) {
 
   CLI::App* nodes = app.add_subcommand("nodes", "List a network's node list with regions");
   nodes->add_option("--board", r.nodes.board, "The board's main directory");
-  CLI::Option* network = nodes->add_option("--network", r.nodes.network, "Network number (from 1)");
+  CLI::Option* network =
+      nodes->add_option("--network", r.nodes.network, "The network, by number (from 1) or name")
+          ->option_text("N|NAME");
   nodes->add_option("BBSDATA.NET", r.nodes.file, "A node list file to read instead")
       ->excludes(network);
   nodes->add_flag("--json", r.nodes.json, "JSON output");
@@ -158,7 +173,9 @@ void AddExtractCommand(CLI::App& app, Requests& r) {
   sub->add_flag("--optional-lines", e.optionalLines, "Include optional lines");
   sub->add_flag("--colour", e.colour, "Keep WWIV heart and pipe colour codes");
   sub->add_flag("--force-lf", e.forceLf, "Put an LF after every CR that has none");
-  sub->add_option("--network", e.network, "Network name in front of the Post row");
+  sub->add_option("--network", e.network,
+                  "Network name in front of the Post row; a number names the board's network N")
+      ->option_text("NAME|N");
   CLI::Option* append = sub->add_flag("--append", e.append, "Append to an existing file");
   sub->add_flag("--force", e.force, "Overwrite an existing file")->excludes(append);
   sub->add_flag("--utf8", e.utf8, "Write UTF-8 with LF line ends instead of CP437 with CR LF");

@@ -6,6 +6,7 @@
 #include "board/settings_file.h"
 #include "common/cp437.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "progress.h"
 
 namespace torva::pkt {
@@ -107,18 +108,34 @@ std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s) {
 }
 
 std::optional<BoardNetworkChoice> BoardNetwork(BoardSession& s, const board::BoardConfig& config,
-                                               int number) {
+                                               const std::string& which) {
   std::vector<board::NetworkEntry> networks;
   if (board::ReadNetworks(s.files, config, networks) != board::FindPacksOutcome::Found) {
     std::cerr << "torva-pkt: no network list in " << common::ToUtf8(config.dataDir, true) << "\n";
     return std::nullopt;
   }
+  const bool digits = !which.empty() && which.size() <= 9 &&
+                      which.find_first_not_of("0123456789") == std::string::npos;
+  int number = digits ? std::stoi(which) : 0;
+  if (!digits) {
+    const std::string wanted = common::Upper(which);
+    for (size_t i = 0; i < networks.size() && number == 0; ++i)
+      if (common::Upper(Shown(common::CFix(networks[i].name))) == wanted)
+        number = static_cast<int>(i) + 1;
+    if (number == 0) {
+      std::string names;
+      for (const auto& n : networks) names += (names.empty() ? "" : ", ") + Shown(common::CFix(n.name));
+      std::cerr << "torva-pkt: the board has no network \"" << which << "\" (" << names
+                << ")\n";
+      return std::nullopt;
+    }
+  }
   if (number < 1 || number > static_cast<int>(networks.size())) {
     std::cerr << "torva-pkt: the board has " << networks.size()
-              << (networks.size() == 1 ? " network" : " networks") << ", not " << number << "\n";
+              << (networks.size() == 1 ? " network" : " networks") << ", not " << which << "\n";
     return std::nullopt;
   }
-  return BoardNetworkChoice{networks[static_cast<size_t>(number - 1)], networks.size()};
+  return BoardNetworkChoice{networks[static_cast<size_t>(number - 1)], number, networks.size()};
 }
 
 }  // namespace torva::pkt

@@ -84,14 +84,15 @@ board::BoardConfig BoardKindOf(BoardSession& s);
 // error).
 std::optional<board::BoardConfig> ReadBoardConfig(BoardSession& s);
 
-// Network `number` (1-based) of the board's network list, and how many the list holds;
-// nothing, with the reason on standard error, when the list cannot be read or has no
-// such network.
+// The network of the board's network list that `which` names, by its number (from 1) or
+// its name (case ignored), with its number and how many the list holds; nothing, with
+// the reason on standard error, when the list cannot be read or has no such network.
 struct BoardNetworkChoice {
   board::NetworkEntry network;
+  int number = 0;
   size_t networks = 0;
 };
 std::optional<BoardNetworkChoice> BoardNetwork(BoardSession& s, const board::BoardConfig& config,
-                                               int number);
+                                               const std::string& which);
 
 }  // namespace torva::pkt

@@ -1,7 +1,10 @@
 #include "criteria.h"
 
+#include <limits>
+
 #include "command_support.h"
 #include "common/text.h"
+#include "packet/scan.h"
 
 namespace torva::pkt {
 
@@ -27,15 +30,29 @@ std::span<const CriterionOption> CriterionOptions() {
   return kOptions;
 }
 
+search::FieldLimits LimitsFor(common::BoardKind kind) {
+  search::FieldLimits limits;
+  limits.user = 65535;
+  limits.lowestNode = 0;  // system 0: mail WWIV 5 writes for or from this system
+  limits.size = static_cast<uint32_t>(kind == common::BoardKind::Wwiv5
+                                          ? std::numeric_limits<int32_t>::max()
+                                          : packet::kLongestDosText);
+  return limits;
+}
+
 std::string CriterionHelp(Field field) {
+  const search::FieldLimits dos = LimitsFor(common::BoardKind::Dos);
   switch (field) {
     case Field::Subtype:
     case Field::Text:
     case Field::From:
     case Field::To:
-      return std::string(search::AcceptedText(field));
+      return search::AcceptedText(field, dos);
+    case Field::Size:
+      return "[=|<|<=|>|>=|<>]N with N " + search::AcceptedText(field, dos) + " (0.." +
+             std::to_string(LimitsFor(common::BoardKind::Wwiv5).size) + " on a WWIV 5 board)";
     default:
-      return "[=|<|<=|>|>=|<>]N with N " + std::string(search::AcceptedText(field));
+      return "[=|<|<=|>|>=|<>]N with N " + search::AcceptedText(field, dos);
   }
 }
 
@@ -45,7 +62,8 @@ bool AnyCriterion(const Criteria& c) {
   return false;
 }
 
-search::SearchForm FormOf(const Criteria& c) {
+search::SearchForm FormOf(const Criteria& c, common::BoardKind kind) {
+  const search::FieldLimits limits = LimitsFor(kind);
   search::SearchForm form;
   for (const CriterionOption& o : kOptions) {
     const std::optional<std::string>& given = c.*(o.value);
@@ -55,9 +73,11 @@ search::SearchForm FormOf(const Criteria& c) {
     if (o.field == Field::Subtype && value.find_first_of(" \t") != std::string::npos)
       throw Failure(2, std::string(o.name) + " '" + *given +
                            "': a subtype holds no blank; expected " + CriterionHelp(o.field));
-    if (search::ApplyField(form, o.field, value) != search::Applied::Set)
-      throw Failure(2,
-                    std::string(o.name) + " '" + *given + "': expected " + CriterionHelp(o.field));
+    if (search::ApplyField(form, o.field, value, limits) != search::Applied::Set)
+      throw Failure(2, std::string(o.name) + " '" + *given + "': expected " +
+                           (o.field == Field::Size
+                                ? "[=|<|<=|>|>=|<>]N with N " + search::AcceptedText(o.field, limits)
+                                : CriterionHelp(o.field)));
   }
   form.includeDeleted = c.deleted ? search::kSet : 0;
   form.matchOnAll = c.all ? search::kSet : 0;

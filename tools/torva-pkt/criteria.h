@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "common/board_kind.h"
 #include "requests.h"
 #include "search/search_form.h"
 
@@ -24,8 +25,11 @@ std::span<const CriterionOption> CriterionOptions();
 std::string CriterionHelp(search::Field field);
 
 bool AnyCriterion(const Criteria& criteria);
-// The form the criteria describe; Failure(2) naming the option and what it accepts for a
-// value the form would refuse.
-search::SearchForm FormOf(const Criteria& criteria);
+// What --from, --to and --size accept on a board of this kind: any user a header can
+// name (network3 writes mail from user 65535), and a text as long as the kind allows.
+search::FieldLimits LimitsFor(common::BoardKind kind);
+// The form the criteria describe, for a packet on a board of this kind; Failure(2)
+// naming the option and what it accepts for a value the form would refuse.
+search::SearchForm FormOf(const Criteria& criteria, common::BoardKind kind);
 
 }  // namespace torva::pkt

@@ -84,95 +84,74 @@ void WriteTextItem(Output& out, ItemReader& reader, int32_t n, const std::string
   out.buffer().push_back('\n');
 }
 
-// The JSON forms, made while the scan walks the packet from the bytes it has just read.
-// An item's object stays in the buffer until the next item shows that recovery will not
+// --json-lines, made while the scan walks the packet from the bytes it has just read.  An
+// item's object stays in the buffer until the next item shows that recovery will not
 // replace it; one with a text too long to hold is written once that is known.
-class JsonDump {
+class JsonLines {
  public:
-  JsonDump(const DumpRequest& req, PacketSession& s, const std::string& name)
-      : req_(req), name_(name), reader_(s.packet) {}
+  explicit JsonLines(PacketSession& s) : reader_(s.packet) {}
 
   void Indexed(int32_t n) {
     if (n == held_) {
-      Back();
+      out_.buffer().resize(heldStart_);
     } else if (n == deferred_) {
       deferred_ = 0;
     } else {
       WriteDeferred();
-      held_ = 0;
       out_.Spill();  // every object in the buffer is final now
     }
+    held_ = 0;
     reader_.Read(n);
     if (reader_.item().length > static_cast<int32_t>(kTextPiece)) {
       deferred_ = n;
       return;
     }
     held_ = n;
-    Begin();
+    heldStart_ = out_.buffer().size();
     WriteJsonItem(out_, reader_);
-    if (req_.jsonLines) out_.buffer().push_back('\n');
+    out_.buffer().push_back('\n');
   }
 
   void Finish() {
     WriteDeferred();
-    if (req_.json) Stream().Finish();
     out_.Flush();
   }
 
  private:
-  ItemStream& Stream() {
-    if (!stream_) stream_.emplace(out_, JsonMembers{{"packet", JsonText(name_)}});
-    return *stream_;
-  }
-  // Where the next object begins, so that it can be taken back.
-  void Begin() {
-    if (req_.json) {
-      mark_ = Stream().Here();
-      Stream().Next();
-    } else {
-      mark_ = {out_.buffer().size(), false};
-    }
-  }
-  void Back() {
-    if (req_.json)
-      Stream().Back(mark_);
-    else
-      out_.buffer().resize(mark_.at);
-    held_ = 0;
-  }
   void WriteDeferred() {
     if (deferred_ == 0) return;
     reader_.Read(deferred_);
     deferred_ = 0;
-    Begin();
     WriteJsonItem(out_, reader_);
-    if (req_.jsonLines) out_.buffer().push_back('\n');
+    out_.buffer().push_back('\n');
     out_.Spill();
   }
 
-  const DumpRequest& req_;
-  std::string name_;
   Output out_;
   ItemReader reader_;
-  std::optional<ItemStream> stream_;
-  ItemStream::Mark mark_;
+  size_t heldStart_ = 0;
   int32_t held_ = 0, deferred_ = 0;
 };
 
 int Dump(const DumpRequest& req) {
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, false);
-  if (req.json || req.jsonLines) {
-    JsonDump dump(req, s, file.name);
+  if (req.jsonLines) {
+    JsonLines dump(s);
     // Items are read only as they are told (and the one before), and the last after.
     s.Load(file, LoadMode::Report, 0, [&](int32_t n) { dump.Indexed(n); });
     dump.Finish();
     return 0;
   }
-  // Each item's heading names the count, which only the whole scan knows.
+  // Each item's heading names the count, and the document's head the load's damage,
+  // which only the whole scan knows.
   s.Load(file, LoadMode::ReadOnly);
   Output out;
   ItemReader reader(s.packet);
+  std::optional<ItemStream> stream;
+  if (req.json)
+    stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)},
+                                    {"damage", JsonText(s.damage())}});
   const std::string count = std::to_string(s.packet.itemCount());
   progress::Step("Dumping " + file.name);
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
@@ -181,9 +160,15 @@ int Dump(const DumpRequest& req) {
       s.io.Tick();
     }
     reader.Read(n);
-    WriteTextItem(out, reader, n, count);
+    if (stream) {
+      stream->Next();
+      WriteJsonItem(out, reader);
+    } else {
+      WriteTextItem(out, reader, n, count);
+    }
     out.Spill();
   }
+  if (stream) stream->Finish();
   out.Flush();
   return 0;
 }

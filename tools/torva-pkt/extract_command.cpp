@@ -48,6 +48,18 @@ std::string Utf8Lines(std::string bytes) {
   return common::ToUtf8(lf, false);
 }
 
+// --network by number names the board's network N (the board around the packet).
+std::string NetworkName(const std::string& given, const PacketFile& file) {
+  if (given.empty() || given.find_first_not_of("0123456789") != std::string::npos) return given;
+  const auto dir = PacketBoardDir(file.dir);
+  if (!dir) throw Failure(2, "--network " + given + ": " + file.shown + " is on no board");
+  BoardSession s(*dir);
+  const auto config = ReadBoardConfig(s);
+  const auto chosen = config ? BoardNetwork(s, *config, given) : std::nullopt;
+  if (!chosen) throw common::ProgramExit(2);  // the reason is told
+  return common::CFix(chosen->network.name);
+}
+
 std::string Counted(int32_t n) {
   return std::to_string(n) + " item" + (n == 1 ? "" : "s") + " extracted";
 }
@@ -58,10 +70,12 @@ class ExtractRun {
 
   int Run() {
     const bool criteria = AnyCriterion(flags_.criteria);
-    const search::SearchForm form = FormOf(flags_.criteria);
+    const search::SearchForm form = FormOf(flags_.criteria, PacketPathKind(flags_.packet));
     if (criteria && search::CountSFlags(form) == 0)
       throw Failure(2, "no criteria given (see torva-pkt search --help)");
-    session_.Load(ResolvePacket(flags_.packet), LoadMode::ReadOnly);
+    const PacketFile file = ResolvePacket(flags_.packet);
+    network_ = NetworkName(flags_.network, file);
+    session_.Load(file, LoadMode::ReadOnly);
     // Ages in the unit of the packet's item dates, which the load knows.
     if (criteria)
       matcher_.emplace(form, common::Stamp(session_.clock, session_.packet.boardKind()));
@@ -74,7 +88,7 @@ class ExtractRun {
     progress::Step("Extracting from " + packet_.name());
     for (const packet::ItemRange& r : ranges) {
       const extract::RangeResult result =
-          extract::ExtractRange(packet_, out, r.from, r.to, Options(), flags_.network, Hooks());
+          extract::ExtractRange(packet_, out, r.from, r.to, Options(), network_, Hooks());
       written += result.written;
       if (result.error != 0) return Failed(out, result.error);
     }
@@ -184,6 +198,7 @@ class ExtractRun {
   files::FileAccess& files_ = session_.files;
   packet::LoadedPacket& packet_ = session_.packet;
   std::optional<search::Matcher> matcher_;  // with criteria: only the items they match
+  std::string network_;                     // the name in front of the Post row
   int64_t total_ = 0, done_ = 0;            // items to look at, and looked at
 };
 

@@ -7,10 +7,20 @@
 #include "common/cp437.h"
 #include "common/dates.h"
 #include "items/item_names.h"
+#include "packet/packet_format.h"
 #include "output.h"
 #include "packet/packet_format.h"
 
 namespace torva::pkt {
+
+namespace {
+
+// The head is read from the text's first bytes only: a text whose title does not end in
+// its first kFirstHeadBytes (far beyond any title WWIV writes) has no head, and the
+// fields end within kHeadBytes.
+constexpr size_t kFirstHeadBytes = 256, kHeadBytes = 1024;
+
+}  // namespace
 
 const std::string& ItemReader::Name() {
   const auto& c = p_.current();
@@ -45,10 +55,15 @@ std::string_view ItemReader::Text() {
 
 std::string_view ItemReader::TextPiece(int64_t from, size_t count) {
   const auto& c = p_.current();
+  textNumber_ = 0;
   if (from < 0 || from >= c.length) return {};
   count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), c.length - from));
   text_.resize(count);
   text_.resize(p_.ReadBytes(c.textPosition + from, text_.data(), text_.size()));
+  // Its first bytes, as many as a head is looked for in (or all there are): the head is
+  // then read from them.
+  if (from == 0 && (count >= kHeadBytes || count == static_cast<size_t>(c.length)))
+    textNumber_ = c.number;
   return text_;
 }
 
@@ -76,10 +91,19 @@ constexpr Key kKeys[] = {
     {",\"date\":", "date: "},
     {",\"dateText\":", "dateText: "},
     {",\"age\":", "age: "},
+    {",\"ageHours\":", "ageHours: "},
     {",\"deleted\":", "deleted: "},
     {",\"name\":", "name: "},
 };
-enum KeyIndex { kNumber, kDestinations = 12, kDate, kDateText, kAge, kDeleted, kName };
+enum KeyIndex { kNumber, kDestinations = 12, kDate, kDateText, kAge, kAgeHours, kDeleted, kName };
+
+// The head's fields, in order: the subtype of a post, the recipient of mail by name,
+// title, author and date line.
+constexpr Key kHeadKeys[] = {
+    {",\"subtype\":", "subtype: "},   {",\"recipient\":", "recipient: "},
+    {",\"title\":", "title: "},       {",\"author\":", "author: "},
+    {",\"dateLine\":", "dateLine: "},
+};
 
 // The fields of fixed size, made in place and appended whole.
 class Fields {
@@ -125,12 +149,16 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   g.Key(kDate);
   g.Number(h.date);
   g.Key(kDateText);
-  char date[common::kDateTextSize + 2] = {'"'};
+  char date[common::kDateTextSize + common::kOffsetTextSize + 2] = {'"'};
   common::WriteDateText(common::LocalDate(h.date, p_.boardKind()), date + 1);
-  date[common::kDateTextSize + 1] = '"';
+  common::WriteOffsetText(OffsetAt(h.date), date + 1 + common::kDateTextSize);
+  date[sizeof date - 1] = '"';
   g.Put({date, sizeof date});
   g.Key(kAge);
   g.Number(e.age);
+  g.Key(kAgeHours);
+  if (!now_) now_ = common::Stamp(p_.clock(), p_.boardKind());
+  g.Number(common::FindAge(h.date, *now_));
   g.Key(kDeleted);
   g.Put(h.Deleted() ? "true" : "false");
   g.Key(kName);
@@ -138,7 +166,91 @@ void ItemReader::AppendFields(std::string& out, bool json) {
   std::string_view name = Name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);  // the display's blank
   AppendJsonString(out, name);
+  AppendHead(out, json);
   if (!json) out.push_back('\n');
+}
+
+int32_t ItemReader::OffsetAt(uint32_t date) {
+  const int64_t quarter = date / 900;
+  Offset& o = offsets_[static_cast<size_t>(quarter) % offsets_.size()];
+  if (o.quarter != quarter) o = {quarter, common::UtcOffset(date, p_.boardKind())};
+  return o.seconds;
+}
+
+namespace {
+
+// The fields of a message's head in its text's first bytes `h` (of a text of `length`
+// bytes), from `pos`: a title stands when its NUL is there (a text without NULs has no
+// head, as dump marks it), a later field when its line end is there, or when the whole
+// text is there and the field runs on to its end.
+struct Head {
+  std::optional<std::string_view> recipient, title, author, dateLine;
+  bool open = false;  // a field ran on past `h` in a longer text
+};
+Head ReadHead(std::string_view h, size_t pos, bool byName, size_t length) {
+  Head out;
+  const bool whole = h.size() == length;
+  bool ended = true;  // every field before this one ended
+  const auto field = [&](bool nul) -> std::optional<std::string_view> {
+    if (!ended) return std::nullopt;
+    const size_t start = std::min(pos, h.size());
+    const size_t end = nul ? h.find('\0', start) : h.find("\r\n", start);
+    ended = end != std::string_view::npos;
+    if (ended) {
+      pos = end + (nul ? 1 : 2);
+      return h.substr(start, end - start);
+    }
+    out.open = !whole;
+    if (!nul && whole && start < h.size()) return h.substr(start);
+    return std::nullopt;
+  };
+  if (byName) out.recipient = field(true);
+  out.title = field(true);
+  out.author = field(false);
+  out.dateLine = field(false);
+  return out;
+}
+
+}  // namespace
+
+void ItemReader::AppendHead(std::string& out, bool json) {
+  const auto& c = p_.current();
+  if (!packet::HasMessageHead(c.mainType) || c.length < 0) return;
+  const auto put = [&](int k, const std::optional<std::string_view>& value) {
+    if (!json) out.push_back('\n');
+    out += json ? kHeadKeys[k].json : kHeadKeys[k].text;
+    if (value)
+      AppendJsonString(out, *value);
+    else
+      out += "null";
+  };
+  if (c.mainType == 26 || c.mainType == 3 || c.mainType == 5) put(0, c.subtype);
+  const auto length = static_cast<size_t>(c.length);
+  const size_t pos =
+      c.mainType == 26 ? static_cast<size_t>(c.textProperPosition - c.textPosition) : 0;
+  const bool byName = c.mainType == 7;
+  Head head;
+  // A title ends within the text's first bytes or there is no head; only an author or
+  // date line that runs on past them reads on.
+  for (const size_t want : {kFirstHeadBytes, kHeadBytes}) {
+    std::string_view bytes;
+    if (textNumber_ == c.number) {  // dump has read the text already
+      bytes = std::string_view(text_).substr(0, want);
+    } else {
+      bytes = {head_.data(), p_.ReadBytes(c.textPosition, head_.data(), std::min(length, want))};
+    }
+    head = ReadHead(bytes, pos, byName, length);
+    if (!head.open || !head.title || bytes.size() < want) break;
+  }
+  if (!byName && !head.title && !head.author && !head.dateLine) {  // no head: one piece
+    out += json ? R"(,"title":null,"author":null,"dateLine":null)"
+                : "\ntitle: null\nauthor: null\ndateLine: null";
+    return;
+  }
+  if (byName) put(1, head.recipient);
+  put(2, head.title);
+  put(3, head.author);
+  put(4, head.dateLine);
 }
 
 namespace {

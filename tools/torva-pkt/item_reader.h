@@ -2,7 +2,9 @@
 // picker's listing line and an item's fields as `dump` and the JSON outputs give them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,7 @@ class ItemReader {
 
   // GetItem(n) and the entry; false when the item cannot be read.
   bool Read(int32_t n) {
+    textNumber_ = 0;
     entry_ = p_.Entry(n);
     return p_.GetItem(n);
   }
@@ -34,7 +37,9 @@ class ItemReader {
   std::string_view TextPiece(int64_t from, size_t count);
 
   // The fields of the item as `dump` and `scan --json` give them, in this order: the
-  // members of a compact JSON object, or one "key: value" line each.
+  // members of a compact JSON object, or one "key: value" line each.  A mail or post
+  // also has its head's fields (subtype of a post, recipient of mail by name, title,
+  // author, dateLine), each null when its text ends before the field does.
   void AppendFields(std::string& out, bool json);
   // The fields as one compact JSON object.
   void AppendObject(std::string& out) {
@@ -50,6 +55,19 @@ class ItemReader {
   packet::CurrentItem scratch_, nameKey_;  // nameKey_: the fields name_ was made of
   bool named_ = false, nameSender_ = false;
   std::string name_, text_;
+  std::array<char, 1024> head_;  // the first bytes of a text, for its head
+  int32_t textNumber_ = 0;  // the item whose text text_ holds
+  // The current time for ages, and UTC offsets by the quarter hour they hold for (zones
+  // change offset at quarter hours), so dates cost no zone lookup each.
+  std::optional<uint32_t> now_;
+  struct Offset {
+    int64_t quarter = -1;
+    int32_t seconds = 0;
+  };
+  std::array<Offset, 64> offsets_{};
+
+  int32_t OffsetAt(uint32_t date);
+  void AppendHead(std::string& out, bool json);
 };
 
 // Item n's line, ended by a newline, appended to out: the item picker's columns, or with

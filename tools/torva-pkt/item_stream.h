@@ -26,17 +26,6 @@ class ItemStream {
   ItemStream(Output& out, const JsonMembers& head);
   // Starts the next item; the caller appends the object to the returned buffer.
   std::string& Next();
-  // Where the stream stands in the buffer, and the way back there while the buffer still
-  // holds all that was made since.
-  struct Mark {
-    size_t at = 0;
-    bool first = true;
-  };
-  Mark Here() const { return {out_.buffer().size(), first_}; }
-  void Back(const Mark& m) {
-    out_.buffer().resize(m.at);
-    first_ = m.first;
-  }
   void Finish(const JsonMembers& tail = {});
 
  private:

@@ -88,9 +88,9 @@ std::optional<std::string> NodeListName(BoardSession& s, const NodesRequest& req
   if (!chosen) return std::nullopt;
   const board::NetworkEntry& n = chosen->network;
   networkJson = {
-      {"number", req.network}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
+      {"number", chosen->number}, {"name", Shown(n.name)}, {"directory", Shown(n.directory)}};
   if (!req.networkGiven && progress::Remarks())
-    progress::Line("Network " + std::to_string(req.network) + " (" +
+    progress::Line("Network " + std::to_string(chosen->number) + " (" +
                    Shown(common::CFix(n.name)) + "), the first of the board's " +
                    std::to_string(chosen->networks) + " (--network N chooses another)");
   return n.directory + "BBSDATA.NET";

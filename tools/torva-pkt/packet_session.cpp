@@ -10,6 +10,7 @@
 #include "board/wwiv5_config.h"
 #include "common/board_kind.h"
 #include "progress.h"
+#include "repairs.h"
 
 namespace torva::pkt {
 
@@ -110,8 +111,36 @@ common::BoardKind PacketBoardKind(const std::string& dir) {
   return files.configJson ? common::BoardKind::Wwiv5 : common::BoardKind::Dos;
 }
 
+std::optional<std::string> PacketBoardDir(const std::string& dir) {
+  for (const std::string& board : {dir, dir + "../"}) {
+    BoardSession s(board);
+    if (s.files.Exists(board::kConfigJson) || s.files.Exists("CONFIG.DAT")) return board;
+  }
+  return std::nullopt;
+}
+
+std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file) {
+  const auto dir = PacketBoardDir(file.dir);
+  if (!dir) return std::nullopt;
+  BoardSession s(*dir);
+  const auto config = ReadBoardConfig(s);
+  std::vector<board::NetworkEntry> networks;
+  if (!config || board::ReadNetworks(s.files, *config, networks) != board::FindPacksOutcome::Found)
+    return std::nullopt;
+  for (const auto& n : networks) {
+    std::error_code ec;
+    if (fs::equivalent(s.resolver.Resolve(n.directory), file.dir, ec)) return n;
+  }
+  return std::nullopt;
+}
+
+common::BoardKind PacketPathKind(const std::string& path) {
+  const std::string dir = fs::path(path).parent_path().string();
+  return PacketBoardKind(dir.empty() ? "./" : dir + "/");
+}
+
 PacketSession::PacketSession(bool yes, bool echo)
-    : io(yes, echo), files(io, resolver), packet(files, io, clock) {
+    : io(yes, echo), files(io, resolver), echo_(echo), packet(files, io, clock) {
   io.SetClock(&clock);
   BatchIo::CatchInterrupts();
 }
@@ -130,9 +159,19 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
     scratch_ = std::make_unique<ScratchDir>();
     options.indexDirectory = scratch_->path();
   }
+  std::error_code ec;
+  const auto before = static_cast<int64_t>(fs::file_size(file.shown, ec));
   const bool loaded = packet.Scan(file.dir, file.name, options);
   progress::Done();  // the scan's line; the command's own work has its own
-  if (loaded) return;
+  if (loaded) {
+    damage_ = DamageLines(io, packet, ec ? packet.FileSize() : before, options.dryRun);
+    // An echoing session has told every line as the scan went.
+    if (damage_.empty() || echo_ || !tellDamage) return;
+    progress::Line("torva-pkt: " + file.shown + ": damaged, " +
+                   Plural(packet.itemCount(), "item") + " after recovery");
+    for (const auto& line : damage_) progress::Line("  " + line);
+    return;
+  }
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
   if (why.empty()) why = "cannot open";

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch_io.h"
+#include "board/board.h"
 #include "command_support.h"
 #include "common/board_kind.h"
 #include "common/clock.h"
@@ -37,6 +39,14 @@ PacketFile ResolvePacket(const std::string& path);
 // setting, then its config.json; DOS for a packet on no board.  Failure(2) for a value
 // of TORVA_BOARD_KIND that names no kind.
 common::BoardKind PacketBoardKind(const std::string& dir);
+// The same for a packet's path as the shell gave it (which need not exist yet).
+common::BoardKind PacketPathKind(const std::string& path);
+// The directory of the board around a packet in `dir` (as PacketBoardKind finds it);
+// nothing for a packet on no board.
+std::optional<std::string> PacketBoardDir(const std::string& dir);
+// The network of the board around the packet (as PacketBoardKind finds the board) whose
+// directory holds it; nothing for a packet on no board or outside its networks.
+std::optional<board::NetworkEntry> PacketNetwork(const PacketFile& file);
 // The kind TORVA_BOARD_KIND sets, nothing for AUTO or unset; Failure(2) for another value.
 std::optional<common::BoardKind> ForcedBoardKind();
 
@@ -56,9 +66,16 @@ class PacketSession {
   // `yes` answers loading's questions; `echo` copies progress and notices to stderr.
   PacketSession(bool yes, bool echo);
 
-  // Scans the packet; Failure(2) "PATH: why" when it cannot be loaded.
+  // Scans the packet; Failure(2) "PATH: why" when it cannot be loaded.  A session that
+  // does not echo tells the load's damage once on standard error (unless tellDamage is
+  // off), as check words it, whatever the command prints.
   void Load(const PacketFile& file, LoadMode mode, uint16_t node = 0,
             std::function<void(int32_t)> onIndexed = {});
+
+  // The last load's damage, one line each as check lists it ("invalid: ...", "recovery:
+  // ...", the headers it writes or would write, the growth of the file); none when clean.
+  const std::vector<std::string>& damage() const { return damage_; }
+  bool tellDamage = true;
 
   BatchIo io;
   common::RealClock clock;
@@ -67,6 +84,8 @@ class PacketSession {
 
  private:
   std::unique_ptr<ScratchDir> scratch_;  // outlives the packet, which removes its index
+  bool echo_;
+  std::vector<std::string> damage_;
 
  public:
   packet::LoadedPacket packet;

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -53,17 +54,31 @@ void Draw(bool now = false) {
 
 }  // namespace
 
-void Configure(Verbosity verbosity) {
-  static const common::RealClock clock;
-  Configure(verbosity, ::isatty(STDERR_FILENO) == 1, STDERR_FILENO, clock);
+namespace {
+
+// Whether both descriptors are the one terminal.
+bool SameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::isatty(a) == 1 && ::isatty(b) == 1 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
 }
 
-void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock) {
+}  // namespace
+
+void Configure(Verbosity verbosity) {
+  static const common::RealClock clock;
+  Configure(verbosity, ::isatty(STDERR_FILENO) == 1, STDERR_FILENO, clock,
+            SameTerminal(STDOUT_FILENO, STDERR_FILENO));
+}
+
+void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock,
+               bool outputThere) {
   State& s = S();
   s = State{};
   s.verbosity = verbosity;
   s.terminal = terminal;
-  s.inPlace = terminal && verbosity == Verbosity::Normal;
+  // A line drawn and erased among the command's own output would tear it.
+  s.inPlace = terminal && !outputThere && verbosity == Verbosity::Normal;
   s.fd = fd;
   s.clock = &clock;
   s.start = clock.UnixSeconds();

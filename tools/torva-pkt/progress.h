@@ -1,7 +1,8 @@
 /*
  * What torva-pkt says about its own progress.  Success is quiet: the progress of long
- * work shows on standard error only when it is a terminal, as one line that updates in
- * place, appears once the work has taken half a second and is gone when it ends.
+ * work shows on standard error only when it is a terminal (and standard output is not
+ * that terminal, where the output itself shows the work going on), as one line that
+ * updates in place, appears once the work has taken half a second and is gone when it ends.
  * --verbose prints the progress lines of each step instead (on any standard error),
  * --quiet none at all.  Errors and warnings are not progress: they are always printed.
  */
@@ -19,8 +20,10 @@ namespace progress {
 
 // Once, before the command runs: on standard error, a terminal or not, by the real clock.
 void Configure(Verbosity verbosity);
-// The same on `fd`, taken for a terminal or not, timed by `clock` (which must outlive it).
-void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock);
+// The same on `fd`, taken for a terminal or not, timed by `clock` (which must outlive it);
+// `outputThere`: standard output is that terminal too, so no progress line is drawn.
+void Configure(Verbosity verbosity, bool terminal, int fd, const common::Clock& clock,
+               bool outputThere = false);
 Verbosity Level();
 // Whether a step's progress lines are printed as lines (--verbose).
 bool Verbose();

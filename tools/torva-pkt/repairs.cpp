@@ -51,6 +51,21 @@ std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64
   return out;
 }
 
+std::vector<std::string> DamageLines(const BatchIo& io, packet::LoadedPacket& p, int64_t before,
+                                     bool dryRun) {
+  std::vector<std::string> out;
+  for (const auto& l : io.log()) out.push_back("invalid: " + l);
+  for (const auto& m : io.Notices()) out.push_back("recovery: " + m);
+  const auto& writes = p.scanWrites();
+  if (out.empty() && writes.empty()) return out;
+  for (const auto& w : writes) out.push_back(RepairLine(w, dryRun));
+  const int64_t grown = p.FileSize() - before;
+  if (grown > 0)
+    out.push_back(std::string(dryRun ? "the file would grow by " : "the file grew by ") +
+                  Plural(grown, "byte"));
+  return out;
+}
+
 bool HoldsNoItem(packet::LoadedPacket& p) {
   std::set<int64_t> placeholders;
   for (const auto& w : p.scanWrites())

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_io.h"
 #include "packet/scan.h"
 
 namespace torva::pkt {
@@ -20,6 +21,12 @@ std::string RepairLine(const packet::OverlayWrite& w, bool dryRun);
 // 22 bytes" (placeholders with their headers); with a dry run what it would change.
 std::string RepairSummary(const std::vector<packet::OverlayWrite>& writes, int64_t grown,
                           bool dryRun);
+
+// A load's damage as check lists it, one line each: "invalid: ..." for what the scan
+// logged, "recovery: ..." for its notices, the headers it wrote (or would write) and the
+// growth of the file past `before` bytes; none for a clean load.
+std::vector<std::string> DamageLines(const BatchIo& io, packet::LoadedPacket& p, int64_t before,
+                                     bool dryRun);
 
 // True when every item the scan found is a placeholder it wrote: the bytes hold no item.
 bool HoldsNoItem(packet::LoadedPacket& p);

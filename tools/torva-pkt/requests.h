@@ -23,6 +23,8 @@ struct ScanRequest {
 
 struct CheckRequest {
   std::vector<std::string> packets;
+  std::optional<std::string> board;  // every packet of this board's searched networks
+  bool json = false;
 };
 
 struct DumpRequest {
@@ -44,6 +46,8 @@ struct RewriteRequest {
   uint16_t node = 0;
   bool yes = false;
   bool deleteMatching = false;
+  bool dropBadNode = false;  // as the viewer's DROP_BAD_NODE, by the packet's node list
+  bool json = false;
   Criteria criteria;
 };
 
@@ -75,7 +79,7 @@ struct BoardRequest {
 // `nodes`, and with a target `nodes --route N`.
 struct NodesRequest {
   std::string board = ".";
-  int network = 1;
+  std::string network = "1";  // a number (from 1) or a name
   bool networkGiven = false;
   std::string file;  // a BBSDATA.NET given directly
   bool json = false;

@@ -30,7 +30,8 @@ void ReportScanWrites(PacketSession& s, int64_t before, bool dryRun, bool json) 
   const auto& writes = s.packet.scanWrites();
   const int64_t grown = s.packet.FileSize() - before;
   if (writes.empty() && grown <= 0 && !progress::Verbose()) return;
-  if (dryRun || json)
+  // With --json the load has told them among its damage.
+  if (dryRun && !json)
     for (const auto& w : writes) progress::Line(RepairLine(w, dryRun));
   progress::Line(RepairSummary(writes, grown, dryRun));
 }
@@ -70,7 +71,9 @@ int Scan(const ScanRequest& req) {
   ReportScanWrites(s, before, req.dryRun, req.json);
   ItemReader reader(s.packet);
   ItemStream stream(
-      out, {{"packet", JsonText(file.name)}, {"size", std::to_string(s.packet.FileSize())}});
+      out, {{"packet", JsonText(file.name)},
+            {"size", std::to_string(s.packet.FileSize())},
+            {"damage", JsonText(s.damage())}});
   for (int32_t n = 1; n <= s.packet.itemCount(); ++n) {
     if (n % kTickItems == 0) s.io.Tick();
     reader.Read(n);

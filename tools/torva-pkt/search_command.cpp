@@ -1,8 +1,9 @@
 /*
  * torva-pkt search: the items of a packet that match criteria given as options, in the
  * syntax of the viewer's search form, tested by the same Matcher.  The packet is read
- * with a dry run that keeps no index (each item is tested as the scan reads it), so
- * nothing changes.
+ * with a dry run, so nothing changes: the listing, --json-lines and --count test each
+ * item as the scan reads it and keep no index; --json, whose head names the load's
+ * damage, walks the items after the scan.
  * Like grep: exit 0 when some item matched, 1 when none did, 2 when the packet cannot
  * be read or a criterion is invalid.
  */
@@ -18,6 +19,7 @@
 #include "item_stream.h"
 #include "output.h"
 #include "packet_session.h"
+#include "progress.h"
 #include "search/matching.h"
 
 namespace torva::pkt {
@@ -33,23 +35,22 @@ std::string CriteriaJson(const Criteria& c) {
   return JsonText(members);
 }
 
-// The matches, found and written while the scan reads the packet, from the bytes it has
-// just read.  An item's line (or object) stays in the buffer until the next item shows
-// that recovery will not replace it; replaced, it is tested again.
+// The listing, --json-lines and --count, found and written while the scan reads the
+// packet, from the bytes it has just read.  An item's line stays in the buffer until the
+// next item shows that recovery will not replace it; replaced, it is tested again.
 class SearchRun {
  public:
   SearchRun(const SearchRequest& req, PacketSession& s, const search::SearchForm& form,
-            common::BoardKind kind, const std::string& name)
-      : req_(req),
-        s_(s),
-        matcher_(form, common::Stamp(s.clock, kind)),
-        name_(name),
-        reader_(s.packet) {}
+            common::BoardKind kind)
+      : req_(req), s_(s), matcher_(form, common::Stamp(s.clock, kind)), reader_(s.packet) {}
 
   void Indexed(int32_t n) {
     if (unreadable_) return;
     if (n == held_) {
-      Back();
+      if (heldMatched_) {
+        --matched_;
+        out_.buffer().resize(heldStart_);
+      }
     } else {
       out_.Spill();  // every line in the buffer is final now
     }
@@ -64,73 +65,75 @@ class SearchRun {
     }
     heldMatched_ = true;
     ++matched_;
-    if (req_.count) return;
-    Begin();
-    if (req_.json) {
-      reader_.Read(n);
-      reader_.AppendObject(out_.buffer());
-    } else {
-      AppendItemLine(out_.buffer(), reader_, n, req_.jsonLines);
-    }
+    heldStart_ = out_.buffer().size();
+    if (!req_.count) AppendItemLine(out_.buffer(), reader_, n, req_.jsonLines);
   }
 
   int Finish(const std::string& shown) {
-    if (unreadable_) {
-      out_.Flush();
-      throw Failure(2, shown + ": unable to read packet");
-    }
-    if (req_.json) Stream().Finish();
     out_.Flush();
+    if (unreadable_) throw Failure(2, shown + ": unable to read packet");
     if (req_.count) std::cout << matched_ << "\n";
     return matched_ > 0 ? 0 : 1;
   }
 
  private:
-  ItemStream& Stream() {
-    if (!stream_)
-      stream_.emplace(out_, JsonMembers{{"packet", JsonText(name_)},
-                                        {"criteria", CriteriaJson(req_.criteria)}});
-    return *stream_;
-  }
-  void Begin() {
-    if (req_.json) {
-      mark_ = Stream().Here();
-      Stream().Next();
-    } else {
-      mark_ = {out_.buffer().size(), false};
-    }
-  }
-  void Back() {
-    if (heldMatched_) {
-      --matched_;
-      if (!req_.count && req_.json) Stream().Back(mark_);
-      if (!req_.count && !req_.json) out_.buffer().resize(mark_.at);
-    }
-  }
-
   const SearchRequest& req_;
   PacketSession& s_;
   search::Matcher matcher_;
-  std::string name_;
   Output out_;
   ItemReader reader_;
-  std::optional<ItemStream> stream_;
-  ItemStream::Mark mark_;
   int32_t held_ = 0;
+  size_t heldStart_ = 0;
   bool heldMatched_ = false, unreadable_ = false;
   int64_t matched_ = 0;
 };
 
 int Search(const SearchRequest& req) {
-  const search::SearchForm form = FormOf(req.criteria);
+  const search::SearchForm form = FormOf(req.criteria, PacketPathKind(req.packet));
   if (search::CountSFlags(form) == 0)
     throw Failure(2, "search: no criteria given (see torva-pkt search --help)");
   const PacketFile file = ResolvePacket(req.packet);
   PacketSession s(req.yes, false);
-  // Ages in the unit of the packet's item dates, the kind the load takes.
-  SearchRun run(req, s, form, file.kind, file.name);
-  s.Load(file, LoadMode::Report, 0, [&](int32_t n) { run.Indexed(n); });
-  return run.Finish(file.shown);
+  if (!req.json) {
+    // Ages in the unit of the packet's item dates, the kind the load takes.
+    SearchRun run(req, s, form, file.kind);
+    s.Load(file, LoadMode::Report, 0, [&](int32_t n) { run.Indexed(n); });
+    return run.Finish(file.shown);
+  }
+  // The document's head names the load's damage, which only the whole scan knows.
+  s.Load(file, LoadMode::ReadOnly);
+  search::Matcher matcher(form, common::Stamp(s.clock, s.packet.boardKind()));
+  Output out;
+  ItemReader reader(s.packet);
+  std::optional<ItemStream> stream;
+  if (req.json)
+    stream.emplace(out, JsonMembers{{"packet", JsonText(file.name)},
+                                    {"criteria", CriteriaJson(req.criteria)},
+                                    {"damage", JsonText(s.damage())}});
+  const int32_t count = s.packet.itemCount();
+  int64_t matched = 0;
+  progress::Step("Searching " + file.name);
+  const bool read = matcher.ForEachMatch(s.packet, [&](int32_t n) {
+    ++matched;
+    progress::Percent(static_cast<int>(int64_t{n} * 100 / count));
+    if (req.count) return;
+    if (stream) {
+      reader.Read(n);
+      reader.AppendObject(stream->Next());
+    } else {
+      AppendItemLine(out.buffer(), reader, n, req.jsonLines);
+    }
+    out.Spill();
+  });
+  progress::Done();
+  if (!read) {
+    out.Flush();
+    throw Failure(2, file.shown + ": unable to read packet");
+  }
+  if (stream) stream->Finish();
+  out.Flush();
+  if (req.count) std::cout << matched << "\n";
+  return matched > 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "common/text.h"
 #include "item_reader.h"
+#include "item_stream.h"
 #include "items/ext_records.h"
 #include "output.h"
 #include "packet_session.h"
@@ -21,11 +22,14 @@
 namespace torva::pkt {
 namespace {
 
+// The record of a special item, then the load's damage.
 void AppendRecord(PacketSession& s, std::string& b) {
   if (const auto record = items::ReadExtRecord(s.packet)) {
     b += ",\"record\":";
     b += RecordJsonText(*record);
   }
+  b += ",\"damage\":";
+  b += JsonText(s.damage());
 }
 
 void AppendRaw(std::string& out, std::string_view bytes) {

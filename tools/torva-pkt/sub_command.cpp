@@ -81,6 +81,7 @@ int Sub(const SubRequest& req) {
             ? nlohmann::ordered_json(nullptr)
             : nlohmann::ordered_json{{"file", Utf8(board::SubscriberFileName(c.subtype))},
                                      {"nodes", subscribers.records}};
+    out["damage"] = s.damage();
     std::cout << out.dump(2) << "\n";
   } else {
     std::cout << Utf8(found->line) << "\n";
