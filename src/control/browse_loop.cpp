@@ -41,11 +41,15 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   s.packetName = entry.name;
   view.host.DrawPanel(Panel::ItemPanel);
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
+  s.packetReadOnly = false;
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
+  s.packetReadOnly = !packet.readOnlyLine().empty();
   s.packetEdited = false;
   s.itemNumber = 1;
   app.ShowItem(1, false);  // without node names
+  // Told once, where it stays until the next message.
+  if (s.packetReadOnly) view.ui.Message(1, packet.readOnlyLine(), true);
   return chosen;
 }
 

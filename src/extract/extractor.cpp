@@ -134,7 +134,7 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
 // it stays open in file_, and `old` describes what was opened.
 OpenOutcome OutputFile::Guard(const std::string& path, struct stat& old) {
   const int n = files_.NextFree();
-  if (!files_.FOpen(n, 'B', path, 0, true)) return OpenOutcome::CannotOpen;
+  if (!files_.OpenUpdate(n, path)) return OpenOutcome::CannotOpen;
   // What the name held when it was looked at may have been swapped since (for a link to
   // someone else's file, say): only the file the target's own name holds is written.
   if (::fstat(files_.Descriptor(n), &old) != 0 || !S_ISREG(old.st_mode)) {

@@ -170,7 +170,9 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       EXPECT_EQ(before, p.bytes());
       EXPECT_NE(t.Row(1).find("╡ READ-ONLY ╞"), std::string::npos) << t.Row(1);
       EXPECT_FALSE(t.FileExists("P1.TRV"));
-      EXPECT_TRUE(fs::exists(t.app->state.indexDir + "P1.TRV"));
+      // The private index has no name: nothing is left there for a kill to leave behind.
+      EXPECT_TRUE(fs::is_empty(t.app->state.indexDir));
+      EXPECT_NE(t.app->packet.indexFile(), 0);
       t.tones.Clear();
     });
     // The command menu runs the same commands, so its choices are refused as well.
