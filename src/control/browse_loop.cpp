@@ -48,8 +48,7 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   s.packetEdited = false;
   s.itemNumber = 1;
   app.ShowItem(1, false);  // without node names
-  // Told once, where it stays until the next message.
-  if (s.packetReadOnly) view.ui.Message(1, packet.readOnlyLine(), true);
+  s.loadNotice = packet.readOnlyLine();
   return chosen;
 }
 
@@ -262,7 +261,12 @@ void BrowseLoop::Refresh() {
   DrawItem(a, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
-  a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
+  // Why a packet is read-only is told once, until the next key.
+  a.ui.Message(2,
+               a.state.loadNotice.empty() ? common::Cp("■ F1 for help ■ ALT+X to exit ■")
+                                          : a.state.loadNotice,
+               true);
+  a.state.loadNotice.clear();
 }
 
 Flow BrowseLoop::KeyLoop() {

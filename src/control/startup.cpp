@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "board/regions.h"
 #include "common/cp437.h"
@@ -49,18 +50,21 @@ class Startup {
   // A board without TORVA.INI gets one, unless the run may write nothing in the board or
   // the board directory cannot be written; then the defaults are used, and told.
   static void FirstSettings(App& app) {
-    const std::string dir = app.resolver_.boardDir();
+    std::error_code ec;
+    std::string dir =
+        std::filesystem::absolute(app.resolver_.boardDir(), ec).lexically_normal().string();
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     std::string why;
     if (app.state.readOnly)
-      why = "Read-only";
+      why = "read-only run";
     else if (::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0)
       why = dir + ": " + std::strerror(errno);
     if (why.empty()) {
       SaveSettings(app);
       return;
     }
-    app.io.Message(1, why + ": the settings were not saved to TORVA.INI", true);
-    app.io.Message(2, "Press any key...", true);
+    app.io.Message(1, "TORVA.INI not written (" + why + ")", true);
+    app.io.Message(2, "The settings in use are the defaults.  Press any key...", true);
     app.io.WaitForKey(5);
   }
 

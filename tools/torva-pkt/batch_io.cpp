@@ -89,6 +89,9 @@ void BatchIo::Message(int, std::string_view text, bool) {
     errorTaken_ = false;
   } else if (IsStep(line)) {
     progress::Step(line);
+  } else if (line.starts_with("Opening [")) {
+    // The name line of a refused open: the command's failure line names the file and
+    // the cause, so it is said once.
   } else if (line.starts_with(kOpening)) {
     // Waiting for a file that another program holds is worth telling unless told not to.
     if (progress::Level() != Verbosity::Quiet) progress::Line(line);

@@ -69,12 +69,14 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.dryRun = mode != LoadMode::Repair;
   options.forRewrite = mode == LoadMode::Rewrite || mode == LoadMode::RewriteAtOnce;
   options.lockedScan = mode == LoadMode::RewriteAtOnce;
-  if (options.dryRun) {
-    scratch_ = std::make_unique<ScratchDir>();
-    options.indexDirectory = scratch_->path();
-  }
+  scratch_ = std::make_unique<ScratchDir>();
+  if (options.dryRun) options.indexDirectory = scratch_->path();
+  // A repairing scan of a packet this account cannot write still reports, as a dry run.
+  options.privateDirectory = scratch_->path();
   const bool loaded = packet.Scan(file.dir, file.name, options);
   progress::Done();  // the scan's line; the command's own work has its own
+  if (loaded && !packet.readOnlyLine().empty())
+    progress::Line("torva-pkt: " + packet.readOnlyLine());
   if (loaded) return;
   std::string why = io.lastError();
   if (why.empty() && io.questions() > 0) why = "first item bad; not loaded (--yes loads it)";
