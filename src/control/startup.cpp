@@ -107,7 +107,7 @@ class Startup {
   // read-only board, a full disk); read-only, every index goes there, so not even one
   // lands beside a packet.
   static void PrepareReadOnly(App& app) {
-    app.privateIndexDir_ = std::make_unique<files::PrivateDirectory>("torva");
+    app.privateIndexDir_ = std::make_unique<files::PrivateDirectory>();
     app.state.indexDir = app.privateIndexDir_->path();
     if (!app.state.readOnly) return;
     if (app.privateIndexDir_->path().empty()) {

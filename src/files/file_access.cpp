@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -313,8 +314,11 @@ bool FileAccess::CreateUnnamed(int number, const std::string& directory, int rec
   badPath_ = false;
   if (number <= 0 || files_.count(number) != 0 || directory.empty()) return false;
   int fd;
-  do fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
+  if (directory == kInMemory)
+    fd = ::memfd_create("torva-index", MFD_CLOEXEC);
+  else
+    do fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // No O_TMPFILE here: a new name, gone again before anything is written.
     std::string pattern = directory;

@@ -44,6 +44,9 @@ struct FsFigures {
 // Asks for the figures of the file system holding a host path; false when it cannot.
 using FsQuery = std::function<bool(const std::string& hostPath, FsFigures& figures)>;
 
+// As the directory of CreateUnnamed: a file in memory, on no file system.
+inline constexpr const char* kInMemory = ":memory:";
+
 // Why an open was refused, as far as a caller acts on it.
 enum class Refusal {
   None,        // it was not (or no open yet)
@@ -103,7 +106,8 @@ class FileAccess {
   bool CreateNew(int number, std::string_view name, int recordLength = 0);
   // A file without a name in `directory` (a host path), gone with its last descriptor,
   // so that no ending of the process can leave it: O_TMPFILE, or, where the file system
-  // has none, a new name removed at once.  Quiet: false when it cannot be made.
+  // has none, a new name removed at once; in memory only (memfd) for kInMemory.  Quiet:
+  // false when it cannot be made.
   bool CreateUnnamed(int number, const std::string& directory, int recordLength = 0);
   // The system's words for why the last open failed ("Permission denied", "Read-only
   // file system"), empty after a success; and its errno (0 after a success).

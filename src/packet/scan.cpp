@@ -518,8 +518,10 @@ bool LoadedPacket::OpenIndex() {
     }
     options_.indexDirectory = options_.privateDirectory;
   }
-  if (!files_.CreateUnnamed(index, files_.resolver().Resolve(options_.indexDirectory),
-                            kItemIndexSize)) {
+  const std::string place = options_.indexDirectory == files::kInMemory
+                                ? options_.indexDirectory
+                                : files_.resolver().Resolve(options_.indexDirectory);
+  if (!files_.CreateUnnamed(index, place, kItemIndexSize)) {
     Refuse("Error: Unable to make the index file!  [" + files_.LastCause() + "]");
     return false;
   }

@@ -170,9 +170,11 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       EXPECT_EQ(before, p.bytes());
       EXPECT_NE(t.Row(1).find("╡ READ-ONLY ╞"), std::string::npos) << t.Row(1);
       EXPECT_FALSE(t.FileExists("P1.TRV"));
-      // The private index has no name: nothing is left there for a kill to leave behind.
-      EXPECT_TRUE(fs::is_empty(t.app->state.indexDir));
-      EXPECT_NE(t.app->packet.indexFile(), 0);
+      // The private index has no name: there is nothing a kill could leave behind.
+      EXPECT_FALSE(fs::exists(t.app->state.indexDir + "P1.TRV"));
+      const int fd = t.app->files.Descriptor(t.app->packet.indexFile());
+      EXPECT_TRUE(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().ends_with(
+          " (deleted)"));
       t.tones.Clear();
     });
     // The command menu runs the same commands, so its choices are refused as well.

@@ -70,7 +70,8 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.forRewrite = mode == LoadMode::Rewrite || mode == LoadMode::RewriteAtOnce;
   options.lockedScan = mode == LoadMode::RewriteAtOnce;
   scratch_ = std::make_unique<ScratchDir>();
-  if (options.dryRun) options.indexDirectory = scratch_->path();
+  // A dry run's index lives as long as the command: in memory, on no disk.
+  if (options.dryRun) options.indexDirectory = files::kInMemory;
   // A repairing scan of a packet this account cannot write still reports, as a dry run.
   options.privateDirectory = scratch_->path();
   const bool loaded = packet.Scan(file.dir, file.name, options);
