@@ -43,9 +43,10 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
                               std::string_view suffix, const NameSource& names = {});
 
 // Work files of this kind in `directory` that a killed run left behind: files of the
-// name pattern that nobody holds locked and that have not changed for ten minutes.
+// name pattern that nobody holds locked and that have not changed for `quietSeconds`
+// (ten minutes, for work files that may have been named before they were held).
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
-                         std::string_view suffix);
+                         std::string_view suffix, int quietSeconds = 600);
 
 // A work file that has no name until what it holds is synced (a rewrite's journal): an
 // ending before then leaves nothing.  Made unnamed with O_TMPFILE in its directory, or

@@ -139,7 +139,11 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   const std::string dead = old("____WORK-a1b2c3.TRV");
   const std::string held = old("____WORK-d4e5f6.TRV");
   const std::string otherKind = old("____TEMP-a1b2c3.TRV");
+  // A run holds its work file before it has a name, so one nobody holds is dead however
+  // fresh it is; a second name of a file is someone's link, never a work file.
   const std::string recent = dir.Write("____WORK-g7h8i9.TRV", "being written");
+  const std::string linked = dir.Write("linked", "someone's");
+  ASSERT_EQ(::link(linked.c_str(), (dir.path() + "/____WORK-j1k2l3.TRV").c_str()), 0);
   const int holder = ::open(held.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
@@ -148,7 +152,9 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(held));
   EXPECT_TRUE(fs::exists(otherKind));
-  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_FALSE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(dir.path() + "/____WORK-j1k2l3.TRV"));
+  EXPECT_TRUE(fs::exists(replace.path()));
   ::close(holder);
 }
 
