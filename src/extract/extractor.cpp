@@ -99,14 +99,23 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
-OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
+OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode, bool dangling) {
   Abandon();
   mode_ = mode;
   written_ = 0;
   wholeItems_ = 0;
   filling_.Clear();
   refusedKind_ = {};
+  refusedLink_.clear();
   const std::string named = files_.resolver().Resolve(path);
+  // Mail other users wrote goes through no name someone else planted.
+  const files::PlantedCheck planted =
+      named.empty() ? files::PlantedCheck{} : files::CheckPlanted(named);
+  if (!planted.allowed) {
+    refusedLink_ = planted.link + " is " + planted.reason;
+    return OpenOutcome::Planted;
+  }
+  if (planted.dangling && !dangling) return OpenOutcome::Dangling;
   // A link as the target is written through: the file it names is replaced, the link stays.
   targetHost_ = named.empty() ? std::string() : files::FollowLinks(named);
   if (targetHost_.empty()) return OpenOutcome::CannotOpen;

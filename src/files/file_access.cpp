@@ -524,6 +524,12 @@ bool FileAccess::Exists(std::string_view name) const {
   return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FileAccess::Taken(std::string_view name) const {
+  const std::string host = resolver_.Resolve(name);
+  struct stat st {};
+  return !host.empty() && ::lstat(host.c_str(), &st) == 0;
+}
+
 // Locks are present when flock works on the board directory.
 bool FileAccess::CheckShare() const {
   const int fd = ::open(resolver_.boardDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

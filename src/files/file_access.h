@@ -132,6 +132,8 @@ class FileAccess {
   void FKill(std::string_view name);
   uint32_t FSize(std::string_view name);
   bool Exists(std::string_view name) const;
+  // Whether anything is at the name, a symbolic link to no file included.
+  bool Taken(std::string_view name) const;
   bool CheckShare() const;
   // Free bytes on the drive of a DOS path ("C") or of the file system holding a POSIX
   // path; sets bufferSize to the block size, at most 16384.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "files/file_access.h"
@@ -59,6 +61,57 @@ std::string FollowLinks(const std::string& hostPath) {
       path = DirectoryOf(path).append(link);
   }
   return {};
+}
+
+PlantedCheck CheckPlanted(const std::string& hostPath) {
+  PlantedCheck check;
+  std::vector<std::pair<std::string, uid_t>> links;  // each link on the way, its owner
+  std::string path = hostPath;
+  struct stat st {};
+  for (int hops = 0;; ++hops) {
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops >= 40) {
+      check.allowed = false;
+      check.link = hostPath;
+      check.reason = "a loop of symbolic links";
+      return check;
+    }
+    links.emplace_back(path, st.st_uid);
+    // One hop at a time, so that every link's owner is known.
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+      check.allowed = false;
+      check.link = path;
+      check.reason = "a symbolic link that cannot be followed";
+      return check;
+    }
+    target.resize(static_cast<size_t>(n));
+    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+  }
+  const uid_t me = ::geteuid();
+  const bool reached = ::stat(path.c_str(), &st) == 0;
+  if (!reached && !links.empty()) check.dangling = true;
+  for (const auto& [link, owner] : links) {
+    if (owner == me || (reached && owner == st.st_uid)) continue;
+    check.allowed = false;
+    check.link = link;
+    check.reason = "a symbolic link of another user";
+    return check;
+  }
+  if (!reached) return check;
+  check.device = st.st_dev;
+  check.inode = st.st_ino;
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1 && st.st_uid != me) {
+    struct stat dir {};
+    const std::string parent = DirectoryOf(path).empty() ? "." : DirectoryOf(path);
+    if (::stat(parent.c_str(), &dir) != 0 || dir.st_uid != st.st_uid) {
+      check.allowed = false;
+      check.link = path;
+      check.reason = "a file of several names (hard links) of another user";
+    }
+  }
+  return check;
 }
 
 bool NamesFileOf(const std::string& path, int fd) {

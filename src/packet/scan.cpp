@@ -22,6 +22,7 @@
 #include "common/errors.h"
 #include "files/in_place.h"
 #include "files/mapped_reader.h"
+#include "files/safe_replace.h"
 #include "packet/journal.h"
 #include "packet/packet_format.h"
 
@@ -392,6 +393,22 @@ bool LoadedPacket::Reload() {
 bool LoadedPacket::OpenFiles() {
   const int packet = files_.NextFree();
   bool opened = false;
+  // A packet reached through a name someone else planted (another user's link to a
+  // file not theirs, another user's second name of a file) is never written.
+  files::PlantedCheck planted;
+  if (WritesPacket()) {
+    planted = files::CheckPlanted(files_.resolver().Resolve(directory_ + name_));
+    if (!planted.allowed) {
+      if (options_.forRewrite || options_.privateDirectory.empty()) {
+        io_.Message(1, "Error: " + planted.link + " is " + planted.reason + ": not written",
+                    true);
+        return false;
+      }
+      readOnlyLine_ = name_ + ": " + planted.reason + ": nothing can be changed";
+      options_.dryRun = true;
+      options_.indexDirectory = options_.privateDirectory;
+    }
+  }
   if (WritesPacket() && !options_.forRewrite && !options_.privateDirectory.empty()) {
     // A packet this account may not write (its permissions, a read-only mount) is still
     // shown: it loads as a dry run, with the cause told once.
@@ -409,9 +426,15 @@ bool LoadedPacket::OpenFiles() {
     }
   }
   if (!opened && !OpenPacket(packet)) return false;
-  packetFile_ = packet;
   files::FileId id;
   files::IdentityOf(files_.Descriptor(packet), id);
+  if (WritesPacket() && (id.device != planted.device || id.inode != planted.inode)) {
+    // The name led elsewhere by the time it was opened: not the file that was checked.
+    files_.FClose(packet);
+    io_.Message(1, "Error: " + name_ + " changed while it was opened: not written", true);
+    return false;
+  }
+  packetFile_ = packet;
   device_ = id.device;
   inode_ = id.inode;
   return true;
