@@ -4,7 +4,7 @@ set -eu
 packages=(build-essential cmake ninja-build pkg-config clang
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libasound2-dev libclang-rt-14-dev tmux
-  groff-base dpkg-dev lintian)
+  groff-base dpkg-dev lintian strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
