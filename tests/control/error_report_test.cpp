@@ -124,6 +124,29 @@ class NoFreeFiles {
   std::vector<int> taken_;
 };
 
+// A link planted at the log's name is not followed, whatever it names: the line is lost,
+// the victim keeps its bytes, and the refusal is told once, however many lines follow.
+TEST(ErrorLog, ALinkAtTheLogsNameIsNotFollowed) {
+  ControlApp t;
+  const std::string victim = t.dir.Write("private/victim", "secret");
+  std::filesystem::create_symlink(victim, t.dir / "ERRLOG.TRV");
+  t.LoadPacket(MailPacket(3));
+  int told = 0;
+  t.terminal.Then([&] {
+    t.app->reporter.hooks.tell = [&](const std::string& line) {
+      ++told;
+      EXPECT_EQ(line, "ERRLOG.TRV is a symbolic link, not followed: nothing logged");
+    };
+    t.app->io.ErrLog("first");
+    t.app->io.ErrLog("second");
+  });
+  t.terminal.Keys({k::Alt('X'), "y"});
+  EXPECT_EQ(t.Run("/LOG"), 0);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(t.dir.Read("private/victim"), "secret");
+  EXPECT_TRUE(std::filesystem::is_symlink(t.dir / "ERRLOG.TRV"));
+}
+
 // The error log is best effort: when it cannot be opened the error is reported as it
 // is, with its message and the clean-up, instead of ending the run without a word.
 TEST(ErrorLog, ALogThatCannotBeOpenedLosesItsLineAndNothingElse) {

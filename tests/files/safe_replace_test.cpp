@@ -213,5 +213,58 @@ TEST(SafeReplaceTest, FollowLinksEndsAtTheFileOrTheNewName) {
   EXPECT_EQ(FollowLinks(dir / "loop"), "");
 }
 
+// The rules against names someone else planted, as root (the one who may follow any
+// link): a link is followed for writing when it is this user's or belongs to the owner of
+// the file it reaches; a file of several names only when it is this user's or belongs to
+// the owner of its directory.
+TEST(SafeReplaceTest, PlantedNamesAreRefusedByTheirOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other owners need root to make";
+  constexpr uid_t kOther = 4321;
+  FilesTempDir dir;
+  const std::string mine = dir.Write("mine", "root's");
+  const std::string theirs = dir.Write("theirs", "other's");
+  ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::mkdir((dir / "their-dir").c_str(), 0755), 0);
+  ASSERT_EQ(::chown((dir / "their-dir").c_str(), kOther, kOther), 0);
+  const auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+    EXPECT_EQ(::symlink(to.c_str(), (dir / name).c_str()), 0);
+    EXPECT_EQ(::lchown((dir / name).c_str(), owner, owner), 0);
+    return dir / name;
+  };
+  const auto names = [&](const std::string& file, const std::string& second, uid_t owner) {
+    const std::string path = dir.Write(file, "x");
+    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    EXPECT_EQ(::link(path.c_str(), (dir / second).c_str()), 0);
+    return path;
+  };
+  struct Case {
+    std::string what, path;
+    bool allowed, dangling;
+  };
+  const std::string other = link(mine, "other-to-mine", kOther);
+  const Case cases[] = {
+      {"a plain file", mine, true, false},
+      {"my link to their file", link(theirs, "mine-to-theirs", 0), true, false},
+      {"their link to their file", link(theirs, "theirs-to-theirs", kOther), true, false},
+      {"their link to my file", other, false, false},
+      {"my link to their link to my file", link(other, "mine-to-other", 0), false, false},
+      {"their link to no file", link(dir / "none", "theirs-to-none", kOther), false, true},
+      {"my link to no file", link(dir / "none", "mine-to-none", 0), true, true},
+      {"their file of two names in my directory", names("two", "two-b", kOther), false, false},
+      {"their file of two names in theirs", names("their-dir/two", "their-dir/two-b", kOther),
+       true, false},
+      {"my file of two names", names("mine-two", "mine-two-b", 0), true, false},
+  };
+  for (const Case& c : cases) {
+    const PlantedCheck check = CheckPlanted(c.path);
+    EXPECT_EQ(check.allowed, c.allowed) << c.what;
+    EXPECT_EQ(check.dangling, c.dangling) << c.what;
+    if (!c.allowed) {
+      EXPECT_FALSE(check.link.empty() || check.reason.empty()) << c.what;
+    }
+  }
+  EXPECT_EQ(CheckPlanted(other).link, other);
+}
+
 }  // namespace
 }  // namespace torva::files
