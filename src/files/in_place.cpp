@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -115,6 +116,24 @@ void SyncFile(int fd) {
 
 void SyncData(int fd) {
   if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) Fail("fdatasync");
+}
+
+bool ReserveRoom(int fd, int64_t offset, int64_t count) {
+  if (count <= 0) return true;
+  int result;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                         static_cast<off_t>(count));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return false;
+  Fail("fallocate");
+}
+
+int64_t FreeRoom(int fd) {
+  struct statvfs st {};
+  if (::fstatvfs(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
 void StartWriteback(int fd, int64_t offset, int64_t count) {

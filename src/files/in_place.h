@@ -58,8 +58,14 @@ void SyncFile(int fd);
 void SyncData(int fd);
 // Starts the disk on a range already written, so that a later sync waits for little.
 void StartWriteback(int fd, int64_t offset, int64_t count);
-// Cuts the file to length bytes.
+// Cuts the file to length bytes (or makes it that long, the new bytes reading as zeros).
 void CutTo(int fd, int64_t length);
+// Sets aside disk room for count bytes from offset without changing the file's length, so
+// that writing them later cannot meet a full disk.  False where the file system cannot
+// (nothing is set aside then); a full disk throws error 61.
+bool ReserveRoom(int fd, int64_t offset, int64_t count);
+// Bytes an unprivileged writer may still use on the file system of fd; -1 when unknown.
+int64_t FreeRoom(int fd);
 // Whether this process may not write a file as long as length (a file-size limit).
 bool BeyondSizeLimit(int64_t length);
 

@@ -4,13 +4,12 @@
  * as loaded), so nothing moves and every deletion since the load can be taken back from
  * the index.  Rewrite packs the kept items from position 1 into the packet's own file,
  * so that a board program that opened the packet before (waiting for its lock or not)
- * writes into the rewritten packet: under the lock, it checks that the packet is the one
- * loaded, stages the new bytes (from the first byte that changes, the items appended
- * since the load included) in a journal beside the packet (packet/journal.h), syncs
- * it, writes them into the packet in one pass, cuts the packet to its new length,
- * syncs it and removes the journal.  An ending at any moment leaves the packet as it
- * was or a journal from which the next load finishes the rewrite.  Afterwards the
- * packet is no longer loaded.
+ * writes into the rewritten packet.  Under the lock it checks that the packet is the one
+ * loaded and writes the new packet in the order of packet/in_packet.h: the new bytes
+ * staged at the end as the text of a deleted item, the dropped items marked, then single
+ * header switches with a sync after each, so that every state an ending (a kill, a
+ * crash, a power loss) can leave is a packet that any reader reads whole, and the next
+ * load finishes what is left.  Afterwards the packet is no longer loaded.
  *
  * Deletions given in RewriteOptions are applied in the copy only.  Runs of items that
  * leave the rewrite unchanged are copied by the kernel (copy_file_range) on file systems
@@ -24,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/journal.h"
+#include "packet/in_packet.h"
 #include "packet/scan.h"
 
 namespace torva::packet {
@@ -41,26 +40,20 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to);
 // Truncating at an item deletes it and every item after it.
 int32_t TruncateAt(LoadedPacket& packet, int32_t item);
 
+// The steps of a rewrite, in order (packet/in_packet.h).
+enum class RewriteStep { Reserve, Stage, Mark, Switch, MoveDown, Cut };
+
 // Points where a test can make the rewrite fail as a crash or a full disk would.
 class RewriteHooks {
  public:
   virtual ~RewriteHooks() = default;
-  // Before the journal is made; may throw common::RunError (it cannot be made).
-  virtual void BeforeWorkFile() {}
-  // Before each write of new bytes to the journal (offset 0-based); may throw common::RunError.
+  // Before each step begins; may throw anything.
+  virtual void AtStep(RewriteStep /*step*/) {}
+  // Before each write of the staged copy (offset into the new bytes); may throw.
   virtual void BeforeWrite(int64_t /*offset*/, size_t /*count*/) {}
   // Whether runs of unchanged items go by copy_file_range; given whether the file system
   // is one where that is the faster copy.
   virtual bool DirectCopy(bool fileSystemClones) { return fileSystemClones; }
-  // After the journal is synced, before the packet is written; may throw anything.
-  virtual void BeforePass(const std::string& /*journal*/) {}
-  // Before each step of the pass over the packet (offset into the new bytes); may throw.
-  virtual void DuringPass(int64_t /*done*/) {}
-  // After the pass, before the packet is cut to its new length; may throw.
-  virtual void AfterPass() {}
-  // Kept bytes with at least this many dropped before them move within the packet; given
-  // the usual figure.  Fewer are staged in the journal.
-  virtual int64_t MoveFromGap(int64_t standard) { return standard; }
 };
 
 // Items from..to, in either direction.
@@ -80,12 +73,13 @@ struct RewriteOptions {
 enum class RewriteOutcome {
   Rewritten,   // the packet holds the kept items (and what was appended since the load)
   Removed,     // nothing was kept nor appended; the packet file is gone
-  NotStarted,  // the lock or the journal could not be had; still loaded, unchanged
+  NotStarted,  // the lock could not be had; still loaded, unchanged
   Changed,     // the packet is not the one loaded: nothing written, no longer loaded
   DiskFull,    // unchanged, no longer loaded
   Failed,      // another error, reported; unchanged and still loaded
-  Unfinished,  // a failure (told, reported) after the packet was being written: no longer
-               // loaded, and the rewrite is completed from its journal by the next load
+  Unfinished,  // a failure (told, reported) once the rewrite had marked items: the packet
+               // is valid with deleted items left, which the next load cleans up; no
+               // longer loaded
 };
 
 struct RewriteResult {
@@ -96,9 +90,10 @@ struct RewriteResult {
   std::vector<int32_t> dropped;     // item numbers left out
   int32_t destinationsDropped = 0;  // unknown nodes removed from kept items
   int32_t unknownOnly = 0;          // items left out only for their unknown destinations
+  int64_t remaining = -1;           // Unfinished: deleted items the packet holds (-1: unknown)
 };
 
-// The work files that rewrites renamed over packets before they had journals: prefix, six
+// The work files that rewrites of earlier versions renamed over packets: prefix, six
 // unique characters, suffix.  Dead ones are still removed.
 inline constexpr const char* kWorkFilePrefix = "____TEMP-";
 inline constexpr const char* kWorkFileSuffix = ".TRV";
@@ -107,8 +102,9 @@ RewriteResult Rewrite(LoadedPacket& packet, const RewriteOptions& options = {});
 // The same, with the result filled as the rewrite goes: a caller whose UserIo ends the
 // run from ReportError still learns how far it got.
 void Rewrite(LoadedPacket& packet, const RewriteOptions& options, RewriteResult& result);
-// What a rewrite that ended once the packet was being written tells on the message line.
-std::string UnfinishedRewriteLine(const std::string& name);
+// What a rewrite that ended once it had marked items tells: the packet is valid, with
+// `remaining` deleted items (-1: not known) that the next load or rewrite removes.
+std::string UnfinishedRewriteLine(const std::string& name, int64_t remaining);
 
 // Whether a rewrite keeps a destination.  System 0 and the own node are this system
 // (WWIV writes its analysis mail and areafix replies to system 0), which the node list

@@ -23,7 +23,7 @@
 #include "files/in_place.h"
 #include "files/mapped_reader.h"
 #include "files/safe_replace.h"
-#include "packet/journal.h"
+#include "packet/in_packet.h"
 #include "packet/packet_format.h"
 
 namespace torva::packet {
@@ -252,6 +252,8 @@ void LoadedPacket::Close() {
   endRecovered_ = deferring_ = false;
   writing_ = 0;
   heldSinceScan_ = headerWritten_ = false;
+  leftover_.reset();
+  tidied_ = false;
   scannedLists_.clear();
   scannedListNodes_.clear();
   indexName_.clear();
@@ -341,7 +343,7 @@ LoadedPacket::Access LoadedPacket::BeginWrite() {
     return Access::Granted;
   }
   if (!files_.LockWhole(packetFile_)) return Access::Held;
-  if (!StillLoaded()) {
+  if (!StillLoaded() || MarkedSinceLoad()) {
     files_.UnlockWhole(packetFile_);
     return Access::Changed;
   }
@@ -446,46 +448,86 @@ bool LoadedPacket::IsLoadedFile(int number) const {
          id.inode == inode_;
 }
 
-// A rewrite that was ended while it wrote the packet left its journal: the packet is
-// finished from it before anything reads it.  Looking needs no lock; finishing takes it.
-bool LoadedPacket::FinishInterruptedRewrite() {
-  const std::string host = files_.HostPath(packetFile_);
-  const size_t slash = host.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
-  const std::string file = host.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (!HasJournalFor(dir, file, files_.Descriptor(packetFile_))) return true;
-  int number = packetFile_;
-  if (!WritesPacket()) {
-    number = files_.NextFree();
-    if (!files_.OpenUpdate(number, directory_ + name_, 0, files::Sharing::PerWrite))
-      return false;
-    if (!IsLoadedFile(number)) {
-      files_.FClose(number);
-      return false;  // replaced between the two opens
-    }
-  }
-  const auto release = [&] {
-    if (number != packetFile_)
-      files_.FClose(number);
-    else
-      files_.UnlockWhole(number);
+// A rewrite that ended part way left its marked deleted items: a load that may write
+// finishes or undoes it under the lock and scans again, once; a load that may not says so
+// and shows the packet as it is, which any reader reads whole.  A rewrite's own load
+// leaves them to the rewrite, which drops every deleted item.
+bool LoadedPacket::TidyLeftover() {
+  if (!leftover_) return true;
+  const Mark found = *leftover_;
+  leftover_.reset();
+  if (options_.forRewrite) return true;
+  const auto tell = [&] {
+    io_.Message(1, LeftoverLine(name_), true);
+    io_.ErrLog("[" + name_ + "] " + LeftoverLine(name_));
+    return true;
   };
-  bool done = false;
-  if (files_.LockWhole(number) &&
-      files::NamesOpenFile(files_.HostPath(packetFile_), files_.Descriptor(packetFile_))) {
-    try {
-      for (const std::string& line : FinishRewrites(dir, file, files_.Descriptor(number))) {
-        repairs_.push_back(line);
-        io_.ErrLog("[" + name_ + "] " + line);
-      }
-      done = true;
-    } catch (...) {
-      release();
-      throw;
-    }
+  if (options_.dryRun || tidied_) return tell();
+  switch (BeginWrite()) {
+    case Access::Held:
+      return tell();
+    case Access::Changed:
+      return Reload();
+    case Access::Granted:
+      break;
   }
-  release();
-  return done;
+  WriteScope scope(*this);
+  tidied_ = true;
+  bool changed = false;
+  for (std::string& line : FinishLeftover(files_.Descriptor(packetFile_), name_, found, changed)) {
+    io_.ErrLog("[" + name_ + "] " + line);
+    repairs_.push_back(std::move(line));
+  }
+  if (!changed) return true;
+  // Found again from the bytes as they are now; repairs are written at once, under the lock.
+  overlay_.clear();
+  overlayEnd_ = 0;
+  pendingRepairs_.clear();
+  scanWrites_.clear();
+  if (firstBadAnswer_ < 0) firstBadAnswer_ = 0;
+  itemCount_ = deletedFound_ = 0;
+  files_.Truncate(indexFile_, 0);
+  entryFirst_ = entryCount_ = 0;
+  walker_.reset();
+  return ScanItems();
+}
+
+// Whether another TORVA's rewrite marked items in the packet after the ones this load
+// indexed: what this load knows of the packet's places may no longer hold.
+bool LoadedPacket::MarkedSinceLoad() {
+  const int fd = files_.Descriptor(packetFile_);
+  const int64_t length = files_.Length(packetFile_);
+  std::array<uint8_t, kItemHeaderSize> raw{};
+  int64_t at = scannedSize_;  // 0-based: the byte after the indexed ones
+  for (int steps = 0; steps < kMarkSearchSteps && at + kItemHeaderSize <= length; ++steps) {
+    files::ReadAt(fd, raw.data(), raw.size(), at);
+    const ItemHeader h = ItemHeader::Decode(raw.data());
+    Mark mark;
+    if (MarkOf(h, mark)) return true;
+    if (h.ItemSize() < kItemHeaderSize) return false;
+    at += h.ItemSize();
+  }
+  return false;
+}
+
+// A file too large to index may be one that a rewrite's staged copy made so: its marked
+// items are found by following the headers, as any reader would.
+bool LoadedPacket::FindLeftover(int64_t size) {
+  const int fd = files_.Descriptor(packetFile_);
+  std::array<uint8_t, kItemHeaderSize> raw{};
+  for (int64_t at = 0; at + kItemHeaderSize <= size;) {
+    files::ReadAt(fd, raw.data(), raw.size(), at);
+    const ItemHeader h = ItemHeader::Decode(raw.data());
+    Mark mark;
+    if (MarkOf(h, mark)) {
+      leftover_ = mark;
+      return true;
+    }
+    if (h.ItemSize() < kItemHeaderSize) return false;
+    at += h.ItemSize();
+    if (at / (int64_t{1} << 20) != (at - h.ItemSize()) / (int64_t{1} << 20)) io_.Tick();
+  }
+  return false;
 }
 
 bool LoadedPacket::Refuse(std::string_view text) {
@@ -554,15 +596,15 @@ bool LoadedPacket::OpenIndex() {
 
 bool LoadedPacket::RunScan() {
   if (!OpenFiles()) return false;
-  if (!FinishInterruptedRewrite()) {
-    Close();
-    return false;
-  }
-  const int64_t size = files_.Length(packetFile_);
+  int64_t size = files_.Length(packetFile_);
   if (size < kItemHeaderSize) return Refuse("Error: Packet is too small to be valid!");
   // Index positions are 32-bit; a larger file cannot be indexed.
-  if (size > std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize)
-    return Refuse("Error: Packet is too large to load!");
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max() - 2 * kItemHeaderSize;
+  if (size > kLargest && !options_.dryRun && FindLeftover(size)) {
+    if (!TidyLeftover()) return false;
+    size = files_.Length(packetFile_);
+  }
+  if (size > kLargest) return Refuse("Error: Packet is too large to load!");
   if (!OpenIndex()) return false;
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
@@ -571,7 +613,7 @@ bool LoadedPacket::RunScan() {
   deferring_ = !options_.dryRun;
   const bool scanned = ScanItems();
   deferring_ = false;
-  if (!scanned) return false;
+  if (!scanned || !TidyLeftover() || !loaded()) return false;
   return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
 }
 
@@ -637,6 +679,7 @@ class ItemScanner {
         continue;
       }
       if (Regrew()) continue;
+      if (StagingCutShort(start, h)) break;
       if (p_.itemCount_ == 0 && !LoadAnyway()) {
         p_.Close();
         return false;
@@ -676,13 +719,27 @@ class ItemScanner {
     const uint16_t firstListWord =
         h.listLength == 1 ? p_.walker_->Word(start + kItemHeaderSize) : 0;
     const ItemIndex e = EntryFor(start, h, firstListWord, now_);
-    if (h.mainType == kDeletedType) ++p_.deletedFound_;
+    if (h.mainType == kDeletedType) {
+      ++p_.deletedFound_;
+      Mark mark;
+      if (!p_.leftover_ && MarkOf(h, mark)) p_.leftover_ = mark;
+    }
     ++p_.itemCount_;
     if (p_.heldSinceScan_ && h.listLength >= 2) KeepList(start, h);
     lastEntry_ = e;
     Put(e);
     prev_ = start;
     pos_ = start + h.ItemSize();
+  }
+
+  // A rewrite's record item that reaches past the end was ended before its file was made
+  // long enough: what lies in it was appended since, which finishing the rewrite shows
+  // again; recovery would hide it.
+  bool StagingCutShort(int64_t start, const ItemHeader& h) {
+    Mark mark;
+    if (!MarkOf(h, mark) || mark.kind != MarkKind::Record || mark.record != start - 1) return false;
+    if (!p_.leftover_) p_.leftover_ = mark;
+    return true;
   }
 
   // A scan under the lock keeps the lists it reads: the rewrite then need not read them.

@@ -22,8 +22,8 @@
  * items at any moment: it is held by no lock while loaded, and every write takes the
  * whole-file lock for its own moment only (BeginWrite/EndWrite) after checking under it
  * that the path still names the loaded file and that the file was not shortened; growth
- * at the end is expected.  A load first finishes a rewrite that was interrupted
- * (packet/journal.h).  Its repairs are found without a lock and written under one: when
+ * at the end is expected, and so is another TORVA's rewrite (the marked items of
+ * packet/in_packet.h, which a load that may write finishes).  Its repairs are found without a lock and written under one: when
  * the file changed meanwhile, they are found again under the lock from the bytes as
  * they are then.  An item that seems to run past the end is read again once the file
  * grew, since another program may still be appending it.
@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@
 #include "files/mapped_reader.h"
 #include "files/work_files.h"
 #include "packet/item_header.h"
+#include "packet/in_packet.h"
 #include "packet/item_index.h"
 
 namespace torva::packet {
@@ -262,7 +264,9 @@ class LoadedPacket {
   bool OpenPacket(int number);
   bool OpenFiles();
   bool OpenIndex();
-  bool FinishInterruptedRewrite();
+  bool TidyLeftover();
+  bool MarkedSinceLoad();
+  bool FindLeftover(int64_t size);
   void HoldForScan();
   bool StillLoaded();
   bool RunScan();
@@ -299,6 +303,9 @@ class LoadedPacket {
   uint64_t device_ = 0, inode_ = 0;  // of the loaded file
   bool endRecovered_ = false;
   bool deferring_ = false;   // repairs of an unlocked scan wait in the overlay
+  std::optional<Mark> leftover_;  // the first marked item of an unfinished rewrite met
+  bool tidied_ = false;           // this load finished one already
+  static constexpr int kMarkSearchSteps = 4096;
   int writing_ = 0;          // inside BeginWrite .. EndWrite
   bool heldSinceScan_ = false;  // see UnchangedSinceScan
   bool headerWritten_ = false;  // to the file by this load, since its scan began

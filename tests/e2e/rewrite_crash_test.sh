@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # torva-pkt rewrite --delete under faults, on a packet of a few MB with every kind of
 # item (lists, single-entry lists, deleted items, damage that recovery repairs): killed
-# with SIGKILL at random moments (then, in half the runs, a board program appends an
-# item, and a reading command loads the packet, which finishes an interrupted rewrite),
-# interrupted with SIGINT, stopped by a file-size limit and by a full file system (a
-# small tmpfs, where one can be mounted).  After each run the packet must be the old
-# file byte for byte or the expected new one (with the appended item after it), and what
-# the command said must match which of the two it is.  Two rewrites of two packets of
+# with SIGKILL at random moments, interrupted with SIGINT, stopped by a file-size limit
+# and by a full file system (a small tmpfs, where one can be mounted).  Right after a
+# kill, a reader that follows the headers and checks nothing (as WWIV's do) must meet
+# every kept item once, in order, and nothing else live but the items the rewrite drops;
+# then, in half the runs, a board program appends an item and marks one handled, and a
+# load that may write (`scan`) finishes or undoes the rewrite: the reader must then meet
+# the kept items, the mark and the appended item.  After a polite ending the packet is
+# the old file byte for byte or the expected new one, and what the command said matches.  Two rewrites of two packets of
 # one directory, run at once many times, must both succeed; two rewrites of one packet
 # at once: one of them refuses.
 #   REWRITE_CRASH_SECONDS (default 8) bounds the SIGKILL loop; REWRITE_CRASH_SEED
@@ -40,6 +42,7 @@ if [ "${1:-}" = --full-fs ]; then
   full_fs "$2"
   exit $?
 fi
+reader=${TORVA_BIN_DIR:?}/tests/wwiv_read
 seed=${REWRITE_CRASH_SEED:-$$}
 RANDOM=$seed
 echo "seed $seed (REWRITE_CRASH_SEED=$seed repeats it)"
@@ -56,8 +59,11 @@ text=$(head -c 1500 /dev/zero | tr '\0' 'm')
 } >"$work/block"
 header 2 1 1 1 2 0 0 8 >"$work/item"; printf 'appended' >>"$work/item"
 : >"$work/old"
+: >"$work/clean"
 for ((i = 0; i < 400; i++)); do
   cat "$work/block" >>"$work/old"
+  # Each item of the clean packet unique, so that a reader's items tell which they are.
+  sed "s/mmmmmmmmmmmm/$(printf 'item%04d%04d' $i $i)/g" "$work/block" >>"$work/clean"
   [ $i = 50 ] && printf 'ABCDE' >>"$work/old"
   [ $i = 120 ] && head -c 100 /dev/zero | tr '\0' 'A' >>"$work/old"
 done
@@ -70,6 +76,29 @@ cp "$packet" "$work/new"
 cmp -s "$work/old" "$work/new" && fail "the rewrite changed nothing"
 cat "$work/old" "$work/item" >"$work/old+item"
 cat "$work/new" "$work/item" >"$work/new+item"
+# The kills run on the packet without damage, which a reader that checks nothing reads
+# whole before the rewrite: so must it at every moment after.
+cp "$work/clean" "$work/clean.new"
+"$bin" rewrite "$work/clean.new" "${deletes[@]}" >/dev/null 2>&1 || fail "the rewrite of the clean packet failed"
+"$reader" "$work/clean" >"$work/old.live"
+"$reader" "$work/clean.new" >"$work/new.live"
+"$reader" "$work/item" >"$work/item.live"
+# The live items of the old packet that are not in the new one as they are (dropped, or
+# a list the rewrite writes anew): a reader may meet them until the switch.
+grep -vxFf "$work/new.live" "$work/old.live" >"$work/dropped.live"
+grep -vxFf "$work/dropped.live" "$work/old.live" >"$work/old.kept"
+grep -vxFf "$work/dropped.live" "$work/new.live" >"$work/new.kept"
+
+# Whether what a reader meets, the dropped items aside, is one of the given lists of
+# lines; $1 names the check.
+reads_whole() {
+  local what=$1 seen want
+  shift
+  seen=$("$reader" "$packet" | grep -vxFf "$work/dropped.live")
+  [ -n "$seen" ] || seen=NONE
+  for want in "$@"; do [ "$seen" = "$(cat "$want")" ] && return; done
+  fail "$what: a reader meets $(echo "$seen" | grep -c .) live items, not those of $(basename "$1") or $(basename "${2:-$1}")"
+}
 
 # Classifies the packet after one run; $1 names the run, $2 its exit status, $3 its
 # standard error.  SIGKILL gives no message, the others must tell which it is.
@@ -89,10 +118,10 @@ judge() {
   fi
   counts[$outcome]=$((${counts[$outcome]:-0} + 1))
   if [ "$status" = 137 ]; then
-    # The load finished or undid the rewrite: no journal is left.
-    local left
-    left=$(find "$work/net" -mindepth 1 -name '____JRNL-*')
-    [ -z "$left" ] || fail "$what: a journal stayed after the next load: $left"
+    # The load finished or undid the rewrite: nothing is left beside the packet.
+    local beside
+    beside=$(find "$work/net" -mindepth 1 ! -name P1.NET ! -name P1.TRV)
+    [ -z "$beside" ] || fail "$what: left beside the packet: $beside"
     return
   fi
   # A signal before the command took it over ends the process at once, without a word.
@@ -111,9 +140,10 @@ judge() {
 
 # Kills one run with a signal at a random moment of about a run's duration.
 kill_run() {
-  local sig=$1 what=$2
+  local sig=$1 what=$2 source=$work/old
+  [ "$sig" = KILL ] && source=$work/clean
   rm -rf "$work/net" "$TMPDIR" && mkdir -p "$work/net" "$TMPDIR"
-  cp "$work/old" "$packet"
+  cp "$source" "$packet"
   "$bin" rewrite "$packet" "${deletes[@]}" >/dev/null 2>"$work/err" &
   local pid=$!
   sleep "0.$(printf '%03d' $((RANDOM % span)))"
@@ -121,14 +151,40 @@ kill_run() {
   local status=0 appended=
   { wait "$pid"; } 2>/dev/null || status=$?
   if [ "$status" = 137 ]; then
-    # A board program appends while the packet may be half rewritten, then any reading
-    # command loads it, which finishes the rewrite from its journal.
-    [ -n "$(find "$work/net" -name '____JRNL-*')" ] && journals=$((journals + 1))
+    reads_whole "$what, right after the kill" "$work/old.kept" "$work/new.kept"
+    cmp -s "$packet" "$work/clean" || cmp -s "$packet" "$work/clean.new" || left=$((left + 1))
     if [ $((RANDOM % 2)) = 1 ]; then
+      # A board program marks the first kept item that a reader meets handled, in place,
+      # and appends an item, each under its lock.
+      local at
+      at=$("$reader" --offsets "$packet" | awk 'NR == FNR { d[$1]; next } !($1 in d) { print $2; exit }' "$work/dropped.live" -)
+      flock -x "$packet" sh -c 'printf "\377\377" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none' sh "$packet" $((at + 8))
       flock -x "$packet" sh -c 'cat "$1" >>"$2"' sh "$work/item" "$packet"
-      appended=+item
+      { tail -n +2 "$work/old.kept"; cat "$work/item.live"; } >"$work/old.want"
+      { tail -n +2 "$work/new.kept"; cat "$work/item.live"; } >"$work/new.want"
+      reads_whole "$what, after a mark and an append" "$work/old.want" "$work/new.want"
+      "$bin" scan "$packet" >/dev/null 2>&1
+      reads_whole "$what, after the next load" "$work/old.want" "$work/new.want"
+      return
     fi
-    "$bin" check "$packet" >/dev/null 2>&1
+    "$bin" scan "$packet" >/dev/null 2>&1
+    reads_whole "$what, after the next load" "$work/old.kept" "$work/new.kept"
+    if cmp -s "$packet" "$work/clean.new"; then counts[new]=$((${counts[new]:-0} + 1))
+    elif cmp -s "$packet" "$work/clean"; then counts[old]=$((${counts[old]:-0} + 1))
+    else
+      # Undone once items were marked: the old packet with the dropped items deleted.
+      [ "$(stat -c %s "$packet")" = "$(stat -c %s "$work/clean")" ] || fail "$what: the next load left $(stat -c %s "$packet") bytes"
+      counts[marked]=$((${counts[marked]:-0} + 1))
+    fi
+    local beside
+    beside=$(find "$work/net" -mindepth 1 ! -name P1.NET ! -name P1.TRV)
+    [ -z "$beside" ] || fail "$what: left beside the packet: $beside"
+    return
+  fi
+  if [ "$sig" = KILL ]; then
+    # The run ended before the kill reached it.
+    cmp -s "$packet" "$work/clean.new" || fail "$what: exit $status, but not the new packet"
+    return
   fi
   judge "$what" "$status" "$work/err" "$appended"
 }
@@ -140,13 +196,13 @@ span=$(( ($(date +%s%N) - start) / 1000000 * 5 / 4 + 5 ))
 [ "$span" -gt 999 ] && span=999
 
 declare -A counts=()
-journals=0
+left=0
 end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-8}))
 runs=0
 while [ "$(date +%s)" -lt "$end" ]; do
   kill_run KILL "SIGKILL run $((++runs))"
 done
-echo "SIGKILL: $runs runs, old ${counts[old]:-0}, new ${counts[new]:-0}, $journals finished from the journal by the next load"
+echo "SIGKILL: $runs runs, $left left the packet mid-rewrite (read whole all the same), after the next load old ${counts[old]:-0}, new ${counts[new]:-0}, old with the dropped items marked ${counts[marked]:-0}"
 
 counts=()
 for ((r = 1; r <= 40; r++)); do kill_run INT "SIGINT run $r"; done

@@ -55,7 +55,7 @@ class EditingTest : public PacketTest {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
       if (e.path().filename().string().starts_with(kWorkFilePrefix) ||
-          e.path().filename().string().starts_with(kJournalPrefix))
+          e.path().filename().string().starts_with("____JRNL-"))
         out.push_back(e.path());
     return out;
   }
@@ -259,8 +259,8 @@ class FailingHooks : public CopyChoice {
     if (mode_ == Mode::DiskFull) throw common::RunError(61);
     if (mode_ == Mode::OutOfMemory) throw std::bad_alloc();
   }
-  void BeforePass(const std::string&) override {
-    if (mode_ == Mode::KillBeforePass) throw SimulatedKill{};
+  void AtStep(RewriteStep step) override {
+    if (mode_ == Mode::KillBeforePass && step == RewriteStep::Mark) throw SimulatedKill{};
   }
 
  private:
@@ -291,8 +291,11 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
       options.hooks = &hooks;
       if (mode == Mode::KillBeforePass) {
         EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+        EXPECT_FALSE(WorkFileExists());
+        // The staged copy is still at the end, inside a deleted item; the next load cuts it off.
+        loaded.Close();
+        ASSERT_TRUE(Load());
         EXPECT_EQ(FileBytes(), before);
-        EXPECT_FALSE(WorkFileExists());  // unwinding removes it
       } else {
         const RewriteResult r = Rewrite(loaded, options);
         EXPECT_EQ(FileBytes(), before);
@@ -318,33 +321,6 @@ TEST_F(EditingTest, AnInterruptedRewriteLeavesThePacketAsItWas) {
   EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
 }
 
-// Something replaces the journal under its name before the packet is written: the
-// rewrite uses only the descriptor it made, and leaves the stranger's file alone.
-TEST_F(EditingTest, AJournalReplacedByAnotherProgramIsNeitherReadNorRemoved) {
-  class Stranger : public RewriteHooks {
-   public:
-    void BeforePass(const std::string& journal) override {
-      path = journal;
-      std::filesystem::remove(journal);
-      demo::PacketBuilder other;
-      other.AddFill(10);
-      other.WriteTo(journal);
-    }
-    std::string path;
-  };
-  const demo::PacketBuilder b = Standard(3);
-  ASSERT_TRUE(Load());
-  DeleteItem(loaded, 1, 1);
-  Stranger stranger;
-  RewriteOptions options;
-  options.hooks = &stranger;
-  EXPECT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
-  EXPECT_EQ(FileBytes(), b.bytes().substr(static_cast<size_t>(b.positions()[1] - 1)));
-  EXPECT_EQ(demo::ReadWholeFile(stranger.path), std::string(10, '\xAA'));
-}
-
-// Both copies give the same bytes: runs of unchanged items by copy_file_range, the
-// items whose header changes (a one-entry list, dropped destinations) through memory.
 TEST_F(EditingTest, TheKernelCopyAndTheMemoryCopyWriteTheSamePacket) {
   demo::PacketBuilder b;
   for (int i = 0; i < 300; ++i) {
@@ -532,18 +508,22 @@ TEST_F(EditingTest, ARealFullDiskDuringTheCopyLeavesThePacketAsItWas) {
   EXPECT_EQ(io.loTones, 1);
 }
 
-TEST_F(EditingTest, AWorkFileThatCannotBeMadeLeavesThePacketLoaded) {
-  struct NoWorkFile : RewriteHooks {
-    void BeforeWorkFile() override { throw common::RunError(61); }
+TEST_F(EditingTest, AFailureBeforeStagingLeavesThePacketLoadedAndUnchanged) {
+  struct NoRoom : RewriteHooks {
+    void AtStep(RewriteStep step) override {
+      if (step == RewriteStep::Reserve) throw common::RunError(57);
+    }
   } hooks;
   Standard(2);
   ASSERT_TRUE(Load());
+  DeleteItem(loaded, 1, 1);
+  const std::string before = FileBytes();
   RewriteOptions options;
   options.hooks = &hooks;
   const RewriteResult r = Rewrite(loaded, options);
-  EXPECT_EQ(r.outcome, RewriteOutcome::NotStarted);
+  EXPECT_EQ(r.outcome, RewriteOutcome::Failed);
   EXPECT_TRUE(loaded.loaded());
-  EXPECT_TRUE(io.Saw("1c|Error: Unable to rewrite P1.NET!"));
+  EXPECT_EQ(FileBytes(), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,8 @@
 #include "common/errors.h"
 #include "demo/packet_builder.h"
 #include "packet/editing.h"
-#include "packet/journal.h"
 #include "support/packet_fixture.h"
+#include "support/wwiv_reader.h"
 #include "support/wwiv_writer.h"
 
 namespace torva::packet {
@@ -55,7 +56,7 @@ class LiveBoardTest : public test::PacketTest {
   std::vector<std::string> Journals() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir.path()))
-      if (e.path().filename().string().starts_with(kJournalPrefix)) out.push_back(e.path());
+      if (e.path().filename().string().starts_with("____JRNL-")) out.push_back(e.path());
     return out;
   }
   ScanOptions Batch() const {
@@ -84,11 +85,8 @@ TEST_F(LiveBoardTest, EveryWritersItemIsInTheRewrittenPacket) {
   struct BlockedDuringPass : RewriteHooks {
     std::string path;
     std::unique_ptr<WwivWriter> writer;
-    void BeforePass(const std::string& journal) override {
-      // The journal holds mail: a regular file only its owner may read.
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal)));
-      EXPECT_EQ(fs::status(journal).permissions() & fs::perms::all,
-                fs::perms::owner_read | fs::perms::owner_write);
+    void AtStep(RewriteStep step) override {
+      if (step != RewriteStep::Switch) return;
       writer = std::make_unique<WwivWriter>(path, Item("blocked"));
       writer->WaitingForLock();
     }
@@ -231,262 +229,228 @@ TEST_F(LiveBoardTest, AnItemAppendedDuringTheScanIsNotTakenForDamage) {
   EXPECT_EQ(FileBytes().size(), damaged.bytes().size() + Item("new").size());
 }
 
-// A rewrite ended while it wrote the packet (the journal synced, the packet torn) is
-// finished by the next load, whatever a board program appended in between; a journal
-// left after the packet was finished only goes, and the packet is not cut again.
-TEST_F(LiveBoardTest, TheNextLoadFinishesAnInterruptedRewriteFromItsJournal) {
-  struct Kill {};
-  struct Torn : RewriteHooks {
-    std::string packet, saved;
-    bool kill = true;
-    void BeforePass(const std::string& journal) override {
-      saved = fs::path(journal).parent_path() / "____JRNL-zzzzzz.TRV";
-      fs::copy_file(journal, saved);
+struct SimulatedKill {};
+
+// Ends the rewrite as a kill would at one step, or inside the staging of its copy.
+struct KillAt : RewriteHooks {
+  explicit KillAt(int point) : point(point) {}
+  void AtStep(RewriteStep step) override {
+    if (static_cast<int>(step) == point) throw SimulatedKill{};
+  }
+  void BeforeWrite(int64_t, size_t) override {
+    if (point == kInStaging) throw SimulatedKill{};
+  }
+  static constexpr int kInStaging = 100;
+  int point;
+};
+
+// The live items of the old packet that a rewrite dropping `dropped` (1-based) keeps.
+std::vector<std::string> KeptItems(const demo::PacketBuilder& b, std::initializer_list<int> dropped) {
+  std::vector<std::string> out;
+  const auto live = test::LiveItems(b.bytes());
+  for (size_t i = 0; i < live.size(); ++i)
+    if (std::find(dropped.begin(), dropped.end(), static_cast<int>(i) + 1) == dropped.end())
+      out.push_back(live[i]);
+  return out;
+}
+
+// Whether a reader's live items are the kept ones in order, each once, with none but the
+// dropped ones (as they were) between them, and then `after`.
+::testing::AssertionResult ReadsWhole(const std::string& file, const demo::PacketBuilder& b,
+                                      std::vector<std::string> kept,
+                                      const std::vector<std::string>& after = {}) {
+  const auto live = test::LiveItems(file);
+  const auto old = test::LiveItems(b.bytes());
+  kept.insert(kept.end(), after.begin(), after.end());
+  size_t k = 0;
+  for (const std::string& item : live) {
+    if (k < kept.size() && item == kept[k]) {
+      ++k;
+    } else if (std::find(old.begin(), old.end(), item) == old.end() ||
+               std::find(kept.begin(), kept.end(), item) != kept.end()) {
+      return ::testing::AssertionFailure() << "a reader meets an item it must not (" << item.size()
+                                           << " bytes)";
     }
-    void DuringPass(int64_t) override {
-      if (!kill) return;
-      std::fstream f(packet, std::ios::in | std::ios::out | std::ios::binary);
-      f.seekp(30);
-      f << std::string(40, '#');  // half the pass done
-      f.close();
-      throw Kill{};
-    }
-  };
-  const demo::PacketBuilder b = Standard(8);
-  const std::string want = Without(b, 1);
-  struct Case {
-    const char* what;
-    bool finished, appended;
-    const char* line;
-  } cases[] = {
-      {"killed in the pass", false, false, "Interrupted rewrite of P1.NET completed"},
-      {"killed in the pass, then appended to", false, true,
-       "Interrupted rewrite of P1.NET completed"},
-      {"finished, journal left, appended to", true, true, "Rewrite of P1.NET found finished"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Write(b);
-    ASSERT_TRUE(Load());
-    ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
-    Torn hooks;
-    hooks.packet = PacketPath();
-    hooks.kill = !c.finished;
-    RewriteOptions options;
-    options.hooks = &hooks;
-    if (c.finished) {
-      ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
-    } else {
-      EXPECT_THROW(Rewrite(loaded, options), Kill);
+  }
+  if (k != kept.size())
+    return ::testing::AssertionFailure() << "a reader meets " << k << " of " << kept.size()
+                                         << " items it must";
+  return ::testing::AssertionSuccess();
+}
+
+// A rewrite killed at any of its steps: right after the kill a reader that checks nothing
+// meets every kept item once and nothing else but deleted items (I1); a board program then
+// appends an item and marks one; the next load keeps both, and a reader still meets
+// every item that must be there.
+TEST_F(LiveBoardTest, AKillAtAnyStepLeavesAPacketEveryReaderReadsWhole) {
+  demo::PacketBuilder b;
+  for (int i = 1; i <= 9; ++i) b.AddItem(Mail(), "item " + std::string(i * 700, 'a' + i));
+  for (const bool batch : {false, true})
+    for (int point = 0; point <= KillAt::kInStaging; ++point) {
+      if (point > static_cast<int>(RewriteStep::Cut) && point != KillAt::kInStaging) continue;
+      SCOPED_TRACE(std::string(batch ? "batch" : "viewer") + " step " + std::to_string(point));
+      Write(b);
+      ASSERT_TRUE(Load(batch ? Batch() : ScanOptions{}));
+      RewriteOptions options;
+      if (batch)
+        options.deletions = {{3, 3}, {6, 6}};
+      else
+        ASSERT_EQ(DeleteItem(loaded, 3, 3) + DeleteItem(loaded, 6, 6), 2);
+      KillAt kill(point);
+      options.hooks = &kill;
+      EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
       loaded.Close();
-    }
-    // What an unsynced removal or a killed rewrite leaves: a journal.
-    for (const std::string& j : Journals())
-      if (j != hooks.saved) fs::remove(j);
-    ASSERT_EQ(Journals().size(), 1u);
-    if (c.appended) {
-      WwivWriter writer(PacketPath(), Item("after the crash"));
+      const auto kept = KeptItems(b, {3, 6});
+      EXPECT_TRUE(ReadsWhole(FileBytes(), b, kept));
+
+      // network2 marks item 4 handled where a reader finds it, a writer appends.
+      std::string bytes = FileBytes();
+      for (const auto& item : test::ReadLikeWwiv(bytes))
+        if (!item.deleted && item.bytes == kept[2]) test::MarkHandled(bytes, item.at);
+      std::ofstream(PacketPath(), std::ios::binary) << bytes;
+      WwivWriter writer(PacketPath(), Item("after the kill"));
       ASSERT_TRUE(writer.Finished(5.0));
+      std::vector<std::string> left = kept;
+      left.erase(left.begin() + 2);
+      EXPECT_TRUE(ReadsWhole(FileBytes(), b, left, {Item("after the kill")}));
+
+      ASSERT_TRUE(Load());
+      EXPECT_TRUE(ReadsWhole(FileBytes(), b, left, {Item("after the kill")}));
+      EXPECT_TRUE(Journals().empty());
+      loaded.Close();
     }
-    ASSERT_TRUE(Load(Batch()));  // a reading command's load finishes it too
-    EXPECT_EQ(FileBytes(), want + (c.appended ? Item("after the crash") : ""));
-    EXPECT_TRUE(Journals().empty());
-    ASSERT_EQ(loaded.repairs().size(), 1u);
-    EXPECT_EQ(loaded.repairs()[0], c.line);
+}
+
+// Killed without anyone touching the packet after: the next load finishes or undoes the
+// rewrite, leaving no marked item and no staged copy behind.
+TEST_F(LiveBoardTest, TheNextLoadFinishesOrUndoesAKilledRewrite) {
+  const demo::PacketBuilder b = Standard(8);
+  for (int point = 0; point <= static_cast<int>(RewriteStep::Cut); ++point) {
+    SCOPED_TRACE("step " + std::to_string(point));
+    Write(b);
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
+    const std::string marked = FileBytes();
+    KillAt kill(point);
+    RewriteOptions options;
+    options.hooks = &kill;
+    EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+    loaded.Close();
+    ASSERT_TRUE(Load());
+    const bool switched = point > static_cast<int>(RewriteStep::Switch);
+    EXPECT_EQ(FileBytes(), switched ? Without(b, 2) : marked);
+    EXPECT_EQ(loaded.changedFile(), point > static_cast<int>(RewriteStep::Stage));
     loaded.Close();
   }
 }
 
-// A failure once the packet is being written (a device error, a full disk) leaves the
-// packet to its journal: the user is told that the next load finishes the rewrite (not
-// that the packet is unchanged), and the next load does.
-TEST_F(LiveBoardTest, AFailureWhileThePacketIsWrittenSaysTheNextLoadFinishesIt) {
-  struct FailingPass : RewriteHooks {
-    int number = 0;
-    void DuringPass(int64_t) override { throw common::RunError(number); }
+// A failure at a step: before any item is marked the packet is as it was; after, it is
+// valid with deleted items left, the user is told so, and the next load cleans up.
+TEST_F(LiveBoardTest, AFailureAtAStepTellsWhatStands) {
+  struct FailAt : RewriteHooks {
+    RewriteStep at;
+    void AtStep(RewriteStep step) override {
+      if (step == at) throw common::RunError(57);
+    }
   };
   const demo::PacketBuilder b = Standard(8);
-  const std::string want = Without(b, 1);
-  for (const int number : {57, 61}) {
-    SCOPED_TRACE(number);
+  for (int point = 0; point <= static_cast<int>(RewriteStep::Cut); ++point) {
+    const auto step = static_cast<RewriteStep>(point);
+    SCOPED_TRACE("step " + std::to_string(point));
     Write(b);
     ASSERT_TRUE(Load());
-    ASSERT_EQ(DeleteItem(loaded, 1, 1), 1);
+    ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
+    const std::string before = FileBytes();
+    FailAt fail;
+    fail.at = step;
+    RewriteOptions options;
+    options.hooks = &fail;
     io.messages.clear();
-    io.errors.clear();
-    FailingPass hooks;
-    hooks.number = number;
-    RewriteOptions options;
-    options.hooks = &hooks;
     const RewriteResult r = Rewrite(loaded, options);
-    EXPECT_EQ(r.outcome, RewriteOutcome::Unfinished);
-    EXPECT_FALSE(loaded.loaded());
-    EXPECT_TRUE(io.Saw("1c|Error: Rewrite of P1.NET ended part way; the next load finishes it"));
-    if (number == 61) {
-      EXPECT_TRUE(io.Saw("1c|Error: Disk is full!  Can't rewrite!"));
-      EXPECT_TRUE(io.errors.empty());
+    const bool marked = point > static_cast<int>(RewriteStep::Mark);
+    EXPECT_EQ(r.outcome, marked ? RewriteOutcome::Unfinished : RewriteOutcome::Failed);
+    if (marked) {
+      EXPECT_GE(r.remaining, 1);
+      EXPECT_TRUE(io.Saw("1c|Error: P1.NET is valid but not fully cleaned up: " +
+                         std::to_string(r.remaining) + " deleted item" +
+                         (r.remaining == 1 ? " remains" : "s remain")))
+          << ::testing::PrintToString(io.messages);
+      EXPECT_TRUE(ReadsWhole(FileBytes(), b, KeptItems(b, {2})));
     } else {
-      EXPECT_EQ(io.errors, (std::vector<std::pair<int, std::string>>{{57, "Rewrite"}}));
+      EXPECT_EQ(FileBytes(), before);
     }
-    EXPECT_EQ(Journals().size(), 1u);
+    loaded.Close();
     ASSERT_TRUE(Load());
-    EXPECT_EQ(FileBytes(), want);
-    EXPECT_TRUE(Journals().empty());
+    EXPECT_TRUE(ReadsWhole(FileBytes(), b, KeptItems(b, {2})));
+    EXPECT_LE(FileBytes().size(), before.size());
     loaded.Close();
   }
 }
 
-// Runs moved down within the packet, the rewrite ended in any of its steps (the step's
-// first bytes written), with the newest checkpoint torn, or after the pass before the
-// cut, and a board program appending in between or not: the next load makes the new
-// packet of it from the last checkpoint that reads.
-TEST_F(LiveBoardTest, ARewriteEndedBetweenItsStepsIsFinishedFromItsCheckpoint) {
-  struct Kill {};
-  struct Stepped : RewriteHooks {
-    std::string packet, journal;
-    int64_t start = 0, newLength = 0;
-    int killAt = 0, steps = 0;  // 0: not in the pass
-    bool tornCheckpoint = false, afterPass = false;
-    int64_t MoveFromGap(int64_t) override { return 1; }
-    void BeforePass(const std::string& path) override { journal = path; }
-    void DuringPass(int64_t done) override {
-      if (++steps != killAt) return;
-      std::fstream f(tornCheckpoint ? journal : packet,
-                     std::ios::in | std::ios::out | std::ios::binary);
-      if (tornCheckpoint) {
-        // Ended while writing the checkpoint before this step: its slot does not read.
-        f.seekp(4096 + 512 * ((steps - 1) % 2));
-        f << std::string(32, '\0');
-      } else {
-        const int64_t at = start + done;
-        f.seekp(at);
-        f << std::string(static_cast<size_t>(std::min<int64_t>(16, newLength - at)), '#');
-      }
-      f.close();
-      throw Kill{};
-    }
-    void AfterPass() override {
-      if (afterPass) throw Kill{};
-    }
-  };
-  const auto dropped = [](int i) { return i == 2 || i == 9 || i == 17 || i == 30; };
-  demo::PacketBuilder b, kept;
-  for (int i = 1; i <= 40; ++i) {
-    const std::string text =
-        "item " + std::to_string(i) + " " +
-        std::string(i == 2 ? 2000 : 150 + 7 * i, static_cast<char>('a' + i % 26));
-    b.AddItem(Mail(), text);
-    if (!dropped(i)) kept.AddItem(Mail(), text);
-  }
-  const std::string want = kept.bytes();
-  auto run = [&](Stepped& hooks) {
-    Write(b);
-    EXPECT_TRUE(Load());
-    for (const int n : {2, 9, 17, 30}) EXPECT_EQ(DeleteItem(loaded, n, n), 1);
-    hooks.packet = PacketPath();
-    hooks.start = b.positions()[1] - 1;
-    RewriteOptions options;
-    options.hooks = &hooks;
-    return options;
-  };
-  // The uninterrupted rewrite: the new packet and the number of steps.
-  Stepped whole;
-  {
-    const RewriteOptions options = run(whole);
-    ASSERT_EQ(Rewrite(loaded, options).outcome, RewriteOutcome::Rewritten);
-    ASSERT_EQ(FileBytes(), want);
-    loaded.Close();
-  }
-  ASSERT_GE(whole.steps, 3);
-  struct Case {
-    int killAt;
-    bool torn, afterPass;
-  };
-  std::vector<Case> cases;
-  for (int k = 1; k <= whole.steps; ++k) cases.push_back({k, false, false});
-  for (int k = 2; k <= whole.steps; ++k) cases.push_back({k, true, false});
-  cases.push_back({0, false, true});
-  for (const Case& c : cases)
-    for (const bool appended : {false, true}) {
-      SCOPED_TRACE("step " + std::to_string(c.killAt) + (c.torn ? ", checkpoint torn" : "") +
-                   (c.afterPass ? ", after the pass" : "") + (appended ? ", appended" : ""));
-      Stepped hooks;
-      hooks.killAt = c.killAt;
-      hooks.tornCheckpoint = c.torn;
-      hooks.afterPass = c.afterPass;
-      hooks.newLength = static_cast<int64_t>(want.size());
-      const RewriteOptions options = run(hooks);
-      EXPECT_THROW(Rewrite(loaded, options), Kill);
-      loaded.Close();
-      ASSERT_EQ(Journals().size(), 1u);
-      if (appended) {
-        WwivWriter writer(PacketPath(), Item("after the crash"));
-        ASSERT_TRUE(writer.Finished(5.0));
-      }
-      ASSERT_TRUE(Load(Batch()));
-      EXPECT_EQ(FileBytes(), want + (appended ? Item("after the crash") : ""));
-      EXPECT_TRUE(Journals().empty());
-      ASSERT_EQ(loaded.repairs().size(), 1u);
-      EXPECT_EQ(loaded.repairs()[0], "Interrupted rewrite of P1.NET completed");
-      loaded.Close();
-    }
-}
-
-// A journal of the earlier layout (every new byte staged after one block of header), left
-// by a rewrite of an earlier version that was ended in its pass, is finished all the same.
-TEST_F(LiveBoardTest, AJournalOfTheEarlierLayoutIsFinished) {
-  const demo::PacketBuilder b = Standard(6);
-  const std::string want = Without(b, 1);
-  struct stat st {};
-  ASSERT_EQ(::stat(PacketPath().c_str(), &st), 0);
-  const auto put64 = [](std::string& block, size_t at, uint64_t v) {
-    for (int i = 0; i < 8; ++i) block[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  const auto hashOf = [&](const std::string& bytes, int64_t from, int64_t count) {
-    const std::string file = dir.path() + "hashed";
-    std::ofstream(file, std::ios::binary) << bytes;
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    const uint64_t h = HashRange(fd, from, count, false);
-    ::close(fd);
-    fs::remove(file);
-    return h;
-  };
-  std::string block(4096, '\0');
-  block.replace(0, 8, "TORVAJN1");
-  put64(block, 8, st.st_dev);
-  put64(block, 16, st.st_ino);
-  put64(block, 24, 0);
-  put64(block, 32, want.size());
-  put64(block, 40, b.bytes().size());
-  put64(block, 48,
-        hashOf(b.bytes(), static_cast<int64_t>(want.size()),
-               static_cast<int64_t>(b.bytes().size() - want.size())));
-  block[56] = 6;
-  block.replace(58, 6, "P1.NET");
-  put64(block, 4088, hashOf(block, 0, 4088));
-  std::ofstream(dir.path() + "____JRNL-OLDJNL.TRV", std::ios::binary) << block + want;
-  {
-    std::fstream f(PacketPath(), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(30);
-    f << std::string(40, '#');  // ended in its pass
-  }
+// A viewer loaded before another TORVA's rewrite was killed: its deletion finds the marked
+// items after what it indexed and refuses, rather than marking a copy no reader meets.
+TEST_F(LiveBoardTest, AViewerLoadedBeforeAKilledRewriteDoesNotWriteIntoIt) {
+  const demo::PacketBuilder b = Standard(8);
+  test::RecordingIo io2{&clock};
+  files::FileAccess files2{io2, resolver};
+  LoadedPacket viewer{files2, io2, clock};
+  ASSERT_TRUE(viewer.Scan(dir.path(), name, {}));
   ASSERT_TRUE(Load(Batch()));
-  EXPECT_EQ(FileBytes(), want);
-  EXPECT_TRUE(Journals().empty());
-  ASSERT_EQ(loaded.repairs().size(), 1u);
-  EXPECT_EQ(loaded.repairs()[0], "Interrupted rewrite of P1.NET completed");
+  KillAt kill(static_cast<int>(RewriteStep::MoveDown));
+  RewriteOptions options;
+  options.deletions = {{2, 2}};
+  options.hooks = &kill;
+  EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+  loaded.Close();
+  EXPECT_EQ(DeleteItem(viewer, 7, 7), 0);
+  EXPECT_TRUE(
+      io2.Saw("1c|P1.NET was changed by another program: reloading it, nothing was written"));
+  // Its reload finished the rewrite.
+  EXPECT_EQ(FileBytes(), Without(b, 2));
 }
 
-// A journal that never got its header belongs to a rewrite that never touched the
-// packet: a dead one is removed, the packet stays as it is.
-TEST_F(LiveBoardTest, AJournalWithoutAHeaderLeavesThePacketAsItIs) {
-  const demo::PacketBuilder b = Standard(3);
-  const std::string dead = dir.path() + "____JRNL-aaaaaa.TRV";
-  std::ofstream(dead, std::ios::binary) << std::string(5000, '\0');
-  fs::last_write_time(dead, fs::file_time_type::clock::now() - std::chrono::hours(1));
+// A load that may not write (a dry run) never writes, even to finish a rewrite: it tells
+// once and shows the packet as a reader would read it.
+TEST_F(LiveBoardTest, AReadOnlyLoadLeavesAnUnfinishedRewriteAlone) {
+  const demo::PacketBuilder b = Standard(8);
   ASSERT_TRUE(Load());
-  EXPECT_FALSE(fs::exists(dead));
-  EXPECT_EQ(FileBytes(), b.bytes());
+  ASSERT_EQ(DeleteItem(loaded, 2, 2), 1);
+  KillAt kill(static_cast<int>(RewriteStep::MoveDown));
+  RewriteOptions options;
+  options.hooks = &kill;
+  EXPECT_THROW(Rewrite(loaded, options), SimulatedKill);
+  loaded.Close();
+  const std::string left = FileBytes();
+  ScanOptions dry;
+  dry.dryRun = true;
+  ASSERT_TRUE(Load(dry));
+  EXPECT_EQ(FileBytes(), left);
+  EXPECT_TRUE(io.Saw("1c|P1.NET holds the deleted items of an unfinished rewrite; the next load "
+                     "that may write it cleans them up"));
+  int live = 0;
+  for (int32_t n = 1; n <= loaded.itemCount(); ++n)
+    if (!loaded.ReadHeader(loaded.Entry(n).position).Deleted()) ++live;
+  EXPECT_EQ(live, 7);
+}
+
+// A forged record item (marked as TORVA's, naming places beyond the packet) is left as
+// the deleted item it is: the finishing writes only where its own checks hold.
+TEST_F(LiveBoardTest, AForgedLeftoverIsLeftAsADeletedItem) {
+  demo::PacketBuilder b;
+  b.AddItem(Mail(), "one");
+  RewriteRecord forged;
+  forged.id = 7;
+  forged.at = static_cast<int64_t>(b.bytes().size());
+  forged.switchAt = 0;
+  forged.newBytes = 30;
+  forged.staged = true;
+  const auto record = EncodeRecord(forged);
+  std::string bytes = b.bytes() +
+                      test::HeaderBytes(MarkedHeader({MarkKind::Record, 9, forged.at}, kRecordText)) +
+                      std::string(record.begin(), record.end()) + Item("two");
+  std::ofstream(PacketPath(), std::ios::binary) << bytes;
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(FileBytes(), bytes);
   EXPECT_EQ(loaded.itemCount(), 3);
 }
 

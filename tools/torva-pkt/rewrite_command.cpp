@@ -2,13 +2,14 @@
  * torva-pkt rewrite: deletes items (by number, or those matching search criteria) and
  * writes the packet anew through the same Rewrite as the viewer.  The load writes
  * nothing: the scan's repairs and the deletions take effect in the rewrite only, which
- * writes the packet in place under its lock through a journal, so an ending at any
- * moment leaves the old packet byte for byte or the new one (finished by the next load).
+ * writes the packet in place under its lock in steps that each leave a valid packet, so
+ * an ending at any moment leaves the old packet or the new one, or (once items were
+ * marked) a valid packet with deleted items left, which the next load cleans up.
  *
- * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite failed and the
- * packet is unchanged (or, where it failed while writing the packet, the next load
- * completes it, as the failure line says), 2 unreadable input or a bad option, 3 the
- * packet was changed by another program since the load and nothing was written.
+ * Exit status: 0 rewritten (or removed, nothing being kept), 1 the rewrite could not be
+ * made, whatever the cause (the packet unchanged, or valid with deleted items left, as
+ * the failure line says), 2 unreadable input or a bad option, 3 the packet was changed by
+ * another program since the load and nothing was written.
  */
 #include <algorithm>
 #include <iostream>
@@ -83,9 +84,23 @@ std::optional<search::SearchForm> MatchingForm(const RewriteRequest& req) {
   return FormOf(req.criteria);
 }
 
-std::string UnfinishedText(const PacketFile& file) {
-  return file.shown +
-         ": the rewrite ended part way; it will be completed when the packet is next loaded";
+std::string UnfinishedText(const PacketFile& file, const packet::RewriteResult& result) {
+  return packet::UnfinishedRewriteLine(file.shown, result.remaining);
+}
+
+std::string UnchangedText(const PacketFile& file) {
+  return file.shown + ": not rewritten, the packet is unchanged";
+}
+
+int Told(const PacketFile& file, const packet::RewriteResult& result) {
+  std::cout << file.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
+            << result.dropped.size();
+  if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
+  if (result.outcome == packet::RewriteOutcome::Removed)
+    std::cout << "\n" << file.shown << ": nothing was kept; the packet file was removed\n";
+  else
+    std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
+  return 0;
 }
 
 int Rewrite(const RewriteRequest& req) {
@@ -96,7 +111,6 @@ int Rewrite(const RewriteRequest& req) {
   PacketSession s(req.yes, true);
   BatchIo::OnlyTicksEnd();
   packet::RewriteResult result;
-  std::string name;
   try {
     try {
       // Matching reads every item after the load: the board is not kept waiting for that.
@@ -104,7 +118,6 @@ int Rewrite(const RewriteRequest& req) {
     } catch (const Failure& f) {
       throw Failure(f.status, std::string(f.what()) + " (not rewritten, the packet is unchanged)");
     }
-    name = s.packet.name();
     for (const packet::ItemRange& r : options.deletions)
       if (std::max(r.from, r.to) > s.packet.itemCount())
         throw Failure(2, file.shown + ": item " + std::to_string(std::max(r.from, r.to)) +
@@ -116,37 +129,43 @@ int Rewrite(const RewriteRequest& req) {
       std::cout << file.shown << ": deleted " << Plural(deleted, "matching item") << "\n";
     }
     packet::Rewrite(s.packet, options, result);
-  } catch (const common::ProgramExit&) {
-    // Interrupted, or a failure already reported: the packet is unchanged unless it was
-    // being written, and then its journal is there for the next load.
-    progress::Line("torva-pkt: " + (result.outcome == packet::RewriteOutcome::Unfinished
-                                        ? UnfinishedText(file)
-                                        : file.shown + ": not rewritten, the packet is unchanged"));
-    throw;
+  } catch (const common::ProgramExit& e) {
+    // Interrupted, or a failure already reported: an error (2) of the rewrite itself is
+    // a rewrite that could not be made (1); what failed after it was made (the private
+    // index's removal) leaves it made.
+    using packet::RewriteOutcome;
+    const int status = e.code() == 2 ? 1 : e.code();
+    switch (result.outcome) {
+      case RewriteOutcome::Rewritten:
+      case RewriteOutcome::Removed:
+        return Told(file, result);
+      case RewriteOutcome::Unfinished:
+        progress::Line("torva-pkt: " + UnfinishedText(file, result));
+        throw common::ProgramExit(status);
+      case RewriteOutcome::Failed:
+      case RewriteOutcome::DiskFull:
+        progress::Line("torva-pkt: " + UnchangedText(file));
+        throw common::ProgramExit(status);
+      default:
+        progress::Line("torva-pkt: " + UnchangedText(file));
+        throw;
+    }
   }
   using packet::RewriteOutcome;
   switch (result.outcome) {
     case RewriteOutcome::Rewritten:
-    case RewriteOutcome::Removed: {
-      std::cout << file.shown << ": kept " << Plural(result.kept, "item") << ", dropped "
-                << result.dropped.size();
-      if (!result.dropped.empty()) std::cout << ": " << RangesText(result.dropped);
-      if (result.outcome == RewriteOutcome::Removed)
-        std::cout << "\n" << file.shown << ": nothing was kept; the packet file was removed\n";
-      else
-        std::cout << "\n" << file.shown << ": " << Plural(result.size, "byte") << "\n";
-      return 0;
-    }
+    case RewriteOutcome::Removed:
+      return Told(file, result);
     case RewriteOutcome::Changed:
       throw Failure(3, s.io.lastError());
     case RewriteOutcome::Unfinished: {
-      // The engine's own line says less than this one; another cause (a full disk) is told.
+      // The engine's own line says no more than this one; another cause (a full disk) is told.
       const std::string& why = s.io.lastError();
-      const bool own = "Error: " + why == packet::UnfinishedRewriteLine(name);
-      throw Failure(1, UnfinishedText(file) + (why.empty() || own ? "" : " (" + why + ")"));
+      const bool own = why.empty() || why.find(" is valid but not fully cleaned up") != std::string::npos;
+      throw Failure(1, UnfinishedText(file, result) + (own ? "" : " (" + why + ")"));
     }
     default:
-      throw Failure(1, file.shown + ": not rewritten, the packet is unchanged" +
+      throw Failure(1, UnchangedText(file) +
                            (s.io.lastError().empty() ? "" : " (" + s.io.lastError() + ")"));
   }
 }
