@@ -81,6 +81,12 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     torva=$bin/torva
     [ "$(listing "$board")" = "$before" ] || fail "r$kind" "$kind: the board changed"
   done
+  # A board file the account may not read: one line, with the system's cause.
+  chmod 600 "$work/dos/CONFIG.DAT"
+  status=0
+  "${reader[@]}" "$pkt" board "$work/dos" >/dev/null 2>"$work/err" || status=$?
+  [ $status != 0 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -qF "[Permission denied]" "$work/err" &&
+    ! grep -qF "Bad path" "$work/err" || fail none "an unreadable CONFIG.DAT: $(cat "$work/err")"
 else
   echo "skipped: another account needs root and setpriv"
 fi
