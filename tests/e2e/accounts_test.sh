@@ -93,22 +93,26 @@ fi
 
 # --- a read-only bind mount, and a full disk, in a mount namespace of our own ---------
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
-  board=$work/ro-board
-  make_board "$board"
   mkdir "$work/ro"
-  before=$(listing "$board")
-  after_exit="" torva="unshare -m sh -c 'mount --bind -o ro $board $work/ro && cd $work/ro && exec $bin/torva'"
-  start_torva ro "$work"
-  browse ro "read-only file system: nothing can be changed" \
-    "TORVA.INI not written ($work/ro: Read-only file system)"
-  leave ro
-  torva=$bin/torva
-  unshare -m sh -c "mount --bind -o ro '$board' '$work/ro' &&
-    '$pkt' board '$work/ro' && '$pkt' nodes --board '$work/ro' &&
-    { '$pkt' check '$work/ro/WWIVNET/P1.NET'; [ \$? -le 1 ]; } &&
-    '$pkt' dump '$work/ro/WWIVNET/P1.NET'" >"$work/out" 2>&1 ||
-    fail ro "torva-pkt on the read-only mount: $(tail -c 300 "$work/out")"
-  [ "$(listing "$board")" = "$before" ] || fail ro "the read-only board changed"
+  for kind in dos wwiv5; do
+    board=$work/ro-$kind
+    make_board "$board" $([ $kind = wwiv5 ] && echo --wwiv5)
+    before=$(listing "$board")
+    packet=$(cd "$board" && ls -d */* | grep -iE '^wwivnet/p1\.net$')
+    torva="unshare -m sh -c 'mount --bind -o ro $board $work/ro && cd $work/ro && exec $bin/torva'"
+    start_torva "ro$kind" "$work"
+    browse "ro$kind" "read-only file system: nothing can be changed" \
+      "TORVA.INI not written ($work/ro: Read-only file system)"
+    leave "ro$kind"
+    torva=$bin/torva
+    unshare -m sh -c "mount --bind -o ro '$board' '$work/ro' &&
+      '$pkt' board '$work/ro' && '$pkt' nodes --board '$work/ro' &&
+      { '$pkt' check '$work/ro/$packet'; [ \$? -le 1 ]; } &&
+      '$pkt' dump '$work/ro/$packet'" >"$work/out" 2>&1 ||
+      fail none "$kind: torva-pkt on the read-only mount: $(tail -c 300 "$work/out")"
+    [ "$(listing "$board")" = "$before" ] || fail none "$kind: the read-only board changed"
+  done
+  board=$work/ro-dos
 
   # A full disk: the index cannot be beside the packet, so it goes to the private place.
   mkdir "$work/full"
