@@ -56,7 +56,8 @@ void ErrorReporter::AppendLog(std::string_view line) {
     // account may write); told once, since every later line meets it too.
     if (files_.lastRefusal() == files::Refusal::Link && !toldLink_ && hooks.tell) {
       toldLink_ = true;
-      hooks.tell(std::string(kErrorLogName) + " is a symbolic link, not followed: nothing logged");
+      hooks.tell(std::string(kErrorLogName) + " is " + files_.LastCause() +
+                 ", not followed: nothing logged");
     }
     return;
   }

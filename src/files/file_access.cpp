@@ -220,6 +220,17 @@ int FileAccess::TryOpen(int number, Intent intent, const std::string& host, int 
     ::close(fd);
     return 75;
   }
+  // A second name of someone else's file, planted at the name of one of this program's own
+  // files, is not written through either.
+  if (intent == Intent::Append && S_ISREG(st.st_mode) && st.st_nlink > 1 &&
+      st.st_uid != ::geteuid()) {
+    struct stat dir {};
+    if (::stat(ParentDir(host).c_str(), &dir) != 0 || dir.st_uid != st.st_uid) {
+      ::close(fd);
+      lastErrno_ = EMLINK;
+      return 75;
+    }
+  }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->writable = writing;
@@ -351,6 +362,7 @@ Refusal FileAccess::lastRefusal() const {
     case EROFS:
       return Refusal::ReadOnly;
     case ELOOP:
+    case EMLINK:
       return Refusal::Link;
     default:
       return Refusal::Other;
@@ -363,9 +375,11 @@ std::string FileAccess::LastCause() const {
     case 0:
       return "";
     case ELOOP:
-      return "a symbolic link, not followed";
+      return "a symbolic link";
     case ENXIO:
       return "no program reads it";
+    case EMLINK:
+      return "a file of several names of another user";
     default:
       return std::strerror(lastErrno_);
   }
