@@ -103,14 +103,20 @@ int32_t IFix(int32_t value, bool toUnsigned) {
   return value;
 }
 
-void StripColor(std::string& line) {
+void StripColor(std::string& line, bool userColours) {
   if (line.find(kHeart) != std::string::npos) RemoveCodes(line, kHeart, 1, HeartCodeLength);
-  if (line.find('|') != std::string::npos) RemoveCodes(line, '|', 2, PipeCodeLength);
+  if (line.find('|') == std::string::npos) return;
+  if (userColours)
+    RemoveCodes(line, '|', 2, [](std::string_view at) {
+      return at.size() >= 3 && at[1] == '#' && IsDigit(at[2]) ? size_t{3} : PipeCodeLength(at);
+    });
+  else
+    RemoveCodes(line, '|', 2, PipeCodeLength);
 }
 
-std::string NoColor(std::string_view line) {
+std::string NoColor(std::string_view line, bool userColours) {
   std::string out(line);
-  StripColor(out);
+  StripColor(out, userColours);
   return out;
 }
 

@@ -21,10 +21,10 @@ std::string CFix(std::span<const uint8_t> field);
 int32_t IFix(int32_t value, bool toUnsigned);
 
 // The line without heart codes (byte 3 + digit) and pipe codes ("|00".."|23",
-// "|B0".."|B7").
-std::string NoColor(std::string_view line);
+// "|B0".."|B7"); with userColours also without WWIV 5's user colour codes ("|#" + digit).
+std::string NoColor(std::string_view line, bool userColours = false);
 // The same in place.
-void StripColor(std::string& line);
+void StripColor(std::string& line, bool userColours = false);
 
 // Every tab becomes exactly one blank.
 std::string NoTabs(std::string_view line);

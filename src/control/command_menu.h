@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "control/browse_loop.h"
+#include "screen/key_menu.h"
 
 namespace torva::control {
 
 class App;
 
-struct MenuEntry {
-  char letter;        // typed in the menu, either case
-  std::string name;   // the key as the key help names it, "ALT+D"
-  std::string label;  // "Delete Item"
-  std::string key;    // the key text the key table knows
-};
+using screen::MenuEntry;
 
 const std::vector<MenuEntry>& MenuEntries();
 

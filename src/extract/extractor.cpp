@@ -72,7 +72,9 @@ bool ExtractOne(packet::LoadedPacket& packet, OutputFile& out, int32_t i, const 
   std::string& bytes = hooks.encode ? scratch.bytes : out.ItemBuffer();
   const size_t start = hooks.encode ? 0 : bytes.size();
   bytes.resize(start);
-  if (!AppendItem(bytes, scratch.facts, ItemText(packet, scratch.text), options)) {
+  Options itemOptions = options;
+  itemOptions.userColours = packet.boardKind() == common::BoardKind::Wwiv5;
+  if (!AppendItem(bytes, scratch.facts, ItemText(packet, scratch.text), itemOptions)) {
     bytes.resize(start);
     if (hooks.badFormat) hooks.badFormat(i);
     return false;

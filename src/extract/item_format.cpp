@@ -100,7 +100,7 @@ bool CleanLine(std::string_view raw, bool ansi, uint8_t marks, const Options& op
                std::string& line) {
   line.assign(raw);
   if (!ansi) {
-    if (!options.colour && (marks & kCodeBit)) common::StripColor(line);
+    if (!options.colour && (marks & kCodeBit)) common::StripColor(line, options.userColours);
     if (marks & kHardCrBit) DropHardCr(line);
   }
   const bool optional = IsOptionalLine(line);

@@ -24,6 +24,7 @@ struct Options {
   bool optionalLines = false;  // "Include optional lines?"
   bool colour = false;         // "Include WWIVansi / pipe code color?"
   bool forceLf = false;        // "Force LF after CR?"
+  bool userColours = false;    // "|#" + digit is a colour code (WWIV 5 boards)
 };
 
 // Mail (main types 2, 7) and posts (3, 5, 26) with plain text (method 0).

@@ -314,9 +314,9 @@ void CountLines(packet::LoadedPacket& packet, ItemText& it) {
 }
 
 // Centres a line that begins with character 2; `line` has no line end.
-void Centre(std::string& line) {
+void Centre(std::string& line, bool userColours) {
   if (line.empty() || line[0] != '\x02') return;
-  const std::string t = common::NoColor(std::string_view(line).substr(1));
+  const std::string t = common::NoColor(std::string_view(line).substr(1), userColours);
   if (t.find("\x1b[") != std::string::npos || t.size() > 78) return;
   const long blanks = std::lrint((80.0 - static_cast<double>(t.size())) / 2.0);
   line.replace(0, 1, static_cast<size_t>(std::max(0L, blanks)), ' ');
@@ -439,14 +439,14 @@ bool TextLines::Next(std::string& line) {
   }
 }
 
-DisplayLine PrepareLine(std::string line, bool optLines, int optVal) {
+DisplayLine PrepareLine(std::string line, bool optLines, int optVal, bool userColours) {
   DisplayLine out;
   out.musicOnly = line.starts_with("\x1b[M ") && line.find('\x0e') == line.size() - 1;
-  Centre(line);
+  Centre(line, userColours);
   if (line.size() >= 2 && line[0] == '\x04' && line[1] >= '0' && line[1] <= '9') {
     const int level = line[1] - '0';
     line.erase(0, 2);
-    Centre(line);
+    Centre(line, userColours);
     out.shown = optLines && level >= optVal && !StartsWithNoCase(line, "FidoAddr:");
   }
   while (!line.empty() && (line.back() == ' ' || line.back() == '\x01')) line.pop_back();
@@ -461,7 +461,8 @@ DisplayLines::DisplayLines(packet::LoadedPacket& packet, const ItemText& item, b
     : item_(item),
       lines_(packet, from > 0 ? from : item.textStart, item.itemEnd),
       optLines_(optLines),
-      optVal_(optVal) {}
+      optVal_(optVal),
+      userColours_(packet.boardKind() == common::BoardKind::Wwiv5) {}
 
 bool DisplayLines::Next(DisplayLine& line) {
   if (done_ || !lines_.Next(raw_)) return false;
@@ -471,7 +472,7 @@ bool DisplayLines::Next(DisplayLine& line) {
     if (item_.minorType != 0) return false;
     raw_ = ResponseSentence(item_.mainType, item_.responseCode, false);
   }
-  line = PrepareLine(std::move(raw_), optLines_, optVal_);
+  line = PrepareLine(std::move(raw_), optLines_, optVal_, userColours_);
   return true;
 }
 

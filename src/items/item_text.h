@@ -99,8 +99,9 @@ struct DisplayLine {
 };
 
 // The centring, optional-line and trailing-blank rules on a line without its end.  The
-// line is taken over, so a long one is never copied.
-DisplayLine PrepareLine(std::string line, bool optLines, int optVal);
+// line is taken over, so a long one is never copied.  `userColours`: WWIV 5's |#n codes
+// take no room in a centred line.
+DisplayLine PrepareLine(std::string line, bool optLines, int optVal, bool userColours = false);
 
 // The text's lines for display, with a short response's line replaced by its sentence.
 class DisplayLines {
@@ -116,6 +117,7 @@ class DisplayLines {
   TextLines lines_;
   bool optLines_;
   int optVal_;
+  bool userColours_;
   bool done_ = false;
   std::string raw_;
 };

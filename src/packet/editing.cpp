@@ -298,11 +298,22 @@ struct Copier {
     if (expected != 0 && position != expected) throw Stale{};
     const bool liveAtLoad = entry.mainType != kDeletedType;
     if (h.mainType == kDeletedType ? h.fromSystem != entry.fromSystem && liveAtLoad
-                                   : !liveAtLoad || !AsIndexed(entry, h))
+                                   : !liveAtLoad || !AsIndexed(entry, h) || !SameAsLoaded(entry, h))
       throw Stale{};
     expected = position + h.ItemSize();
     return h;
   }
+
+  // The whole header and its list are the ones the load indexed: the item at the place is
+  // the one loaded, not another of the same shape.
+  bool SameAsLoaded(const ItemIndex& entry, const ItemHeader& h) {
+    const auto raw = h.Bytes();
+    listBytes.resize(2 * static_cast<size_t>(std::max<int16_t>(h.listLength, 0)));
+    if (!listBytes.empty())
+      reader.Bytes(entry.position + kItemHeaderSize, listBytes.data(), listBytes.size());
+    return ItemCheck(raw.data(), listBytes.data(), listBytes.size()) == entry.check;
+  }
+  std::vector<uint8_t> listBytes{};
 
   // The overlay's header at `position`, or null: items come in file order, so one cursor
   // walks the overlay beside them.
@@ -495,7 +506,7 @@ int32_t DeleteItem(LoadedPacket& packet, int32_t from, int32_t to, const ItemFil
     const ItemIndex entry = packet.Entry(i);
     const ItemHeader h = packet.ReadHeader(entry.position);
     if (h.mainType == kDeletedType) return Marked::Skipped;  // by anyone, since or before
-    if (!AsIndexed(entry, h)) return Marked::Stale;
+    if (!AsIndexed(entry, h) || !packet.SameItem(entry, h)) return Marked::Stale;
     if (onlyMatching && !onlyMatching(i)) return Marked::Skipped;
     packet.io().Message(2, "Deleting item #" + std::to_string(i), true);
     packet.WriteHeader(entry.position, MarkDeleted(h));
@@ -513,13 +524,14 @@ int32_t RestoreItem(LoadedPacket& packet, int32_t from, int32_t to) {
     // Only this load's own deletions come back: an item that another program marked
     // since (network2 after delivering it) stays deleted.
     if (!packet.OwnDeletion(i)) return Marked::Skipped;
-    packet.io().Message(2, "Restoring item #" + std::to_string(i), true);
     h.mainType = entry.mainType;
     h.minorType = entry.minorType;
     if (entry.length < h.length) {
       h.listLength = static_cast<int16_t>((int64_t{h.length} - entry.length) / 2);
       h.length = entry.length;
     }
+    if (!packet.SameItem(entry, h)) return Marked::Stale;
+    packet.io().Message(2, "Restoring item #" + std::to_string(i), true);
     packet.WriteHeader(entry.position, h);
     packet.NoteRestored(i);
     return Marked::Done;

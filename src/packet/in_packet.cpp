@@ -18,7 +18,7 @@ constexpr char kRecordMagic[8] = {'T', 'O', 'R', 'V', 'A', '-', 'R', 'W'};
 constexpr uint32_t kRecordVersion = 1;
 constexpr size_t kRecordHashAt = kRecordText - 8;
 // Copies and hashes go a window at a time, so the memory they map stays small.
-constexpr int64_t kWindow = int64_t{64} << 20;
+constexpr int64_t kWindow = int64_t{16} << 20;
 
 void Put64(uint8_t* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -75,6 +75,7 @@ void CopyWindowed(int fd, int64_t from, int64_t to, int64_t count) {
   for (int64_t done = 0; done < count;) {
     const int64_t n = std::min(kWindow, count - done);
     files::CopyRange(fd, from + done, fd, to + done, n);
+    files::StartWriteback(fd, to + done, n);  // the sync after it then waits for little
     done += n;
   }
 }
@@ -137,10 +138,10 @@ bool DecodeRecord(const uint8_t* b, RewriteRecord& r) {
 }
 
 void BytesHash::Block(const uint8_t* p) {
-  for (int l = 0; l < 4; ++l) {
+  for (int l = 0; l < 8; ++l) {
     uint64_t w;
     std::memcpy(&w, p + 8 * l, 8);
-    lanes_[l] = Mix(lanes_[l], w);
+    lanes_[l] = (lanes_[l] ^ w) * 0x9FB21C651E98DF25ull;
   }
 }
 
@@ -163,7 +164,7 @@ void BytesHash::Add(const uint8_t* p, size_t n) {
 
 uint64_t BytesHash::Final() const {
   uint64_t h = total_;
-  for (uint64_t l : lanes_) h = Mix(h, l);
+  for (uint64_t l : lanes_) h = Mix(h, l ^ (l >> 32));
   uint64_t w = 0;
   for (size_t i = 0; i < carried_; ++i) w |= uint64_t{carry_[i]} << (8 * (i % 8));
   return Mix(Mix(h, w), carried_);

@@ -94,9 +94,11 @@ class BytesHash {
   uint64_t Final() const;
 
  private:
-  uint64_t lanes_[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                        0x27D4EB2F165667C5ull};
-  uint8_t carry_[32] = {};
+  // Eight lanes that do not wait on each other: the hash keeps up with the copy.
+  uint64_t lanes_[8] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                        0x27D4EB2F165667C5ull, 0x85EBCA77C2B2AE63ull, 0xFF51AFD7ED558CCDull,
+                        0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull};
+  uint8_t carry_[64] = {};
   size_t carried_ = 0;
   uint64_t total_ = 0;
   void Block(const uint8_t* p);

@@ -1,5 +1,5 @@
 /*
- * Codecs of the 18-byte index record and the index file's name.
+ * Codecs of the 22-byte index record and the index file's name.
  */
 #include "packet/item_index.h"
 
@@ -21,6 +21,7 @@ ItemIndex ItemIndex::Decode(const uint8_t* b) {
   e.fromSystem = GetLe16(b + 12);
   e.destination = GetLe16(b + 14);
   e.age = GetLe16(b + 16);
+  e.check = GetLe32(b + 18);
   return e;
 }
 
@@ -32,6 +33,15 @@ void ItemIndex::Encode(uint8_t* b) const {
   PutLe16(b + 12, fromSystem);
   PutLe16(b + 14, destination);
   PutLe16(b + 16, age);
+  PutLe32(b + 18, check);
+}
+
+uint32_t ItemCheck(const uint8_t* header, const uint8_t* list, size_t listBytes) {
+  // FNV-1a: a few dozen bytes an item, where a mix of words gains nothing.
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < 24; ++i) h = (h ^ header[i]) * 16777619u;
+  for (size_t i = 0; i < listBytes; ++i) h = (h ^ list[i]) * 16777619u;
+  return h;
 }
 
 std::array<uint8_t, kItemIndexSize> ItemIndex::Bytes() const {

@@ -718,7 +718,8 @@ class ItemScanner {
     }
     const uint16_t firstListWord =
         h.listLength == 1 ? p_.walker_->Word(start + kItemHeaderSize) : 0;
-    const ItemIndex e = EntryFor(start, h, firstListWord, now_);
+    ItemIndex e = EntryFor(start, h, firstListWord, now_);
+    if (h.mainType != kDeletedType) e.check = Check(start, h);
     if (h.mainType == kDeletedType) {
       ++p_.deletedFound_;
       Mark mark;
@@ -731,6 +732,14 @@ class ItemScanner {
     prev_ = start;
     pos_ = start + h.ItemSize();
   }
+
+  uint32_t Check(int64_t start, const ItemHeader& h) {
+    const auto raw = h.Bytes();
+    list_.resize(2 * static_cast<size_t>(h.listLength));
+    if (!list_.empty()) p_.walker_->Bytes(start + kItemHeaderSize, list_.data(), list_.size());
+    return ItemCheck(raw.data(), list_.data(), list_.size());
+  }
+  std::vector<uint8_t> list_;
 
   // A rewrite's record item that reaches past the end was ended before its file was made
   // long enough: what lies in it was appended since, which finishing the rewrite shows
@@ -972,6 +981,18 @@ int64_t LoadedPacket::FileSize() {
   return options_.dryRun || !overlay_.empty() ? std::max(real, overlayEnd_) : real;
 }
 
+uint32_t LoadedPacket::CheckAt(int64_t position, const ItemHeader& header) {
+  const auto raw = header.Bytes();
+  std::vector<uint8_t> list(2 * static_cast<size_t>(std::max<int16_t>(header.listLength, 0)));
+  if (!list.empty() && ReadBytes(position + kItemHeaderSize, list.data(), list.size()) != list.size())
+    return ~ItemCheck(raw.data(), list.data(), 0);
+  return ItemCheck(raw.data(), list.data(), list.size());
+}
+
+bool LoadedPacket::SameItem(const ItemIndex& entry, const ItemHeader& header) {
+  return CheckAt(entry.position, header) == entry.check;
+}
+
 ItemHeader LoadedPacket::ReadHeader(int64_t position) {
   std::array<uint8_t, kItemHeaderSize> raw{};
   ReadBytes(position, raw.data(), raw.size());
@@ -1150,7 +1171,9 @@ LoadedPacket::Growth LoadedPacket::IndexGrowth() {
     if (end > size) break;
     uint8_t first[2] = {};
     if (h.listLength == 1) ReadBytes(pos + kItemHeaderSize, first, sizeof first);
-    const auto bytes = EntryFor(pos, h, common::GetLe16(first), now).Bytes();
+    ItemIndex entry = EntryFor(pos, h, common::GetLe16(first), now);
+    if (!h.Deleted()) entry.check = CheckAt(pos, h);
+    const auto bytes = entry.Bytes();
     raw.insert(raw.end(), bytes.begin(), bytes.end());
     if (h.Deleted()) ++deleted;
     ++growth.added;

@@ -204,6 +204,10 @@ class LoadedPacket {
   ItemIndex Entry(int32_t n);
   void WriteEntry(int32_t n, const ItemIndex& entry);
   ItemHeader ReadHeader(int64_t position);
+  // Whether a live header (as read now, or as a restore makes it again) and the list
+  // after it are those of the live item the load indexed as `entry`.
+  bool SameItem(const ItemIndex& entry, const ItemHeader& header);
+  uint32_t CheckAt(int64_t position, const ItemHeader& header);
   // One positioned write of the whole header (or an overlay entry in a dry run).
   void WriteHeader(int64_t position, const ItemHeader& header);
   // Bytes of the packet at a 1-based position; fewer at the end of the file.

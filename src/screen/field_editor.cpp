@@ -7,6 +7,13 @@
 namespace torva::screen {
 namespace {
 
+// ALT+A .. ALT+Z by their scan codes.
+bool IsAlt(const std::string& key) {
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (key == keys::Alt(c)) return true;
+  return false;
+}
+
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -36,6 +43,33 @@ class Field {
     }
     ui_.HiTone();
     ui_.screen().ShowCursor(false);
+    return UpperText(text_);
+  }
+
+  std::optional<std::string> Ask(std::string_view previous, std::string* passOn) {
+    Draw();
+    for (;;) {
+      const std::string key = ui_.GetKey(0, true);
+      if (key == keys::kEnter) {
+        if (text_.empty()) text_ = previous.substr(0, std::min<size_t>(previous.size(), width_));
+        break;
+      }
+      if (key == keys::kEsc || IsAlt(key)) {
+        ui_.HiTone();
+        ui_.screen().ShowCursor(false);
+        if (passOn && key != keys::kEsc) *passOn = key;
+        return std::nullopt;
+      }
+      if (key == keys::kUp) {
+        text_ = previous.substr(0, std::min<size_t>(previous.size(), width_));
+        Draw();
+        continue;
+      }
+      if (Apply(key)) Draw();
+    }
+    ui_.HiTone();
+    ui_.screen().ShowCursor(false);
+    if (text_.empty()) return std::nullopt;
     return UpperText(text_);
   }
 
@@ -85,6 +119,20 @@ std::string Build(Ui& ui, int row, int column, int width, std::string_view allow
   if (column == 0) column = s.cursorCol();
   return ui.Guarded("Build",
                     [&] { return Field(ui, row, column, width, allowed, initial).Edit(); });
+}
+
+}  // namespace torva::screen
+
+namespace torva::screen {
+
+std::optional<std::string> Ask(Ui& ui, int row, int column, int width, std::string_view allowed,
+                               std::string_view previous, std::string* passOn) {
+  Screen& s = ui.screen();
+  if (row == 0) row = s.cursorRow();
+  if (column == 0) column = s.cursorCol();
+  return ui.Guarded("Build", [&] {
+    return Field(ui, row, column, width, allowed, "").Ask(previous, passOn);
+  });
 }
 
 }  // namespace torva::screen

@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ namespace torva::screen {
 // field starts with (cut to the width).
 std::string Build(Ui& ui, int row, int column, int width, std::string_view allowed,
                   std::string_view initial);
+
+// A prompt line as in less: the field starts empty; Up, or ENTER on the empty field,
+// takes `previous`; ESC closes it.  An ALT key closes it too and is handed back in
+// `passOn` (ESC and a letter typed fast arrive as one ALT key).  Nothing when closed.
+std::optional<std::string> Ask(Ui& ui, int row, int column, int width, std::string_view allowed,
+                               std::string_view previous, std::string* passOn = nullptr);
 
 }  // namespace torva::screen

@@ -326,4 +326,10 @@ std::string KeyDecoder::Next(bool flush) {
   return {};
 }
 
+std::string KeyDecoder::NextAt(double now, double delay) {
+  std::string key = Next(false);
+  if (key.empty() && holding() && now >= lastByte_ + delay) key = Next(true);
+  return key;
+}
+
 }  // namespace torva::screen

@@ -29,11 +29,24 @@ struct DecodedKey {
 // of 128 and up are encoded (otherwise they are taken as Latin-1).
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayFollow, bool utf8 = true);
 
+// How long ESC waits for a letter that makes it ALT+letter, long enough to type one (as
+// in mc); ESCDELAY changes it.
+inline constexpr int kEscapeDelayMs = 300;
+
 // A buffer over DecodeKey for a byte stream that arrives in pieces.
 class KeyDecoder {
  public:
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
   void Feed(std::string_view bytes) { buffer_.append(bytes); }
+  // Bytes that arrived at `now` (seconds on any steady scale).
+  void Feed(std::string_view bytes, double now) {
+    Feed(bytes);
+    lastByte_ = now;
+  }
+  // The next key at `now`: a complete one, or a held prefix once `delay` seconds have
+  // passed since its last byte.  ESC and a letter within the delay are ALT+letter.
+  std::string NextAt(double now, double delay);
+  double lastByte() const { return lastByte_; }
   // The next complete key, or empty.  `flush` says the escape delay has passed since
   // the last byte arrived, so a held prefix is decoded now.
   std::string Next(bool flush);
@@ -44,6 +57,7 @@ class KeyDecoder {
  private:
   bool utf8_;
   std::string buffer_;
+  double lastByte_ = 0;
 };
 
 }  // namespace torva::screen

@@ -214,7 +214,6 @@ class NcursesTerminal final : public Terminal {
   int cursorState_ = -1;
 
   KeyDecoder decoder_;
-  double lastByte_ = 0;
   bool hungUp_ = false;
   bool breakPending_ = false;
   bool resizePending_ = false;
@@ -569,8 +568,7 @@ void NcursesTerminal::ReadInput() {
   char buf[256];
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
-    decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
-    lastByte_ = clock_.UnixSeconds();
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), clock_.UnixSeconds());
     if (inFullScreen_ && TooSmall()) DropBlindKeys();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone: end the program the orderly way, once.
@@ -596,13 +594,13 @@ std::string NcursesTerminal::ReadKey(double seconds) {
       return keys::kCtrlBreak;
     }
     const double now = clock_.UnixSeconds();
-    if (decoder_.holding() && now >= lastByte_ + delay) {
+    if (decoder_.holding() && now >= decoder_.lastByte() + delay) {
       if (std::string key = TakeKey(true); !key.empty()) return key;
       continue;
     }
     if (polled && now >= end) return {};
     double wait = std::max(0.0, end - now);
-    if (decoder_.holding()) wait = std::min(wait, lastByte_ + delay - now);
+    if (decoder_.holding()) wait = std::min(wait, decoder_.lastByte() + delay - now);
     PollOnce(wait);
     polled = true;
   }

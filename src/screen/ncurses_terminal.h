@@ -22,12 +22,13 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "screen/key_decoder.h"
 #include "screen/terminal.h"
 
 namespace torva::screen {
 
 struct NcursesOptions {
-  int escapeDelayMs = 50;
+  int escapeDelayMs = kEscapeDelayMs;
   // Draw with ASCII and line-drawing characters even in a UTF-8 locale.
   bool ascii = false;
   // Ask the terminal for mouse reports (TORVA_MOUSE=0 leaves the mouse to the terminal,

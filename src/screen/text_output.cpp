@@ -244,9 +244,17 @@ void TextOutput::HeartCode(Line& line) {
   if (state_.heartColorUsed) WWIVcolor(d);
 }
 
-// |00..|15 foreground, |16..|23 background, |B0..|B7 background; false when no match.
+// |00..|15 foreground, |16..|23 background, |B0..|B7 background, and on a WWIV 5 board
+// |#0..|#9, the user colour as heart code n gives it; false when no match.
 bool TextOutput::PipeCode(Line& line) {
   const std::string_view rest = line.text.substr(line.at);
+  if (viewer_.boardKind == common::BoardKind::Wwiv5 && rest.size() >= 2 && rest[0] == '#' &&
+      IsDigit(rest[1])) {
+    line.at += 2;
+    state_.heartColorUsed = true;
+    WWIVcolor(rest[1] - '0');
+    return true;
+  }
   size_t count = 0;
   while (count < 2 && count < rest.size() &&
          (IsDigit(rest[count]) || rest[count] == 'B' || rest[count] == 'b')) {
@@ -394,7 +402,10 @@ void TextOutput::Place(uint8_t c) {
   if (state_.suppressOutput) return;
   const int row = state_.cursorRow, col = state_.cursorCol;
   Move(row, col);
-  if (row < N()) state_.usedRows = std::max(state_.usedRows, row);
+  if (row < N()) {
+    state_.usedRows = std::max(state_.usedRows, row);
+    state_.drawnSinceClear = true;
+  }
   if (row < N() - 1) {
     screen_.Put(row, col, c, screen_.attr());
     if (col >= kColumns) {
@@ -424,9 +435,10 @@ void TextOutput::Place(uint8_t c) {
 }
 
 bool TextOutput::ClearTextArea() {
-  if (settings_.PAUSE && !PagePause()) return false;
+  if (settings_.PAUSE && state_.drawnSinceClear && !PagePause()) return false;
   if (hooks_.clearing && state_.usedRows > 0) hooks_.clearing(state_.usedRows);
   state_.usedRows = 0;
+  state_.drawnSinceClear = false;
   state_.pageLines = 1;
   WWIVcolor(0);
   for (int r = 1; r <= N() - 1; ++r) screen_.Fill(r, 1, kColumns, ' ', screen_.attr());

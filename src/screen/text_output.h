@@ -53,6 +53,10 @@ struct TextOutputState {
   bool pauseTimedOut = false;
   // The bottom-most text row written since the text area was last cleared.
   int usedRows = 0;
+  // Something was drawn since the last clear, so the clear's page pause has a picture to
+  // show; a clear of an empty page goes on at once.  The viewer lets its header box count
+  // as nothing, so art that begins by clearing shows its first screenful at once.
+  bool drawnSinceClear = false;
 };
 
 // What the page pause of a clear needs from the prompts and the blanker.

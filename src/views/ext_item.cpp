@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -78,7 +79,10 @@ class ExtScreen {
     ui_.HiTone();
     if (!Show()) return false;
     for (;;) {
-      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const std::string typed = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const auto chosen = ScreenKey(ui_, *v_.host, typed, ExtItemMenu(), "");
+      if (!chosen) continue;
+      const std::string& key = *chosen;
       if (key.empty()) {
         if (v_.settings.BLANK_TIME > 0) {
           v_.host->Blanker();

@@ -7,6 +7,7 @@
 #include "packet/item_index.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -80,8 +81,10 @@ class Picker {
     c_ = PlaceCursor(v_.state.itemNumber, v_.packet.itemCount());
     Draw();
     for (;;) {
-      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
-      if (const auto result = Handle(key)) return *result;
+      const std::string typed = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(ui_, *v_.host, typed, ItemPickerMenu(), kItemPickerLetters);
+      if (!key) continue;
+      if (const auto result = Handle(*key)) return *result;
     }
   }
 
@@ -114,6 +117,8 @@ class Picker {
       ui_.HiTone();
       v_.host->Help("IL");
       Repaint();
+    } else if (IsGoToKey(key)) {
+      GoTo();
     } else {
       Command(key);
     }
@@ -141,6 +146,16 @@ class Picker {
   }
 
   bool Nodes() const { return !v_.state.lowMemory; }
+
+  void GoTo() {
+    const int32_t count = v_.packet.itemCount();
+    const std::optional<int32_t> n = AskNumber(ui_, "Go To Item [1-" + std::to_string(count) + "]: ");
+    if (n && (*n < 1 || *n > count))
+      ui_.ErrorPause("No item " + std::to_string(*n) + " in this packet");
+    else if (n)
+      c_ = CursorOnEntry(c_, *n, count, kItemListShape);
+    Draw();
+  }
 
   void Notice() { v_.host->LowMemoryNotice(); }
 

@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "views/item_display.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -137,9 +138,11 @@ class NodeDisplay {
     if (context_ == Context::Destination) LoadDestinations();
     if (!Draw()) return;
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
-      if (key == k::kEsc) return Leave();
-      if (!Handle(key)) return;
+      const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(v_.ui, *v_.host, typed, NodeDisplayMenu(), kNodeDisplayLetters);
+      if (!key) continue;
+      if (*key == k::kEsc) return Leave();
+      if (!Handle(*key)) return;
     }
   }
 

@@ -6,6 +6,7 @@
 #include "views/node_lists.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/board.h"
 #include "common/cp437.h"
@@ -13,6 +14,7 @@
 #include "screen/field_editor.h"
 #include "views/item_display.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -77,9 +79,11 @@ class NodeBrowser {
   void Run() {
     Restart();
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
-      if (key == k::kEsc) return v_.ui.HiTone();
-      Handle(key);
+      const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(v_.ui, *v_.host, typed, NodeListMenu(), "");
+      if (!key) continue;
+      if (*key == k::kEsc) return v_.ui.HiTone();
+      Handle(*key);
     }
   }
 
@@ -124,6 +128,7 @@ class NodeBrowser {
 
   void Handle(const std::string& key) {
     const auto cursor = k::CursorOrWheel(key);
+    if (std::exchange(notice_, false)) Title();
     if (const auto click = k::ClickOf(key)) return Click(*click);
     if (key.empty()) {
       if (v_.settings.BLANK_TIME <= 0) return;
@@ -138,6 +143,7 @@ class NodeBrowser {
       return Restart();
     }
     if (key == "@") return GoTo();
+    if (IsGoToKey(key)) return GoToNumber();
     if (!Moves(cursor)) return v_.ui.LoTone();
     v_.ui.HiTone();
     c_ = MoveCursor(c_, *cursor, N(), kNodeListShape);
@@ -179,8 +185,32 @@ class NodeBrowser {
     Rows();
   }
 
+  // `#`: the node of exactly that number, or a notice on the title row until the next key.
+  void GoToNumber() {
+    screen::Screen& s = v_.ui.screen();
+    v_.ui.HiTone();
+    s.Fill(3, 25, 48, ' ', kTitle);
+    s.PutText(3, 25, "Go to node #", kTitle);
+    const std::string text = screen::Build(v_.ui, 3, 37, 5, "0123456789", "");
+    Title();
+    if (text.empty()) return;
+    const long value = std::stol(text);
+    const int index =
+        value >= 1 && value <= 65535 ? NodeAtOrAbove(v_.nodes, static_cast<uint32_t>(value)) : 0;
+    if (index < 1 || v_.nodes[index].number != value) {
+      v_.ui.LoTone();
+      s.Fill(3, 25, 48, ' ', kTitle);
+      s.PutText(3, 25, "No node " + text + " in this network", kTitle);
+      notice_ = true;
+      return;
+    }
+    c_ = CursorOnEntry(c_, index, N(), kNodeListShape);
+    Rows();
+  }
+
   NodeView& v_;
   ListCursor c_;
+  bool notice_ = false;  // the title row tells that a node is not there
 };
 
 // ---------------------------------------------------------------------------------------
@@ -192,9 +222,11 @@ class DestinationList {
   void Run() {
     if (!Restart()) return;
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
-      if (key == k::kEsc) return Leave();
-      if (!Handle(key)) return;
+      const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const auto key = ScreenKey(v_.ui, *v_.host, typed, DestListMenu(), kDestListLetters);
+      if (!key) continue;
+      if (*key == k::kEsc) return Leave();
+      if (!Handle(*key)) return;
     }
   }
 
@@ -277,6 +309,7 @@ class DestinationList {
     if (key == k::kEnter) return Enter(), true;
     if (cursor == Cursor::Left || cursor == Cursor::Right) return Step(*cursor);
     if (key == k::Alt('N')) return NodeList();
+    if (IsGoToKey(key)) return GoTo(), true;
     if (key == "?" || key == k::kF1) {
       v_.ui.HiTone();
       v_.host->Help("DL");
@@ -314,6 +347,22 @@ class DestinationList {
     ShowNode(v_, node, item_, true, entry, D() > 1);
     Frame();
     Rows();
+  }
+
+  // `#`: the bar on the destination of that node number.
+  void GoTo() {
+    const std::optional<int32_t> n = AskNumber(v_.ui, "Go To Node #: ");
+    if (n) {
+      const auto at = std::find(destinations_.begin(), destinations_.end(), *n);
+      if (at == destinations_.end()) {
+        v_.ui.ErrorPause("No node " + std::to_string(*n) + " among the destinations");
+      } else {
+        c_ = CursorOnEntry(c_, static_cast<int32_t>(at - destinations_.begin()) + 1, D(),
+                           kDestListShape);
+        Rows();
+      }
+    }
+    Messages();
   }
 
   bool Step(Cursor c) {

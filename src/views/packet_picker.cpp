@@ -1,4 +1,5 @@
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 #include <algorithm>
 #include <array>
@@ -80,8 +81,22 @@ class Picker {
       Repaint();
       return std::nullopt;
     }
+    if (IsGoToKey(key)) {
+      GoTo();
+      return std::nullopt;
+    }
     v_.ui.LoTone();
     return std::nullopt;
+  }
+
+  void GoTo() {
+    const std::optional<int32_t> n =
+        AskNumber(v_.ui, "Go To Packet [1-" + std::to_string(Count()) + "]: ");
+    if (n && (*n < 1 || *n > Count()))
+      v_.ui.ErrorPause("No packet " + std::to_string(*n) + " in this list");
+    else if (n)
+      c_ = CursorOnEntry(c_, *n, Count(), kPacketListShape);
+    Instructions();
   }
 
   std::optional<int> Choose() {

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
+#include "views/screen_menus.h"
 
 namespace torva::views {
 
@@ -32,7 +33,10 @@ class SubScreen {
     if (!Find()) return;
     Show();
     for (;;) {
-      const std::string key = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const std::string typed = ui_.GetKey(v_.settings.BLANK_TIME, true);
+      const auto chosen = ScreenKey(ui_, *v_.host, typed, SubInfoMenu(), kSubInfoLetters);
+      if (!chosen) continue;
+      const std::string& key = *chosen;
       if (key.empty()) {
         if (v_.settings.BLANK_TIME <= 0) continue;
         v_.host->Blanker();

@@ -1,6 +1,40 @@
 #include "views/text_rows.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace torva::views {
+
+namespace {
+
+// A count in at most five characters: 119, 11.9M.
+std::string Compact(int64_t n) {
+  if (n < 100000) return std::to_string(n);
+  static constexpr const char* kUnits = "KMGTP";
+  double v = static_cast<double>(n);
+  int unit = -1;
+  while (v >= 999.5 && unit < 4) {
+    v /= 1000;
+    ++unit;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, v < 9.95 ? "%.2f%c" : v < 99.95 ? "%.1f%c" : "%.0f%c", v,
+                kUnits[unit]);
+  return text;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> StatusCounts(int64_t shown, int64_t total, size_t room) {
+  std::string a = std::to_string(shown), b = std::to_string(total);
+  if (a.size() + b.size() > room) return {Compact(shown), Compact(total)};
+  return {a, b};
+}
+
+int StatusPercent(int64_t shown, int64_t total) {
+  if (total <= 0 || shown >= total) return 100;
+  return static_cast<int>(std::clamp<int64_t>(shown * 100 / total, 0, 99));
+}
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/screen.h"
@@ -24,6 +26,12 @@ TextRow RowOf(const screen::Screen& screen, int row);
 // The columns (0-based) where `word` starts in the row, ignoring ASCII case; `word` is
 // in upper case, as the field editor returns it.
 std::vector<int> MatchColumns(const TextRow& row, std::string_view word);
+
+// The status bar's "shown of total" numbers in at most `room` digits together: as they
+// are, or both written short ("11.9M"), never cut.
+std::pair<std::string, std::string> StatusCounts(int64_t shown, int64_t total, size_t room);
+// The percentage read: 100 only on the last line.
+int StatusPercent(int64_t shown, int64_t total);
 
 class TextRows {
  public:

@@ -21,17 +21,21 @@
 #include "views/text_viewer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "common/errors.h"
 #include "items/item_text.h"
 #include "screen/field_editor.h"
 #include "screen/images.h"
+#include "screen/key_menu.h"
 #include "screen/keys.h"
 #include "screen/sound.h"
 #include "screen/text_output.h"
+#include "views/screen_menus.h"
 #include "views/text_rows.h"
 
 namespace torva::views {
@@ -57,6 +61,11 @@ enum class Column { Pause, Stop, End };
 
 bool Is(const std::string& key, const std::string& a, const std::string& b) {
   return key == a || key == b;
+}
+
+// s and S stand for ALT+S, which needs a terminal that sends ALT.
+std::string PlainLetter(const std::string& key) {
+  return key == "s" || key == "S" ? k::Alt('S') : key;
 }
 
 class Viewer {
@@ -91,7 +100,7 @@ class Viewer {
     int row = 1, col = 1;
     uint8_t attr = 7;
   };
-  enum class Skip { None, ToEnd, Find };
+  enum class Skip { None, ToEnd, Find, FindLast };
   using RowFn = std::function<bool(int64_t, const TextRow&)>;
 
   Action Guarded();
@@ -105,6 +114,7 @@ class Viewer {
   void SoundMark(bool music);
   void OutputLine(items::DisplayLine& line);
   Action PageCheck(const items::DisplayLine& line);
+  Action RowStep(const items::DisplayLine& line);
   Action KeyCheck();
   Action Prompt(Column column, const std::string& first = {});
   Action PromptKey(const std::string& key, Column column);
@@ -134,8 +144,13 @@ class Viewer {
   std::optional<Action> PageKey(const std::string& key, Column column);
   Action FindWord();
   Action Search(bool forward, bool fresh);
+  Action Found(int64_t row, bool wrapped, bool fresh);
+  int64_t FirstMatch(int64_t from, int64_t to);
+  int64_t LastMatch(int64_t from, int64_t to);
   void ShowMatch(int64_t row);
-  int64_t FindLive() const;
+  int64_t FindLive(bool last) const;
+  void DrawNotice();
+  void ToggleOption(const std::string& key);
   void BeginSkip(Skip skip);
   void EndSkip();
   Action SkipCheck();
@@ -173,6 +188,9 @@ class Viewer {
   int64_t match_ = -1;
   Skip skip_ = Skip::None;
   int64_t findAfter_ = 0, findFound_ = -1, topBeforeFind_ = 0;
+  bool stepRow_ = false;    // Down at the live page: read on by one row, then prompt again
+  std::string notice_;      // shown on the status bar until the next key
+  std::string pendingKey_;  // a key the find field closed on, for the prompt
   bool savedPause_ = false, savedSound_ = false;
   screen::NullSound silence_;
   screen::MusicPlayer silentMusic_{silence_};
@@ -278,6 +296,7 @@ Action Viewer::ShowLines() {
     items::DisplayLine line{box, true, false, false};
     OutputLine(line);
   }
+  St().drawnSinceClear = false;  // art that clears first replaces the box at once
   items::DisplayLines lines(v_.packet, item_, v_.settings.OPT_LINES, v_.settings.OPT_VAL);
   items::DisplayLine line;
   for (;;) {
@@ -295,7 +314,8 @@ Action Viewer::ShowLines() {
     if (skip_ != Skip::None) {
       a = SkipCheck();
     } else {
-      a = PageCheck(line);
+      a = RowStep(line);
+      if (a == Action::None) a = PageCheck(line);
       if (a == Action::None) a = KeyCheck();
     }
     if (a != Action::None && a != Action::ReadOn) return a;
@@ -359,18 +379,15 @@ void Viewer::ShowNumbers(int32_t shown) {
   const int32_t total = std::max(1, St().linesTotal);
   shown = std::clamp(shown, 0, total);
   screen_.Fill(N(), kNumbersCol, kNumbersWidth, ' ', Colour(14, 1));
-  std::vector<std::pair<std::string, uint8_t>> parts = {
-      {" " + std::to_string(shown) + " ", Colour(11, 1)},
-      {"of", Colour(14, 1)},
-      {" " + std::to_string(total) + " ", Colour(11, 1)}};
+  const auto [a, b] = StatusCounts(shown, total, kNumbersWidth - 6);
+  const std::pair<std::string, uint8_t> parts[] = {
+      {" " + a + " ", Colour(11, 1)}, {"of", Colour(14, 1)}, {" " + b + " ", Colour(11, 1)}};
   int col = kNumbersCol;
   for (const auto& [text, attr] : parts) {
-    const int room = kNumbersCol + kNumbersWidth - col;
-    if (room <= 0) break;
-    screen_.PutText(N(), col, std::string_view(text).substr(0, static_cast<size_t>(room)), attr);
+    screen_.PutText(N(), col, text, attr);
     col += static_cast<int>(text.size());
   }
-  v_.host->ShowPct(N(), kBarCol, static_cast<int>(std::lround(shown * 100.0 / total)), true);
+  v_.host->ShowPct(N(), kBarCol, StatusPercent(shown, total), true);
 }
 
 // Draws the line; its text may lose its line end (the last line of a full page).
@@ -387,11 +404,12 @@ void Viewer::OutputLine(items::DisplayLine& line) {
   out_.ANSIprint(text);
   st.suppressOutput = false;
   if (st.linesShown > st.linesTotal) st.linesShown = st.linesTotal;
-  UpdateNumbers();
   if (!st.movedCursor) {
     ++st.linesShown;
     if (st.crAdvanced) ++st.pageLines;
   }
+  // The count includes the line just drawn, so a page reads the same live and paged back.
+  UpdateNumbers();
   if (st.heartColorUsed) out_.WWIVcolor(0);
   lastMusic_ = line.musicOnly;
   pausedAtEnd_ = false;
@@ -410,6 +428,16 @@ Action Viewer::PageCheck(const items::DisplayLine& line) {
   return a;
 }
 
+// After Down at the live page, the prompt comes back once the text moved on by a row.
+Action Viewer::RowStep(const items::DisplayLine& line) {
+  const screen::TextOutputState& st = St();
+  if (!stepRow_ || !line.shown || st.movedCursor || !st.crAdvanced) return Action::None;
+  St().pageLines = 1;
+  const Action a = Prompt(Column::Pause);
+  if (a == Action::None) pausedAtEnd_ = true;
+  return a;
+}
+
 void Viewer::PresentNow() {
   const double now = ui_.clock().SecondsSinceMidnight();
   if (lastPresent_ >= 0 && now >= lastPresent_ && now - lastPresent_ < kPresentEvery) return;
@@ -420,13 +448,15 @@ void Viewer::PresentNow() {
 Action Viewer::KeyCheck() {
   FollowSize(false);
   PresentNow();
-  const std::string key = ui_.terminal().ReadKey(0);
+  std::string key = ui_.terminal().ReadKey(0);
   if (key.empty()) return Action::None;
   ui_.CheckBreak(key);
   if (ui_.Resized(key)) {
     FollowSize(false);
     return Action::None;
   }
+  key = PlainLetter(key);
+  if (screen::OpensMenu(key)) return Prompt(Column::Pause, key);
   if (key == "P" || key == "p") {
     ui_.HiTone();
     return Prompt(Column::Pause);
@@ -453,7 +483,7 @@ Action Viewer::KeyCheck() {
     const Action a = SearchKey(key == k::kCtrlRight);
     return a == Action::Retry ? Action::None : a;
   }
-  if (key == k::kEsc) return Action::End;
+  if (key == k::kEsc || key == "q" || key == "Q") return Action::End;
   // Paging back, HOME, END and finding stop the text at a pause that does them.
   const auto cursor = k::CursorOf(key);
   const bool paging = cursor == k::Cursor::PgUp || cursor == k::Cursor::Home ||
@@ -493,14 +523,26 @@ std::string Viewer::WaitKey() {
 }
 
 Action Viewer::Prompt(Column column, const std::string& first) {
+  stepRow_ = false;
   PauseMark(true);
   if (!word_.empty() && !review_) {  // the word stays marked on every page it is on
     EnterReview();
     DrawWindow();
   }
   std::string key = first;
+  bool paged = false;  // a stop prompt that paged goes on at other keys, as a pause does
   for (;;) {
-    if (key.empty()) key = WaitKey();
+    if (key.empty()) key = std::exchange(pendingKey_, {});
+    if (key.empty()) {
+      if (!notice_.empty()) DrawNotice();
+      key = WaitKey();
+      if (!notice_.empty()) {
+        notice_.clear();
+        DrawStatusBar();
+        PauseMark(true);
+        UpdateNumbers();
+      }
+    }
     if (key.empty()) {
       LeaveReview();
       if (v_.settings.BLANK_TIME > 0) v_.host->Blanker();
@@ -510,13 +552,40 @@ Action Viewer::Prompt(Column column, const std::string& first) {
       key.clear();
       continue;
     }
+    key = PlainLetter(key);
+    if (screen::OpensMenu(key)) {
+      ui_.HiTone();
+      bool idle = false;  // the idle limit ends the viewer, as at the prompt itself
+      screen::MenuOptions options;
+      options.idle = [this, &idle] {
+        v_.host->Blanker();
+        idle = true;
+      };
+      const std::optional<std::string> chosen = screen::KeyMenu(ui_, TextViewerMenu(), options);
+      if (idle) {
+        LeaveReview();
+        return Action::End;
+      }
+      key = chosen.value_or("");
+      if (key.empty()) continue;
+    }
     std::optional<Action> a = PageKey(key, column);
+    if (!a && review_ && top_ < LiveTop() && key != k::kEsc && !Is(key, "4", k::kLeft) &&
+        !Is(key, "6", k::kRight) && !Is(key, k::kCtrlLeft, k::kCtrlRight)) {
+      // Paged back, every other key goes on from the page shown, not the furthest read.
+      ToggleOption(key);
+      MoveTo(top_ + Page(), false);
+      a = Action::Retry;
+    }
     if (!a) {
       ui_.HiTone();
-      a = PromptKey(key, column);
+      a = PromptKey(key, paged && column == Column::Stop ? Column::Pause : column);
     }
     key.clear();
-    if (*a == Action::Retry) continue;
+    if (*a == Action::Retry) {
+      paged = true;
+      continue;
+    }
     LeaveReview();
     if (*a == Action::None || *a == Action::ReadOn) {
       DrawStatusBar();
@@ -524,6 +593,23 @@ Action Viewer::Prompt(Column column, const std::string& first) {
     }
     return *a;
   }
+}
+
+// ALT+P and ALT+S switch their option wherever they come.
+void Viewer::ToggleOption(const std::string& key) {
+  if (key != k::Alt('P') && key != k::Alt('S')) return;
+  bool& option = key == k::Alt('P') ? v_.settings.PAUSE : v_.settings.SOUND;
+  option = !option;
+  PauseMark(true);
+  SoundMark(false);
+}
+
+// A word on the status bar in place of the numbers, the marks kept.
+void Viewer::DrawNotice() {
+  constexpr int kNoticeCol = 25;  // the frame character before "Line"
+  screen_.Fill(N(), kNoticeCol, screen::kColumns - kNoticeCol, ' ', Colour(14, 1));
+  screen_.Put(N(), kNoticeCol, 0xBA, Colour(14, 1));
+  screen_.PutText(N(), kNoticeCol + 2, notice_, Colour(15, 1));
 }
 
 Action Viewer::PromptKey(const std::string& key, Column column) {
@@ -552,6 +638,27 @@ std::optional<Action> Viewer::PageKey(const std::string& key, Column column) {
   if (cursor == k::Cursor::PgUp || key == "b" || key == "B" || key == k::kWheelUp) {
     MoveTo(top - step, wheel);
     return Action::Retry;
+  }
+  if (key == "q" || key == "Q") {
+    ui_.HiTone();
+    return Action::End;
+  }
+  if (cursor == k::Cursor::Up || key == "k" || key == "K") {
+    MoveTo(top - 1, false);
+    return Action::Retry;
+  }
+  if (cursor == k::Cursor::Down || key == "j" || key == "J") {
+    if (!atLive) {
+      MoveTo(top + 1, false);
+      return Action::Retry;
+    }
+    if (textEnded_) {
+      ui_.LoTone();
+      return Action::Retry;
+    }
+    ui_.HiTone();
+    stepRow_ = true;
+    return Action::None;
   }
   if (cursor == k::Cursor::Home) {
     MoveTo(Floor(), false);
@@ -608,10 +715,9 @@ void Viewer::ResetPages() {
 
 void Viewer::PushRow(const screen::Screen& screen, int row) {
   const TextRow cells = RowOf(screen, row);
-  if (skip_ == Skip::Find && findFound_ < 0 && LiveTop() > findAfter_ &&
-      !MatchColumns(cells, word_).empty()) {
+  const bool finding = (skip_ == Skip::Find && findFound_ < 0) || skip_ == Skip::FindLast;
+  if (finding && LiveTop() > findAfter_ && !MatchColumns(cells, word_).empty())
     findFound_ = LiveTop();
-  }
   rows_.Push(cells);
 }
 
@@ -724,19 +830,25 @@ void Viewer::LeaveReview() {
   UpdateNumbers();
 }
 
-// The rows from top_ on the text area, the found word in the bar colours.
+// The rows from top_ on the text area: the match moved to in the bar colours, the word
+// elsewhere in the highlight colours.  A page paged back holds the rows of a live page,
+// the row under them being the cursor's.
 void Viewer::DrawWindow() {
-  const uint8_t mark = Colour(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK);
+  const uint8_t bar = Colour(v_.settings.CBAR_FORE, v_.settings.CBAR_BACK);
+  const uint8_t high = screen::UsingVGA(v_.state) ? Attr(11, 0) : Attr(0, 3);
+  const int64_t shown = top_ >= LiveTop() ? H() : Page();
   int r = 0;
-  ForEachRow(top_, top_ + H(), [&](int64_t, const TextRow& row) {
+  ForEachRow(top_, top_ + shown, [&](int64_t n, const TextRow& row) {
     ++r;
+    const bool current = n == match_;
     for (int c = 1; c <= screen::kColumns; ++c) {
       const screen::Cell& cell = row[static_cast<size_t>(c - 1)];
-      screen_.Put(r, c, cell.ch, cell.attr);
+      screen_.Put(r, c, cell.ch, current ? bar : cell.attr);
     }
-    for (const int at : MatchColumns(row, word_))
-      for (size_t i = 0; i < word_.size(); ++i)
-        screen_.Put(r, at + static_cast<int>(i) + 1, row[static_cast<size_t>(at) + i].ch, mark);
+    if (!current)
+      for (const int at : MatchColumns(row, word_))
+        for (size_t i = 0; i < word_.size(); ++i)
+          screen_.Put(r, at + static_cast<int>(i) + 1, row[static_cast<size_t>(at) + i].ch, high);
     return true;
   });
   for (++r; r <= H(); ++r) screen_.Fill(r, 1, screen::kColumns, ' ', Attr(15, 0));
@@ -758,8 +870,8 @@ void Viewer::MoveTo(int64_t top, bool quiet) {
   DrawWindow();
 }
 
-// `/`: the word on the status bar in the field editor, then the first row from the top
-// of the window on that holds it.  An empty word clears the marks.
+// `/`: the word on the status bar in a prompt field, then the first row from the top of
+// the window on that holds it.
 Action Viewer::FindWord() {
   ui_.HiTone();
   static const std::string allowed = [] {
@@ -770,52 +882,84 @@ Action Viewer::FindWord() {
   }();
   screen_.Fill(N(), 1, screen::kColumns, ' ', Colour(14, 1));
   screen_.PutText(N(), 2, "\xBA Find:", Colour(14, 1));
-  const std::string word = screen::Build(ui_, N(), kFindCol, kFindWidth, allowed, word_);
+  std::string passOn;
+  const std::optional<std::string> word =
+      screen::Ask(ui_, N(), kFindCol, kFindWidth, allowed, word_, &passOn);
   DrawStatusBar();
   PauseMark(true);
-  word_ = word;
-  match_ = -1;
-  if (word_.empty()) {
+  if (!word) {
+    pendingKey_ = passOn;
     if (review_) DrawWindow();
     UpdateNumbers();
     return Action::Retry;
   }
+  word_ = *word;
+  match_ = -1;
   return Search(true, true);
 }
 
+// The first row of [from, to) that holds the word, or -1.
+int64_t Viewer::FirstMatch(int64_t from, int64_t to) {
+  int64_t found = -1;
+  ForEachRow(from, to, [&](int64_t n, const TextRow& row) {
+    if (MatchColumns(row, word_).empty()) return true;
+    found = n;
+    return false;
+  });
+  return found;
+}
+
+int64_t Viewer::LastMatch(int64_t from, int64_t to) {
+  int64_t found = -1;
+  ForEachRow(from, to, [&](int64_t n, const TextRow& row) {
+    if (!MatchColumns(row, word_).empty()) found = n;
+    return true;
+  });
+  return found;
+}
+
 // n and N: the next row after the match on the window (or after its top row) that holds
-// the word, or the previous one.  Forward past the rows drawn so far reads on.
+// the word, or the previous one, wrapping at the ends.  Past the rows drawn so far the
+// text reads on.
 Action Viewer::Search(bool forward, bool fresh) {
   const int64_t top = review_ ? top_ : LiveTop();
   const bool onWindow = !fresh && match_ >= top && match_ < top + H();
-  int64_t found = -1;
+  const int64_t end = LiveTop() + H();
+  topBeforeFind_ = top;
   if (forward) {
     const int64_t after = onWindow ? match_ : top - 1;
-    ForEachRow(after + 1, LiveTop() + H(), [&](int64_t n, const TextRow& row) {
-      if (MatchColumns(row, word_).empty()) return true;
-      found = n;
-      return false;
-    });
-    if (found < 0 && !textEnded_) {
+    if (const int64_t found = FirstMatch(after + 1, end); found >= 0)
+      return Found(found, false, fresh);
+    if (!textEnded_) {
       findAfter_ = after;
-      topBeforeFind_ = top;
       BeginSkip(Skip::Find);
       return Action::ReadOn;
     }
-  } else {
-    const int64_t before = onWindow ? match_ : top;
-    ForEachRow(Floor(), before, [&](int64_t n, const TextRow& row) {
-      if (!MatchColumns(row, word_).empty()) found = n;
-      return true;
-    });
+    return Found(FirstMatch(Floor(), after + 1), true, fresh);
   }
-  if (found < 0) {
+  const int64_t before = onWindow ? match_ : top;
+  if (const int64_t found = LastMatch(Floor(), before); found >= 0)
+    return Found(found, false, fresh);
+  if (!textEnded_) {
+    findAfter_ = before - 1;
+    BeginSkip(Skip::FindLast);
+    findFound_ = LastMatch(before, LiveTop());  // rows drawn already; the rest as they come
+    return Action::ReadOn;
+  }
+  return Found(LastMatch(before, end), true, fresh);
+}
+
+// The window on the row found (-1: none), with its notice.
+Action Viewer::Found(int64_t row, bool wrapped, bool fresh) {
+  if (row < 0) {
     ui_.LoTone();
     if (review_) DrawWindow();  // the marks of a new word
+    notice_ = "Not found: " + word_;
     return Action::Retry;
   }
   if (!fresh) ui_.HiTone();  // the field's ENTER already sounded it
-  ShowMatch(found);
+  ShowMatch(row);
+  if (wrapped) notice_ = "Search wrapped";
   return Action::Retry;
 }
 
@@ -827,13 +971,17 @@ void Viewer::ShowMatch(int64_t row) {
   DrawWindow();
 }
 
-// The first row of the live page after findAfter_ that holds the word, or -1.
-int64_t Viewer::FindLive() const {
+// The first (or last) row of the live page after findAfter_ that holds the word, or -1.
+int64_t Viewer::FindLive(bool last) const {
+  int64_t found = -1;
   for (int r = 1; r <= H(); ++r) {
     const int64_t n = LiveTop() + r - 1;
-    if (n > findAfter_ && !MatchColumns(RowOf(screen_, r), word_).empty()) return n;
+    if (n > findAfter_ && !MatchColumns(RowOf(screen_, r), word_).empty()) {
+      found = n;
+      if (!last) break;
+    }
   }
-  return -1;
+  return found;
 }
 
 // Reading on for END or a search: no page pause, no pause at a clear, no sound.
@@ -864,7 +1012,7 @@ Action Viewer::SkipCheck() {
   ui_.Resized(key);  // the line counts follow the window; FollowSize lays the text out
   if (key == k::kEsc) return Action::End;
   if (skip_ != Skip::Find) return Action::None;
-  if (findFound_ < 0) findFound_ = FindLive();
+  if (findFound_ < 0) findFound_ = FindLive(false);
   if (findFound_ < 0) return Action::None;
   const int64_t found = findFound_;
   EndSkip();
@@ -921,7 +1069,9 @@ void Viewer::Resize(int lines, bool prompting) {
 
 Action Viewer::EndOfText() {
   screen::TextOutputState& st = St();
-  const bool notFound = skip_ == Skip::Find;
+  // Down on what was the last page: the end prompt, not the way out.
+  if (std::exchange(stepRow_, false)) pausedAtEnd_ = false;
+  const Skip finding = skip_;
   const bool skipped = skip_ != Skip::None;
   EndSkip();
   if (skipped) {
@@ -930,18 +1080,20 @@ Action Viewer::EndOfText() {
   }
   if (st.linesTotal == 1 && st.pageLines <= 1) UpdateNumbers();
   if (pausedAtEnd_) return Reopen() ? Action::End : Action::Fail;
-  if (notFound) {
-    ui_.LoTone();
-  } else if (!(lastMusic_ && ui_.sound().Playing())) {
-    ui_.HiTone();
-  }
-  if (st.linesTotal > st.linesShown) st.linesTotal = std::max(1, st.linesShown);
-  UpdateNumbers();
-  if (notFound) {
+  if (finding == Skip::Find || finding == Skip::FindLast) {
+    // n past the last match wraps to the first one up to where the search began; N
+    // before the first one read to the end for the last.
+    const int64_t live = FindLive(true);
+    const int64_t last = live >= 0 ? live : findFound_;
+    if (st.linesTotal > st.linesShown) st.linesTotal = std::max(1, st.linesShown);
     EnterReview();
     top_ = std::clamp(topBeforeFind_, Floor(), LiveTop());
-    DrawWindow();
+    Found(finding == Skip::Find ? FirstMatch(Floor(), findAfter_ + 1) : last, true, false);
+    return Prompt(Column::End);
   }
+  if (!(lastMusic_ && ui_.sound().Playing())) ui_.HiTone();
+  if (st.linesTotal > st.linesShown) st.linesTotal = std::max(1, st.linesShown);
+  UpdateNumbers();
   return Prompt(Column::End);
 }
 

@@ -77,4 +77,14 @@ status "rewrite --delete 1" 0 "$bin" rewrite "$packet" --delete 1
 { mail "$long"; cat "$work/text"; } >"$work/want"
 cmp -s "$packet" "$work/want" || fail "rewrite: the long mail did not stay byte for byte"
 
+# WWIV 5's user colour code |#n: show --render draws it as the colour it is on a WWIV 5
+# board, and as text on a DOS board.
+printf 'Colour\0Sam #1 @2\r\nFri Dec 25 12:00:00 2026\r\n|#1Hello\r\n' >"$work/text"
+{ mail "$(stat -c %s "$work/text")"; cat "$work/text"; } >"$work/board/testnet/colour.net"
+status "show --render, WWIV 5" 0 "$bin" show --render "$work/board/testnet/colour.net" 1
+grep -qF "Hello" "$work/out" || fail "show --render: the text is gone"
+grep -qF "|#1" "$work/out" && fail "show --render: |#1 shown as text on a WWIV 5 board"
+status "show --render, DOS" 0 env TORVA_BOARD_KIND=DOS "$bin" show --render "$work/board/testnet/colour.net" 1
+grep -qF "|#1Hello" "$work/out" || fail "show --render: |#1 is no colour on a DOS board"
+
 batch_done "pkt_wwiv5_items_test"

@@ -162,7 +162,13 @@ kill_run() {
       flock -x "$packet" sh -c 'cat "$1" >>"$2"' sh "$work/item" "$packet"
       { tail -n +2 "$work/old.kept"; cat "$work/item.live"; } >"$work/old.want"
       { tail -n +2 "$work/new.kept"; cat "$work/item.live"; } >"$work/new.want"
-      reads_whole "$what, after a mark and an append" "$work/old.want" "$work/new.want"
+      # Ended in the first sync of the staging, what is appended lies inside the staged
+      # item until the next load (below) shows it again.
+      if WWIV_READ_NOTE_STAGING=1 "$reader" "$packet" | grep -qx STAGING-CUT; then
+        staging_cut=$((staging_cut + 1))
+      else
+        reads_whole "$what, after a mark and an append" "$work/old.want" "$work/new.want"
+      fi
       "$bin" scan "$packet" >/dev/null 2>&1
       reads_whole "$what, after the next load" "$work/old.want" "$work/new.want"
       return
@@ -196,13 +202,42 @@ span=$(( ($(date +%s%N) - start) / 1000000 * 5 / 4 + 5 ))
 [ "$span" -gt 999 ] && span=999
 
 declare -A counts=()
-left=0
+left=0 staging_cut=0
 end=$(($(date +%s) + ${REWRITE_CRASH_SECONDS:-8}))
 runs=0
 while [ "$(date +%s)" -lt "$end" ]; do
   kill_run KILL "SIGKILL run $((++runs))"
 done
-echo "SIGKILL: $runs runs, $left left the packet mid-rewrite (read whole all the same), after the next load old ${counts[old]:-0}, new ${counts[new]:-0}, old with the dropped items marked ${counts[marked]:-0}"
+echo "SIGKILL: $runs runs, $left left the packet mid-rewrite ($staging_cut in the first sync of the staging) (read whole all the same), after the next load old ${counts[old]:-0}, new ${counts[new]:-0}, old with the dropped items marked ${counts[marked]:-0}"
+
+# Another account that may write the packet (the board's own user, say) finishes what a
+# killed rewrite of root's left: nothing of it lives where only root could read it.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  other=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  chmod o+x "$work"
+  mid=0
+  for ((r = 1; r <= 60 && mid == 0; r++)); do
+    rm -rf "$work/net" && mkdir -p "$work/net" && cp "$work/clean" "$packet"
+    chown -R 65534:65534 "$work/net"
+    "$bin" rewrite "$packet" "${deletes[@]}" >/dev/null 2>&1 &
+    pid=$!
+    sleep "0.$(printf '%03d' $((RANDOM % span)))"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    cmp -s "$packet" "$work/clean" || cmp -s "$packet" "$work/clean.new" || mid=1
+  done
+  if [ "$mid" = 1 ]; then
+    TMPDIR=/tmp "${other[@]}" "$bin" scan "$packet" >/dev/null 2>"$work/err" || fail "another account's scan failed: $(head -c 200 "$work/err")"
+    reads_whole "another account's load" "$work/old.kept" "$work/new.kept"
+    [ "$(stat -c %s "$packet")" -le "$(stat -c %s "$work/clean")" ] ||
+      fail "another account's load left the rewrite's staged copy"
+    echo "another account: finished a killed rewrite of root's"
+  else
+    echo "SKIP: another account (no kill landed mid-rewrite in 60 tries)"
+  fi
+else
+  echo "SKIP: another account (needs root and setpriv to act as another user)"
+fi
 
 counts=()
 for ((r = 1; r <= 40; r++)); do kill_run INT "SIGINT run $r"; done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The text viewer as a sysop meets it, in tmux on a copy of the demo board: ENTER on a
-# mail, a post, an ANSI-art post and a post with music; paging a long post; stepping
-# inside the viewer; leaving it back to the main screen with and without STICKY_LIST;
+# mail, a post, an ANSI-art post that clears first and a post with music; paging a long
+# post; stepping inside the viewer; leaving it back to the main screen with and without STICKY_LIST;
 # paging back, HOME, END and / in it; a packet whose text tries to drive the terminal.
 # Then torva-pkt show --render.
 set -euo pipefail
@@ -44,12 +44,12 @@ wait_for v "Dragon and another one in Trade Wars."
 row v 25 | grep -qF "║ [■] Pause │ [■] Sound ║ Line" || fail v "no status bar"
 send v "Use cursor keys to step through packet" Escape
 
-# A post, then stepping on inside the viewer to the ANSI art (a clear waits first).
+# A post, then stepping on inside the viewer to the ANSI art: it begins by clearing the
+# screen, and shows its picture at once, before any key.
 send v "2 of 20" Up
 send v "║ Post   │ WWIVnet SubType GENCHAT" Enter
 wait_for v "Anybody else still running a 2400 baud line?"
-send v "║ Item # │ 3 of 20" Right
-tm send-keys -t v x
+tm send-keys -t v Right
 wait_for v "▄█▄"
 wait_for v "The Harbor Light BBS █▓▒░"
 capture v | grep -qF "Item #" && fail v "the clear did not clear the box"

@@ -3,6 +3,7 @@
 // live item it meets (a hash of its bytes), or "CUT" for a live item the file cuts off.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
     const bool deleted = byte(at + 8) == 0xFF && byte(at + 9) == 0xFF;
     const bool cut = size < 24 || at + static_cast<uint64_t>(size) > file.size();
     if (!deleted && cut) std::puts("CUT");
+    // TORVA's record item (marked "TV" and "RW", kind 1) cut short: a rewrite ended in
+    // the first sync of its staging, when an item appended lies inside it until the next
+    // load of TORVA's shows it again.
+    const auto word = [&](size_t i) { return byte(at + i) | byte(at + i + 1) << 8; };
+    if (deleted && cut && at + 24 <= file.size() && word(10) == 0x5654 && word(22) == 0x5752 &&
+        word(0) == 1 && std::getenv("WWIV_READ_NOTE_STAGING"))
+      std::puts("STAGING-CUT");
     if (cut) break;
     if (!deleted) {
       uint64_t h = 1469598103934665603ull;

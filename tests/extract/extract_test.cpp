@@ -203,6 +203,35 @@ TEST_F(ExtractTest, BodyLineRules) {
   }
 }
 
+// WWIV 5's user colour code |#n is a colour code on a WWIV 5 board: removed without
+// colour codes, kept with them; on a DOS board it is text.
+TEST_F(ExtractTest, UserColourCodesOfWwiv5Boards) {
+  const std::string body = "A|#1B\x03" "2C|12D\r\n";
+  struct Case {
+    common::BoardKind kind;
+    bool colour;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {common::BoardKind::Wwiv5, false, "ABCD\r\n\r\n"},
+      {common::BoardKind::Wwiv5, true, body + "\r\n"},
+      {common::BoardKind::Dos, false, "A|#1BCD\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    PacketBuilder b;
+    b.AddItem(Mail(), kHead + body);
+    Write(b);
+    packet::ScanOptions scan;
+    scan.boardKind = c.kind;
+    ASSERT_TRUE(Load(scan));
+    Options o;
+    o.colour = c.colour;
+    EXPECT_EQ(Run(o), 1);
+    EXPECT_EQ(OutBytes(), c.expected) << c.colour;
+    loaded.Close();
+  }
+}
+
 TEST_F(ExtractTest, ForceLfReachesEveryCrOfALongText) {
   std::string body;
   while (body.size() < 32700) body += "0123456789\r";

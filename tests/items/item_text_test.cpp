@@ -182,5 +182,12 @@ TEST(ItemTextLine, MarkersOfALine) {
   }
 }
 
+// WWIV 5's |#n takes no room in a centred line there; elsewhere it is text that does.
+TEST(PrepareLine, UserColourCodesInACentredLine) {
+  EXPECT_EQ(PrepareLine("\x02|#1abcd", true, 0, true).text, std::string(38, ' ') + "|#1abcd\r\n");
+  EXPECT_EQ(PrepareLine("\x02|#1abcd", true, 0, false).text,
+            std::string(36, ' ') + "|#1abcd\r\n");  // (80 - 7) / 2, halves to even
+}
+
 }  // namespace
 }  // namespace torva::items

@@ -454,6 +454,34 @@ TEST_F(LiveBoardTest, AForgedLeftoverIsLeftAsADeletedItem) {
   EXPECT_EQ(loaded.itemCount(), 3);
 }
 
+// Another TORVA rewrote the packet and board programs appended as many bytes as it
+// removed: the item at a loaded place now has the same shape (type, length, sender) but
+// is another mail.  A deletion or restore aimed at the loaded item marks nothing.
+TEST_F(LiveBoardTest, ADeletionNeverMarksAnotherMailOfTheSameShape) {
+  demo::PacketBuilder b;
+  for (uint16_t i = 1; i <= 4; ++i) {
+    ItemHeader h = Mail();
+    h.toUser = i;
+    b.AddItem(h, "mail " + std::to_string(i));
+  }
+  Write(b);
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(DeleteItem(loaded, 4, 4), 1);
+  // Item 2 goes, and an item of its shape for another user comes in at the end: item 3
+  // now stands where 2 stood, and so on.
+  demo::PacketBuilder after;
+  for (uint16_t i : {1, 3, 5, 6}) {
+    ItemHeader h = Mail();
+    h.toUser = i;
+    after.AddItem(h, "mail " + std::to_string(i));
+  }
+  std::ofstream(PacketPath(), std::ios::binary | std::ios::trunc) << after.bytes();
+  const std::string bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), b.bytes().size());
+  EXPECT_EQ(DeleteItem(loaded, 2, 2), 0);
+  EXPECT_EQ(FileBytes(), bytes);
+}
+
 // Names planted in the packet's directory as links to a victim: the load and the rewrite
 // never follow them, never write or remove the victim, and the rewrite still happens.
 TEST_F(LiveBoardTest, PlantedJournalNamesAreNeverFollowed) {

@@ -194,7 +194,9 @@ TEST_F(PacketTest, OneValidItemLoadsWithItsIndexEntry) {
   EXPECT_EQ(loaded.itemNumber(), 1);
   EXPECT_TRUE(io.log.empty());
   EXPECT_TRUE(io.Saw("1c|Pre-scanning P1.NET"));
-  const auto raw = EntryOf(1, 5, 2).Bytes();
+  ItemIndex entry = EntryOf(1, 5, 2);
+  entry.check = ItemCheck(reinterpret_cast<const uint8_t*>(b.bytes().data()), nullptr, 0);
+  const auto raw = entry.Bytes();
   EXPECT_EQ(IndexBytes(), std::string(raw.begin(), raw.end()));
   EXPECT_EQ(FileBytes(), b.bytes());
 }

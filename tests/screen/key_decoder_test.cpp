@@ -182,6 +182,35 @@ TEST(KeyDecoder, EscapeWaitsForTheDelay) {
   EXPECT_EQ(broken.used, 4u);
 }
 
+// ESC and a letter typed within the escape delay are ALT+letter, as in mc; later, ESC
+// then the letter.
+TEST(KeyDecoder, EscapeThenALetterWithinTheDelay) {
+  const double delay = kEscapeDelayMs / 1000.0;
+  struct Case {
+    double letterAt;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {{0.0, {keys::Alt('H')}},
+                        {0.2, {keys::Alt('H')}},
+                        {0.35, {keys::kEsc, "h"}}};
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    std::vector<std::string> got;
+    const auto take = [&](double now) {
+      for (std::string key = d.NextAt(now, delay); !key.empty(); key = d.NextAt(now, delay))
+        got.push_back(key);
+    };
+    d.Feed("\x1b", 10.0);
+    take(10.0);
+    take(10.0 + c.letterAt / 2);  // the wait in between, read now and then
+    take(10.0 + c.letterAt - 0.01);
+    d.Feed("h", 10.0 + c.letterAt);
+    take(10.0 + c.letterAt);
+    take(11.0);
+    EXPECT_EQ(got, c.keys) << c.letterAt;
+  }
+}
+
 TEST(KeyDecoder, StreamSplitsAndSwallows) {
   KeyDecoder d;
   // An arrow split across two reads is one key.

@@ -106,6 +106,34 @@ TEST(TextOutputPipe, CodesThatMatchAndCodesThatAreText) {
   }
 }
 
+// WWIV 5's user colour code |#n colours as heart code n does, on a WWIV 5 board only;
+// on a DOS board it is text.
+TEST(TextOutputPipe, UserColourCodeOnWwiv5Boards) {
+  struct Case {
+    std::string line;
+    common::BoardKind kind;
+    std::string drawn;
+    uint8_t attrOfH;  // the colour of the "H"
+  };
+  const std::string heart1 = std::string("\x03") + "1Hello";
+  const Case cases[] = {
+      {"|#1Hello", common::BoardKind::Wwiv5, "Hello", Attr(11, 0)},
+      {heart1, common::BoardKind::Wwiv5, "Hello", Attr(11, 0)},
+      {"|#6Hello", common::BoardKind::Wwiv5, "Hello", 140},
+      {"|#1Hello", common::BoardKind::Dos, "|#1Hello", Attr(15, 0)},
+      {"|#xHello", common::BoardKind::Wwiv5, "|#xHello", Attr(15, 0)},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.viewer.boardKind = c.kind;
+    rig.Print(c.line);
+    EXPECT_EQ(rig.Row(1), c.drawn) << c.line;
+    const int h = static_cast<int>(c.drawn.find('H')) + 1;
+    EXPECT_EQ(rig.AttrAt(1, h), c.attrOfH) << c.line;
+    EXPECT_EQ(rig.st().heartColorUsed, c.drawn == "Hello") << c.line;
+  }
+}
+
 TEST(TextOutputEscape, SelectGraphicRendition) {
   struct Case {
     int fore, back;  // before
@@ -382,7 +410,7 @@ TEST(TextOutputClear, PauseWaitsForAKeyAndAcknowledges) {
   rig.terminal.Push("x");
   rig.Fill('z');
   const double before = rig.clock.UnixSeconds();
-  rig.Print("\x1b[JX");
+  rig.Print("ab\x1b[JX");
   EXPECT_NEAR(rig.clock.UnixSeconds() - before, 30, 0.5);
   EXPECT_EQ(rig.Row(1), "X");
   EXPECT_EQ(rig.Row(2), "");
@@ -393,11 +421,26 @@ TEST(TextOutputClear, PauseWaitsForAKeyAndAcknowledges) {
   EXPECT_FALSE(rig.st().pauseTimedOut);
 }
 
+// A clear pauses only when it has a picture to show: art that begins by clearing, or
+// clears twice, goes on at once.
+TEST(TextOutputClear, AClearOfAnEmptyPageGoesOnAtOnce) {
+  for (const std::string& line : {std::string("\x1b[2JArt"), std::string("\x0c\x1b[2JArt")}) {
+    Rig rig;
+    rig.settings.PAUSE = true;
+    const double before = rig.clock.UnixSeconds();
+    rig.Print(line);
+    EXPECT_EQ(rig.clock.UnixSeconds(), before);  // no key waited for
+    EXPECT_EQ(rig.Row(1), "Art");
+    EXPECT_TRUE(rig.sound.tones.empty());
+  }
+}
+
 TEST(TextOutputClear, PauseTimeoutRunsTheBlankerAndEndsTheLine) {
   Rig rig;
   rig.settings.PAUSE = true;
   rig.settings.BLANK_TIME = 60;
   rig.Fill('z');
+  rig.st().drawnSinceClear = true;  // the z's stand for a page drawn
   const double before = rig.clock.UnixSeconds();
   rig.Print("\x1b[2JNever");
   EXPECT_NEAR(rig.clock.UnixSeconds() - before, 60, 0.5);
@@ -410,6 +453,7 @@ TEST(TextOutputClear, PauseTimeoutRunsTheBlankerAndEndsTheLine) {
   Rig noBlanker;  // BLANK_TIME 0: five minutes, and no blanker
   noBlanker.settings.PAUSE = true;
   noBlanker.settings.BLANK_TIME = 0;
+  noBlanker.st().drawnSinceClear = true;
   const double start = noBlanker.clock.UnixSeconds();
   noBlanker.Print("\x0cY");
   EXPECT_NEAR(noBlanker.clock.UnixSeconds() - start, 300, 0.5);

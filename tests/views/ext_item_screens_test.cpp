@@ -148,7 +148,7 @@ TEST(ExtItem, LinkerOfExactly97BytesButNot96) {
   t.terminal.Then([&] {
     EXPECT_EQ(t.Row(9).find("LINKER Item Info"), std::string::npos);
     // An ordinary item: the text viewer shows its bytes.
-    EXPECT_NE(t.Row(25).find("Line 1 of"), std::string::npos) << t.Row(25);
+    EXPECT_NE(t.Row(25).find("Line 2 of 2"), std::string::npos) << t.Row(25);
   });
   t.terminal.Key(k::kEsc);
   EXPECT_EQ(RunWith(t, {}), 0);

@@ -174,6 +174,39 @@ TEST(ListNet, AtGoesToTheNodeOrTheNextHigherOne) {
   EXPECT_TRUE(t.terminal.Done());
 }
 
+// `#` and g go to the node of exactly that number, or say it is not there; the digits
+// keep moving the bar as the keypad does.
+TEST(ListNet, NumberSignGoesToTheNodeOfThatNumber) {
+  ControlApp t;
+  t.Net().nodes.clear();
+  for (uint16_t n = 10; n <= 400; n += 10)
+    t.Net().nodes.push_back(MakeNode(n, "555-555-0000", "Board " + std::to_string(n)));
+  t.LoadPacket(FromPacket({10}));
+  t.terminal.Keys({k::Alt('N'), "#"});
+  t.terminal.Then([&] { EXPECT_EQ(At(t, 3, 25, 12), "Go to node #"); });
+  t.terminal.Keys({"3", "1", "0", k::kEnter});
+  t.terminal.Then([&] {
+    EXPECT_EQ(At(t, 13, 6, 8), "   @310 ");
+    EXPECT_EQ(AttrAt(t, 13, 6), kBar);
+    t.tones.Clear();
+  });
+  t.terminal.Keys({"g", "4", "0", "5", "1", k::kEnter});
+  t.terminal.Then([&] {
+    EXPECT_EQ(At(t, 3, 25, 28), "No node 4051 in this network");
+    EXPECT_EQ(t.tones.Los(), 1);
+    EXPECT_EQ(AttrAt(t, 13, 6), kBar);  // the bar stays
+  });
+  t.terminal.Key("8");  // keypad Up: the bar moves, the title comes back
+  t.terminal.Then([&] {
+    EXPECT_EQ(AttrAt(t, 12, 6), kBar);
+    EXPECT_EQ(At(t, 3, 25, 9), "- WWIVnet");
+  });
+  t.terminal.Keys({"#", k::kEnter, k::kEsc});  // an empty field changes nothing
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_TRUE(t.terminal.Done());
+}
+
 // Items: 1 to @3 (no list), 2 to @2, @9 and @3 (9 is not in the node list), then mail.
 demo::PacketBuilder DestinationPacket(int total) {
   demo::PacketBuilder p = FromPacket({2});

@@ -256,6 +256,9 @@ TEST(TextViewerKeys, SpaceAltPAndAltSWhileTheTextRuns) {
     t.terminal.Key(second);
     BackAtMainScreen(t);
   }
+  // q while the text runs leaves, as ESC does.
+  t.terminal.Keys({"\r", "q"});
+  BackAtMainScreen(t);
   // ALT+P switches the page pause off for the rest of the text and the run; ALT+S sound.
   t.terminal.Keys({"\r", k::Alt('P'), k::Alt('S')});
   AtPrompt(t);
@@ -605,6 +608,130 @@ TEST(TextViewerPaging, BackAndForthThroughColouredText) {
   }
 }
 
+// The rows of the text area that hold text.
+int TextRowsShown(const ControlApp& t) {
+  int n = 0;
+  for (int r = 1; r < N(t); ++r) n += !Row(t, r).empty();
+  return n;
+}
+
+// Paged back, every key goes on from the page shown: Down and j one row on, Up and k one
+// row back, ENTER and a letter a page on; q leaves.  Each page, the first included, holds
+// 23 rows, and the numbers name its last line.
+TEST(TextViewerPaging, KeysAfterPagingBackGoOnFromThePageShown) {
+  struct Case {
+    std::string key;
+    const char* top;  // the first row after the key
+  };
+  const Case cases[] = {{k::kDown, "Line 0025"}, {"j", "Line 0025"}, {k::kUp, "Line 0023"},
+                        {"k", "Line 0023"},      {"\r", "Line 0047"}, {"x", "Line 0047"},
+                        {k::kPgDn, "Line 0047"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    ControlApp t;
+    LoadAndOpenSecond(t, Coloured(2000));
+    AtPrompt(t);
+    t.terminal.Then([&t] {
+      EXPECT_EQ(Numbers(t), "23 of 2000");
+      EXPECT_EQ(TextRowsShown(t), 23);
+    });
+    for (int i = 0; i < 3; ++i) {  // on to page 4 of the live text
+      t.terminal.Key(k::kPgDn);
+      AtPrompt(t);
+    }
+    t.terminal.Then([&t] {
+      EXPECT_TRUE(Begins(t, 1, "Line 0070"));
+      EXPECT_EQ(Numbers(t), "92 of 2000");
+      EXPECT_EQ(TextRowsShown(t), 23);
+    });
+    t.terminal.Keys({k::kPgUp, k::kPgUp});
+    t.terminal.Then([&t] {
+      EXPECT_TRUE(Begins(t, 1, "Line 0024"));
+      EXPECT_EQ(Numbers(t), "46 of 2000");
+      EXPECT_EQ(TextRowsShown(t), 23);
+    });
+    t.terminal.Key(c.key);
+    t.terminal.Then([&t, &c] {
+      EXPECT_TRUE(Begins(t, 1, c.top));
+      EXPECT_EQ(Numbers(t), std::to_string(std::stoi(std::string(c.top).substr(5)) + 22) + " of 2000");
+    });
+    t.terminal.Key("q");
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
+// The status bar's numbers are never cut, and 100 % is the last line only.
+TEST(TextViewerStatus, NumbersAndPercentage) {
+  struct Case {
+    int64_t shown, total;
+    const char *a, *b;
+    int percent;
+  };
+  const Case cases[] = {{22, 73, "22", "73", 30},
+                        {14586, 14608, "14586", "14608", 99},
+                        {14608, 14608, "14608", "14608", 100},
+                        {11930473, 119304730, "11.9M", "119M", 10},
+                        {99999, 99999, "99999", "99999", 100},
+                        {1, 2147483647, "1", "2.15G", 0}};
+  for (const Case& c : cases) {
+    const auto [a, b] = StatusCounts(c.shown, c.total, 10);
+    EXPECT_EQ(a, c.a) << c.shown;
+    EXPECT_EQ(b, c.b) << c.total;
+    EXPECT_EQ(StatusPercent(c.shown, c.total), c.percent) << c.shown;
+  }
+}
+
+// At the live page Down and j read on by one row and wait again; Up shows one row back.
+TEST(TextViewerPaging, OneRowAtTheLivePage) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(2000));
+  AtPrompt(t);
+  for (const std::string& key : {k::kDown, std::string("j")}) {
+    t.terminal.Key(key);
+    AtPrompt(t);
+  }
+  t.terminal.Then([&t] {
+    EXPECT_TRUE(Begins(t, 1, "Line 0003"));
+    EXPECT_EQ(Numbers(t), "25 of 2000");
+  });
+  t.terminal.Key(k::kPgDn);  // a whole page on from there
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_TRUE(Begins(t, 1, "Line 0026")); });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&t] {
+    EXPECT_TRUE(Begins(t, 1, "Line 0025"));
+    EXPECT_EQ(Numbers(t), "47 of 2000");
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// WWIV 5's user colour code |#1 colours what follows it as heart code 1 does, on a WWIV 5
+// board only; on a DOS board it is text.
+TEST(TextViewerColours, UserColourCodeOfWwiv5) {
+  for (const common::BoardKind kind : {common::BoardKind::Wwiv5, common::BoardKind::Dos}) {
+    const bool wwiv5 = kind == common::BoardKind::Wwiv5;
+    ControlApp t;
+    demo::PacketBuilder p;
+    p.AddItem(Head(20), "|#1Hello\r\n\x03" "1Hello\r\n");
+    t.LoadPacket(p, kind);
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t, wwiv5] {
+      EXPECT_EQ(Row(t, 1), wwiv5 ? "Hello" : "|#1Hello");
+      EXPECT_EQ(Row(t, 2), "Hello");
+      const int h = wwiv5 ? 1 : 4;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(t.app->screen.At(1, h + i).attr == t.app->screen.At(2, 1 + i).attr, wwiv5) << i;
+    });
+    t.terminal.Key(k::kEsc);
+    BackAtMainScreen(t);
+    EXPECT_EQ(t.Run(), 0);
+  }
+}
+
 // ANSI art of clears, cursor moves, saved positions and scrolling, paged back from its end:
 // past a small memory the rows drawn again are the rows kept in a large one.
 TEST(TextViewerPaging, AnsiArtDrawnAgainAsFirstDrawn) {
@@ -635,57 +762,130 @@ TEST(TextViewerPaging, AnsiArtDrawnAgainAsFirstDrawn) {
   EXPECT_FALSE(runs[0][0] == runs[0][11]);
 }
 
-// `/` finds the word on the page in the bar colours; n reads on to the next line holding
-// it, N goes back; past the last one the low tone, and the window stays.
+// `/` moves to the first row holding the word and marks it whole in the bar colours, the
+// word elsewhere in the highlight colours; n reads on to the next row holding it, N goes
+// back; past the last one n wraps to the first, before the first N wraps to the last.
 TEST(TextViewerFind, SlashNextAndPrevious) {
   ControlApp t;
   LoadAndOpenSecond(t, Coloured(2000, {10, 30, 700, 1999}));
-  const uint8_t bar = Attr(1, 7);
-  const auto marked = [&t, bar](const std::string& line) {
+  const uint8_t bar = Attr(1, 7), high = Attr(0, 3);
+  // The row of `line` is the current match (whole row in the bar colours) or only has
+  // its word highlighted.
+  const auto marked = [&t, bar, high](const std::string& line, bool current) {
     const int r = RowBeginning(t, line);
     if (r == 0) return testing::AssertionFailure() << line << " is not on the screen";
-    const size_t col = t.app->screen.RowText(r).find("Needle");
-    if (t.app->screen.At(r, static_cast<int>(col) + 1).attr != bar ||
-        t.app->screen.At(r, static_cast<int>(col) + 6).attr != bar)
-      return testing::AssertionFailure() << line << " is not marked";
+    const int col = static_cast<int>(t.app->screen.RowText(r).find("Needle")) + 1;
+    const uint8_t want = current ? bar : high;
+    for (const int c : {col, col + 5})
+      if (t.app->screen.At(r, c).attr != want) return testing::AssertionFailure() << line;
+    if ((t.app->screen.At(r, 1).attr == bar) != current || (t.app->screen.At(r, 80).attr == bar) != current)
+      return testing::AssertionFailure() << line << ": the row is " << (current ? "not " : "") << "in the bar colours";
     return testing::AssertionSuccess();
+  };
+  const auto notice = [&t] {
+    std::string s = t.app->screen.RowText(25).substr(26, 50);
+    return s.erase(s.find_last_not_of(' ') + 1);
   };
   AtPrompt(t);
   t.terminal.Keys({"/", "n", "e", "E", "d", "l", "e", "\r"});
+  AtPrompt(t);
   t.terminal.Then([&] {
-    EXPECT_TRUE(marked("Line 0010"));
+    EXPECT_TRUE(marked("Line 0010", true));
     EXPECT_EQ(RowBeginning(t, "Line 0010"), 10);  // on the page already: it stays
   });
-  t.terminal.Key(k::kPgDn);  // read on: the next page has it marked too
+  t.terminal.Key("n");  // reads on to the page that has it
   AtPrompt(t);
-  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0030")); });
-  t.terminal.Keys({"n", "n"});  // this page's, then on past the rows drawn
+  t.terminal.Then([&] {
+    EXPECT_TRUE(marked("Line 0030", true));
+    EXPECT_TRUE(marked("Line 0010", false));
+  });
+  t.terminal.Key("n");  // on past the rows drawn
   AtPrompt(t);
-  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0700")); });
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0700", true)); });
   t.terminal.Key("n");
   AtPrompt(t);
-  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 1999")); });
-  int los = 0;
-  t.terminal.Then([&] { los = t.tones.Los(); });
-  t.terminal.Key("n");  // no more: read to the end, the low tone, the window as it was
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 1999", true)); });
+  t.terminal.Key("n");  // no more: it wraps to the first
   AtPrompt(t);
   t.terminal.Then([&] {
-    EXPECT_EQ(t.tones.Los(), los + 1);
-    EXPECT_TRUE(marked("Line 1999"));
-  });
-  t.terminal.Key("N");
-  t.terminal.Then([&] {
-    EXPECT_EQ(RowBeginning(t, "Line 0700"), 1);
-    EXPECT_TRUE(marked("Line 0700"));
-  });
-  t.terminal.Keys({"N", "N", "N"});  // back to the first, then nothing before it
-  t.terminal.Then([&] {
     EXPECT_EQ(RowBeginning(t, "Line 0010"), 1);
-    EXPECT_EQ(t.tones.Los(), los + 2);
+    EXPECT_TRUE(marked("Line 0010", true));
+    EXPECT_TRUE(marked("Line 0030", false));
+    EXPECT_EQ(notice(), "Search wrapped");
   });
+  t.terminal.Key("N");  // and back over the start to the last
+  AtPrompt(t);
+  t.terminal.Then([&] {
+    EXPECT_TRUE(marked("Line 1999", true));
+    EXPECT_EQ(notice(), "Search wrapped");
+  });
+  t.terminal.Keys({"N", "N"});
+  AtPrompt(t);
+  t.terminal.Then([&] {
+    EXPECT_EQ(RowBeginning(t, "Line 0030"), 1);
+    EXPECT_EQ(Numbers(t), "52 of 2000");  // the last line of the page shown
+  });
+  t.terminal.Key("/");  // the field starts empty; ENTER takes the word again
+  t.terminal.Then([&] { EXPECT_EQ(t.app->screen.RowText(25).substr(8, 6), "      "); });
+  t.terminal.Key("\r");
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_TRUE(marked("Line 0030", true)); });
+  int los = 0;
+  t.terminal.Then([&] { los = t.tones.Los(); });
+  t.terminal.Keys({"/", "W", "O", "M", "B", "A", "T", "\r"});
+  AtPrompt(t);
+  t.terminal.Then([&] {
+    EXPECT_EQ(notice(), "Not found: WOMBAT");
+    EXPECT_EQ(t.tones.Los(), los + 1);
+  });
+  t.terminal.Keys({"/", "x", k::kEsc});  // ESC closes the field: nothing else changes
+  AtPrompt(t);
+  t.terminal.Then([&] {
+    EXPECT_EQ(RowBeginning(t, "Line 0030"), 1);
+    EXPECT_EQ(Numbers(t), "52 of 2000");
+    EXPECT_TRUE(Begins(t, 25, "║ [■] Pause"));
+  });
+  t.terminal.Keys({"/", k::kUp, "\r"});  // Up offers the last word found (WOMBAT)
+  AtPrompt(t);
+  t.terminal.Then([&] { EXPECT_EQ(notice(), "Not found: WOMBAT"); });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
 
-  t.terminal.Keys({"/", k::kEsc, "\r"});  // an empty word takes the marks away
-  t.terminal.Then([&] { EXPECT_FALSE(marked("Line 0010")); });
+// N before the only match reads the rest of the text for a later one and wraps to the
+// last: the match itself, drawn already.
+TEST(TextViewerFind, BackwardWrapFindsTheRowsDrawnAlready) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(2000, {30}));
+  AtPrompt(t);
+  t.terminal.Keys({"/", "n", "e", "e", "d", "l", "e", "\r"});
+  for (int i = 0; i < 4; ++i) {  // on, until the match has scrolled off the live page
+    AtPrompt(t);
+    t.terminal.Key(k::kPgDn);
+  }
+  AtPrompt(t);
+  t.terminal.Keys({k::kHome, "N"});
+  AtPrompt(t);
+  t.terminal.Then([&t] {
+    EXPECT_EQ(RowBeginning(t, "Line 0030"), 1);
+    EXPECT_NE(t.app->screen.RowText(25).find("Search wrapped"), std::string::npos);
+  });
+  t.terminal.Key(k::kEsc);
+  BackAtMainScreen(t);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// Down on the last page of a text that ends there shows the end, not the main screen.
+TEST(TextViewerPaging, DownOnTheLastPageStays) {
+  ControlApp t;
+  LoadAndOpenSecond(t, Coloured(46));
+  AtPrompt(t);
+  t.terminal.Key(k::kPgDn);
+  AtPrompt(t);
+  t.terminal.Key(k::kDown);
+  AtPrompt(t);
+  t.terminal.Then([&t] { EXPECT_EQ(Numbers(t), "46 of 46"); });
   t.terminal.Key(k::kEsc);
   BackAtMainScreen(t);
   EXPECT_EQ(t.Run(), 0);

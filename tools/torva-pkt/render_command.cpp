@@ -26,7 +26,9 @@ constexpr int kRows = 25;
 
 class Renderer {
  public:
-  Renderer(std::ostream& out, int optVal) : out_(out), utf8_(screen::LocaleIsUtf8()) {
+  Renderer(std::ostream& out, int optVal, common::BoardKind kind)
+      : out_(out), utf8_(screen::LocaleIsUtf8()) {
+    viewer_.boardKind = kind;  // WWIV 5's |#n colour codes
     settings_.PAUSE = true;  // a clear first lets the picture so far be written
     settings_.SOUND = false;
     settings_.OPT_LINES = true;
@@ -95,7 +97,7 @@ int RenderItem(packet::LoadedPacket& packet, int32_t n, int optVal, std::ostream
     std::cerr << "torva-pkt: item " << n << ": " << items::ProblemText(item.problem) << "\n";
     return 0;
   }
-  Renderer(out, optVal).Draw(packet, item);
+  Renderer(out, optVal, packet.boardKind()).Draw(packet, item);
   out.flush();
   return 0;
 }
