@@ -8,10 +8,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/errors.h"
 #include "files/in_place.h"
+#include "files/work_files.h"
 #include "support/files_temp_dir.h"
 
 namespace torva::files {
@@ -156,6 +158,43 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   EXPECT_TRUE(fs::exists(dir.path() + "/____WORK-j1k2l3.TRV"));
   EXPECT_TRUE(fs::exists(replace.path()));
   ::close(holder);
+}
+
+// The private place is the temporary directory itself; making it removes the directories
+// that killed runs of earlier versions left there (theirs held named indexes), and only
+// those: not one whose index a live run holds, not one holding anything else, not a fresh
+// empty one (its run may be about to make its index), not a name of another pattern.
+TEST(SafeReplaceTest, DeadPrivateDirectoriesOfEarlierRunsAreRemoved) {
+  FilesTempDir temp;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string restore = saved ? saved : "";
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  const struct timeval longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  const auto dir = [&](const std::string& name, const std::string& file, bool old) {
+    fs::create_directories(temp / name);
+    if (!file.empty()) temp.Write(name + "/" + file, "index");
+    if (old) ::utimes((temp / name).c_str(), longAgo);
+    return temp / name;
+  };
+  const std::string dead = dir("torva-pkt-AAAAAA", "P1.TRV", false);
+  const std::string held = dir("torva-pkt-BBBBBB", "P1.TRV", false);
+  const std::string other = dir("torva-pkt-CCCCCC", "notes.txt", true);
+  const std::string fresh = dir("torva-pkt-DDDDDD", "", false);
+  const std::string emptyOld = dir("torva-pkt-EEEEEE", "", true);
+  const std::string pattern = dir("torva-pkt-toolong", "P1.TRV", true);
+  const int holder = ::open((held + "/P1.TRV").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const PrivateDirectory place("torva-pkt");
+  ::close(holder);
+  if (saved)
+    ::setenv("TMPDIR", restore.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(place.path(), temp.path() + "/");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(emptyOld));
+  for (const std::string& kept : {held, other, fresh, pattern})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
 // A staged file has no name while it is written (an ending then leaves nothing), gets
