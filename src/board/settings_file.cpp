@@ -276,10 +276,10 @@ bool WriteIni(const common::ProgramSettings& settings, int screenLines, const In
     // Where it could not write, in the system's words.
     const std::string cause = std::strerror(errno);
     const size_t slash = target.rfind('/');
-    PressAnyKey(where.io, "Error: Unable to write TORVA.INI in " +
-                              (slash == std::string::npos ? std::string(".")
-                                                          : target.substr(0, slash + 1)) +
-                              "  [" + cause + "]");
+    PressAnyKey(where.io,
+                "Error: Unable to write TORVA.INI in " +
+                    (slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1)) +
+                    "  [" + cause + "]");
     return false;
   }
   if (!files.Adopt(number, work.fd(), work.path())) {

@@ -260,8 +260,7 @@ bool FileAccess::OpenRead(int number, std::string_view name, int recordLength, S
   return Open(number, Intent::Read, name, recordLength, sharing);
 }
 
-bool FileAccess::OpenUpdate(int number, std::string_view name, int recordLength,
-                            Sharing sharing) {
+bool FileAccess::OpenUpdate(int number, std::string_view name, int recordLength, Sharing sharing) {
   return Open(number, Intent::Update, name, recordLength, sharing);
 }
 
@@ -414,8 +413,9 @@ void FileAccess::ShowRefused(int number, Intent intent, std::string_view name) {
                   std::to_string(number) + "] " + std::string(name),
               true);
   const std::string cause = LastCause();
-  io_.Message(2, badPath_ || cause.empty() ? std::string(kBadPathText)
-                                           : "Error: Unable to open file!  [" + cause + "]",
+  io_.Message(2,
+              badPath_ || cause.empty() ? std::string(kBadPathText)
+                                        : "Error: Unable to open file!  [" + cause + "]",
               true);
 }
 

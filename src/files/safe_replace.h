@@ -33,9 +33,9 @@ std::string FollowLinks(const std::string& hostPath);
 // of its directory.  A dangling link (no file reached) is told apart: it is no new file.
 struct PlantedCheck {
   bool allowed = true;
-  bool dangling = false;   // a link reaches no file
-  std::string link;        // the link (or the hard-linked file) that was refused
-  std::string reason;      // "a symbolic link of another user", "a file of several names"
+  bool dangling = false;           // a link reaches no file
+  std::string link;                // the link (or the hard-linked file) that was refused
+  std::string reason;              // "a symbolic link of another user", "a file of several names"
   uint64_t device = 0, inode = 0;  // of the file reached, to check an open against
 };
 PlantedCheck CheckPlanted(const std::string& hostPath);

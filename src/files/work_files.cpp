@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 

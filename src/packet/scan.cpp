@@ -402,8 +402,7 @@ bool LoadedPacket::OpenFiles() {
     planted = files::CheckPlanted(files_.resolver().Resolve(directory_ + name_));
     if (!planted.allowed) {
       if (options_.forRewrite || options_.privateDirectory.empty()) {
-        io_.Message(1, "Error: " + planted.link + " is " + planted.reason + ": not written",
-                    true);
+        io_.Message(1, "Error: " + planted.link + " is " + planted.reason + ": not written", true);
         return false;
       }
       readOnlyLine_ = name_ + ": " + planted.reason + ": nothing can be changed";

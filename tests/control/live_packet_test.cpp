@@ -173,8 +173,8 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       // The private index has no name: there is nothing a kill could leave behind.
       EXPECT_FALSE(fs::exists(t.app->state.indexDir + "P1.TRV"));
       const int fd = t.app->files.Descriptor(t.app->packet.indexFile());
-      EXPECT_TRUE(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().ends_with(
-          " (deleted)"));
+      EXPECT_TRUE(
+          fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().ends_with(" (deleted)"));
       t.tones.Clear();
     });
     // The command menu runs the same commands, so its choices are refused as well.

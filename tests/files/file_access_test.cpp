@@ -222,9 +222,9 @@ TEST_F(FileAccessTest, RefusedOpensShowTheCause) {
   for (const auto& c : cases) {
     io_.messages.clear();
     EXPECT_FALSE(c.append ? files_.OpenAppend(3, c.name) : files_.CreateNew(3, c.name)) << c.name;
-    EXPECT_EQ(io_.messages, (Strings{"1c|Opening [" + std::string(c.append ? "A" : "R") + "3] " +
-                                         c.name,
-                                     "2c|Error: Unable to open file!  [" + c.cause + "]"}))
+    EXPECT_EQ(io_.messages,
+              (Strings{"1c|Opening [" + std::string(c.append ? "A" : "R") + "3] " + c.name,
+                       "2c|Error: Unable to open file!  [" + c.cause + "]"}))
         << c.name;
   }
   EXPECT_FALSE(files_.IsOpen(3));
@@ -238,10 +238,10 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
   ::chmod(host.c_str(), 0444);
   ::chmod(board_.path().c_str(), 0755);
   const auto check = [&] {
-    return files_.FSize("RO.DAT") == 1 && io_.messages.empty() &&
-           !files_.OpenUpdate(1, "RO.DAT") && io_.Saw("[Permission denied]") &&
-           !io_.Saw("Bad path") && files_.lastRefusal() == Refusal::Permission &&
-           io_.delays.empty() && files_.OpenRead(1, "RO.DAT");
+    return files_.FSize("RO.DAT") == 1 && io_.messages.empty() && !files_.OpenUpdate(1, "RO.DAT") &&
+           io_.Saw("[Permission denied]") && !io_.Saw("Bad path") &&
+           files_.lastRefusal() == Refusal::Permission && io_.delays.empty() &&
+           files_.OpenRead(1, "RO.DAT");
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(check());

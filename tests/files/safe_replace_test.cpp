@@ -290,8 +290,8 @@ TEST(SafeReplaceTest, PlantedNamesAreRefusedByTheirOwners) {
       {"their link to no file", link(dir / "none", "theirs-to-none", kOther), false, true},
       {"my link to no file", link(dir / "none", "mine-to-none", 0), true, true},
       {"their file of two names in my directory", names("two", "two-b", kOther), false, false},
-      {"their file of two names in theirs", names("their-dir/two", "their-dir/two-b", kOther),
-       true, false},
+      {"their file of two names in theirs", names("their-dir/two", "their-dir/two-b", kOther), true,
+       false},
       {"my file of two names", names("mine-two", "mine-two-b", 0), true, false},
   };
   for (const Case& c : cases) {
