@@ -26,6 +26,7 @@ namespace k = screen::keys;
 // Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
 // picker ends the program.
 int LoadChosenPacket(App& app, views::PacketPickerView& view) {
+  view.state.packetReadOnly = false;  // the packet list is no packet's
   const int chosen = views::SelectPacket(view);
   if (chosen == 0) app.Exit();
   files::FileAccess& files = app.files;
@@ -41,7 +42,6 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   s.packetName = entry.name;
   view.host.DrawPanel(Panel::ItemPanel);
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
-  s.packetReadOnly = false;
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
   s.packetReadOnly = !packet.readOnlyLine().empty();
