@@ -47,6 +47,9 @@ class QueueTerminal final : public screen::Terminal {
  public:
   std::deque<std::string> keys;
   std::function<void()> whenIdle;
+  // What an idle read returns once the measurement ran: CTRL+BREAK ends the run; a
+  // measurement whose work polls the keyboard sets no key ("") while it runs.
+  std::string idleKey = screen::keys::kCtrlBreak;
   void Present(const screen::Screen&) override {}
   int Rows() const override { return 25; }
   std::string ReadKey(double) override {
@@ -57,7 +60,7 @@ class QueueTerminal final : public screen::Terminal {
     }
     if (whenIdle) std::exchange(whenIdle, nullptr)();
     if (!keys.empty()) return ReadKey(0);  // the measurement may queue more keys
-    return screen::keys::kCtrlBreak;
+    return idleKey;
   }
 };
 

@@ -106,6 +106,22 @@ void BM_CheckFile(benchmark::State& st) {
 }
 BENCHMARK(BM_CheckFile)->Unit(benchmark::kMicrosecond);
 
+// The look for items another program marked handled, made each second the packet's
+// modification time moved while it is shown: one header read per live item.
+void BM_FindMarksByOthers(benchmark::State& st) {
+  QueueTerminal terminal;
+  bench::RunViewer(Board(static_cast<int>(st.range(0))), terminal, [&](control::App& app) {
+    terminal.keys = {"x", "\r"};
+    terminal.whenIdle = [&] {
+      terminal.idleKey.clear();  // the look ticks, which reads the keyboard
+      for (auto _ : st) benchmark::DoNotOptimize(app.packet.FindMarksByOthers());
+      terminal.idleKey = screen::keys::kCtrlBreak;
+    };
+  });
+  st.counters["items"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_FindMarksByOthers)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // ENTER in the packet picker until the key loop takes keys, on a packet of 1,000,000
 // items with one in ten deleted: the scan, the node list, the recount of deleted items
 // and the first item shown.  BM_ScanOnly is its floor: the scan of the same packet.

@@ -13,6 +13,7 @@
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "files/in_place.h"
 #include "packet/packet_format.h"
 
 namespace torva::board {
@@ -174,6 +175,13 @@ void SortPackets(Board& board) {
       }
 }
 
+// Sizes, the packets too small to hold an item dropped, the picker's order.
+void SizeAndSort(files::FileAccess& files, Board& board) {
+  for (auto& p : board.packets) p.size = files.FSize(board.PacketPath(p));
+  std::erase_if(board.packets, [](const PacketEntry& p) { return p.size < kMinPacketSize; });
+  SortPackets(board);
+}
+
 }  // namespace
 
 std::optional<uint32_t> RecordCount(uint64_t size, uint32_t recordSize) {
@@ -330,13 +338,11 @@ FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const B
       say.NothingFound();
       return FindPacksOutcome::NoPackets;
     }
-    for (auto& p : board.packets) p.size = files.FSize(board.PacketPath(p));
-    std::erase_if(board.packets, [](const PacketEntry& p) { return p.size < kMinPacketSize; });
+    SizeAndSort(files, board);
     if (board.packets.empty()) {
       say.NothingFound();
       return FindPacksOutcome::NoPackets;
     }
-    SortPackets(board);
   } catch (const common::RunError& e) {
     io.ReportError(e.number(), "FindPacks");
     board.networks.clear();
@@ -344,6 +350,34 @@ FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const B
     return FindPacksOutcome::Failed;
   }
   return FindPacksOutcome::Found;
+}
+
+bool RelistPackets(files::FileAccess& files, Board& board) {
+  try {
+    Board now;
+    now.networks = board.networks;
+    now.packets = ListPackets(files, now);
+    SizeAndSort(files, now);
+    if (now.packets.empty()) return false;
+    board.packets = std::move(now.packets);
+    return true;
+  } catch (const common::RunError&) {
+    return false;  // the list stays as it was; the next look tells
+  }
+}
+
+std::vector<int64_t> PacketsStamp(const files::FileAccess& files, const Board& board) {
+  std::vector<int64_t> stamp;
+  const auto add = [&](const std::string& name, bool size) {
+    files::FileId id;
+    const bool there = files::IdentityOfPath(files.resolver().Resolve(name), id);
+    stamp.push_back(!there ? -1 : size ? id.size : id.mtimeNs);
+  };
+  const size_t usable = std::min<size_t>(board.networks.size(), kMaxNetworks);
+  for (size_t n = 0; n < usable; ++n) add(board.networks[n].directory, false);
+  for (const PacketEntry& p : board.packets)
+    if (p.network >= 1 && p.network <= usable) add(board.PacketPath(p), true);
+  return stamp;
 }
 
 }  // namespace torva::board

@@ -80,6 +80,12 @@ struct NetworkEntry {
   std::string name;                     // up to the first NUL
   std::string directory;                // ending in its separator
   uint16_t node = 0;                    // this board's node number in the network
+  // networks.json's "type" ("wwivnet", "ftn"); empty for a NETWORKS.DAT record.
+  std::string typeName;
+
+  // An FTN network of WWIV 5: its directory holds WWIV packets (local.net, s32765.net,
+  // dead.net) beside the FidoNet files, but no node list.
+  bool Ftn() const { return typeName == "ftn"; }
 
   static NetworkEntry Decode(const uint8_t* bytes);
   // Writes name and directory as given (the builder decides their form).
@@ -88,7 +94,8 @@ struct NetworkEntry {
                            uint8_t type = 0);
 };
 
-// A network of networks.json that holds no WWIV packets, so it is not searched.
+// A network of networks.json that holds no WWIV packets ("internet", "news"), so it is not
+// searched.
 struct OtherNetwork {
   std::string name, type, directory;
 };
@@ -126,6 +133,15 @@ enum class FindPacksOutcome {
 // onScreen chooses the message lines over console lines.
 FindPacksOutcome FindPacks(files::FileAccess& files, common::UserIo& io, const BoardConfig& config,
                            bool onScreen, Board& board);
+
+// The packet table read again from the network directories already known, quietly, for a
+// list that follows the board.  False (the table as it was) when no packet is left or the
+// directories cannot be read.
+bool RelistPackets(files::FileAccess& files, Board& board);
+
+// What tells cheaply that the table may be out of date: each network directory's
+// modification time (a file made or removed) and each listed packet's size.
+std::vector<int64_t> PacketsStamp(const files::FileAccess& files, const Board& board);
 
 // The network list alone (NETWORKS.DAT or the implicit network), without messages;
 // for the batch tool.  Same outcomes as FindPacks but never NoPackets.

@@ -22,24 +22,19 @@ bool AllDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
-
-std::string CleanSubLine(std::string_view raw) {
-  return common::NoColor(common::NoTabs(common::Trim(raw)));
-}
-
-std::optional<uint32_t> SubHost(std::string_view cleaned) {
-  const std::string_view field = common::Trim(Columns(cleaned, 9, 5));
+std::optional<uint32_t> NodeNumber(std::string_view field) {
   if (!AllDigits(field)) return std::nullopt;
   uint32_t value = 0;
-  for (char c : field) value = value * 10 + static_cast<uint32_t>(c - '0');
-  if (value > 65535) return std::nullopt;
+  for (char c : field) {
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
   return value;
 }
 
-SubFlags SubFlagsOf(std::string_view cleaned) {
+SubFlags FlagsOf(std::string_view letters) {
   SubFlags f;
-  for (char c : Columns(cleaned, 15, 5)) {
+  for (char c : letters) {
     switch (c) {
       case 'G':
         f.gated = true;
@@ -63,12 +58,60 @@ SubFlags SubFlagsOf(std::string_view cleaned) {
   return f;
 }
 
-std::string SubTopic(std::string_view cleaned) {
-  std::string_view topic = common::Trim(Columns(cleaned, 21, std::string_view::npos));
+std::string WithoutListNumber(std::string_view topic) {
+  topic = common::Trim(topic);
   const size_t tilde = topic.rfind('~');
   if (tilde != std::string_view::npos && AllDigits(topic.substr(tilde + 1)))
     topic = common::Trim(topic.substr(0, tilde));
   return std::string(topic);
+}
+
+// The next word of `rest` (which starts at a non-blank); `rest` moves past it.
+std::string_view TakeWord(std::string_view& rest) {
+  const size_t end = std::min(rest.find(' '), rest.size());
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+size_t TakeBlanks(std::string_view& rest) {
+  const size_t end = std::min(rest.find_first_not_of(' '), rest.size());
+  rest.remove_prefix(end);
+  return end;
+}
+
+}  // namespace
+
+SubWords Wwiv5SubWords(std::string_view cleaned) {
+  SubWords w;
+  std::string_view rest = cleaned;
+  TakeBlanks(rest);
+  w.subtype = std::string(TakeWord(rest));
+  TakeBlanks(rest);
+  w.host = NodeNumber(TakeWord(rest));
+  // Fewer than four blanks after the host: a word of flag letters comes before the topic.
+  if (TakeBlanks(rest) < 4 && !rest.empty()) {
+    w.flags = FlagsOf(TakeWord(rest));
+    TakeBlanks(rest);
+  }
+  w.topic = WithoutListNumber(rest);
+  return w;
+}
+
+std::string CleanSubLine(std::string_view raw) {
+  return common::NoColor(common::NoTabs(common::Trim(raw)));
+}
+
+std::optional<uint32_t> SubHost(std::string_view cleaned) {
+  return NodeNumber(common::Trim(Columns(cleaned, 9, 5)));
+}
+
+SubFlags SubFlagsOf(std::string_view cleaned) {
+  return FlagsOf(Columns(cleaned, 15, 5));
+}
+
+std::string SubTopic(std::string_view cleaned) {
+  return WithoutListNumber(Columns(cleaned, 21, std::string_view::npos));
 }
 
 bool BelongsToSub(uint16_t mainType) {
@@ -96,6 +139,18 @@ bool HostPasses(uint16_t mainType, uint32_t host, uint16_t toSystem, uint16_t fr
 std::optional<SubLine> MatchSubLine(std::string_view raw, const SubQuery& query) {
   const std::string line = CleanSubLine(raw);
   const std::string sub = common::Upper(query.subtype);
+  if (query.kind == common::BoardKind::Wwiv5) {
+    SubWords w = Wwiv5SubWords(line);
+    if (common::Upper(w.subtype) != sub || !w.host ||
+        !HostPasses(query.mainType, *w.host, query.toSystem, query.fromSystem))
+      return std::nullopt;
+    SubLine found;
+    found.line = line;
+    found.host = *w.host;
+    found.flags = w.flags;
+    found.topic = std::move(w.topic);
+    return found;
+  }
   if (!common::Upper(line).starts_with(sub)) return std::nullopt;
   const std::optional<uint32_t> host = SubHost(line);
   if (!host || !HostPasses(query.mainType, *host, query.toSystem, query.fromSystem))

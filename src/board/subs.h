@@ -6,6 +6,11 @@
  * from column 21, where a closing "~" + number is the list's own bookkeeping and not
  * part of the topic.
  *
+ * A WWIV 5 board's lists (subs.lst, subs.1 ...) are read as WWIV 5 reads them, by words:
+ * the subtype, the host, then, when fewer than four blanks follow the host, a word of
+ * flag letters and the topic after it; with four or more the topic follows at once.
+ * Its subtype must be the whole first word.
+ *
  * FindSubLine walks the files in name order and each file's lines in order; the first
  * line whose subtype begins with the one asked for and whose host passes the item's
  * test ends the search.  A line too short, blank or with no number for the host simply
@@ -23,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_kind.h"
 #include "common/user_io.h"
 #include "files/file_access.h"
 
@@ -46,6 +52,7 @@ struct SubQuery {
   std::string subtype;  // as the item names it; compared in upper case
   uint16_t mainType = 0;
   uint16_t toSystem = 0, fromSystem = 0;
+  common::BoardKind kind = common::BoardKind::Dos;  // how the lines are read
 };
 
 struct SubLine {
@@ -63,6 +70,16 @@ std::string CleanSubLine(std::string_view raw);
 std::optional<uint32_t> SubHost(std::string_view cleaned);
 SubFlags SubFlagsOf(std::string_view cleaned);
 std::string SubTopic(std::string_view cleaned);
+// A cleaned line read by words as WWIV 5 reads it; the host is empty when the second word
+// is no node number.
+struct SubWords {
+  std::string subtype;
+  std::optional<uint32_t> host;
+  SubFlags flags;
+  std::string topic;  // without a closing "~" + number
+};
+SubWords Wwiv5SubWords(std::string_view cleaned);
+
 // The test of a line's host by the item's main type: 3 and 26 take any host but 0; 5,
 // 16 and 17 the item's to-system; 18 and 19 its from-system; other types none.
 bool HostPasses(uint16_t mainType, uint32_t host, uint16_t toSystem, uint16_t fromSystem);

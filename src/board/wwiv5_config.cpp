@@ -103,18 +103,23 @@ bool ParseNetworksJson(std::string_view text, std::vector<NetworkEntry>& searche
     if (!Text(n, "type", where, type, error) || !Text(n, "name", where, name, error) ||
         !Text(n, "dir", where, dir, error))
       return false;
-    if (type != "wwivnet") {
+    // An FTN network's directory also holds WWIV packets: the mail WWIV's FTN program
+    // imported (local.net) and the mail waiting for export (s32765.net).
+    if (type != "wwivnet" && type != "ftn") {
       others.push_back({name, type, Wwiv5Dir(dir)});
       continue;
     }
     const auto node = n.find("sysnum");
-    if (node == n.end() || !node->is_number_integer() || node->get<int64_t>() < 0 ||
-        node->get<int64_t>() > 65535) {
+    const bool none = node == n.end() && type == "ftn";  // its node is an FTN address
+    if (!none && (node == n.end() || !node->is_number_integer() || node->get<int64_t>() < 0 ||
+                  node->get<int64_t>() > 65535)) {
       error = where + "sysnum is not a node number (0..65535)";
       return false;
     }
-    searched.push_back(
-        NetworkEntry::Make(name, Wwiv5Dir(dir), static_cast<uint16_t>(node->get<int64_t>())));
+    NetworkEntry entry = NetworkEntry::Make(
+        name, Wwiv5Dir(dir), none ? uint16_t{0} : static_cast<uint16_t>(node->get<int64_t>()));
+    entry.typeName = type;
+    searched.push_back(std::move(entry));
   }
   return true;
 }

@@ -163,6 +163,7 @@ void App::Host::ShowSub(int32_t item, const std::string& subtype) {
 }
 
 void App::Host::ListNet() {
+  if (app_.nodes.Empty()) return app_.ui.ErrorPause("This network has no node list (BBSDATA.NET)");
   views::ListNet(app_.nodeView);
 }
 

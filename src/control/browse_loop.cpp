@@ -1,9 +1,11 @@
 #include "control/browse_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 
+#include "board/network_files.h"
 #include "common/cp437.h"
 #include "common/errors.h"
 #include "common/text.h"
@@ -14,6 +16,7 @@
 #include "control/extract_commands.h"
 #include "control/search_commands.h"
 #include "control/view_command.h"
+#include "packet/packet_format.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
 
@@ -44,6 +47,7 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   views::WritePacketRow(view.ui.screen(), s.networkName, s.packetName, entry.size);
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
+  if (packet.incompleteItem() > 0) view.ui.ErrorPause(packet.IncompleteLine());
   s.packetReadOnly = !packet.readOnlyLine().empty();
   s.packetEdited = false;
   s.itemNumber = 1;
@@ -123,6 +127,11 @@ std::string NewItemsText(int32_t count) {
   return std::to_string(count) + (count == 1 ? " new item arrived" : " new items arrived");
 }
 
+std::string MarkedItemsText(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " item was" : " items were") +
+         " marked handled by another program";
+}
+
 std::optional<int32_t> StepTo(Step step, int32_t n, int32_t count) {
   switch (step) {
     case Step::Up:
@@ -178,10 +187,55 @@ Flow BrowseLoop::CycleStart() {
   return Flow::Load;
 }
 
+// The packet table as the network directories hold it now; true when it changed.  The
+// directories are read again only when their times or the packets' sizes moved.
+bool BrowseLoop::RelistPackets(bool always) {
+  App& a = app_;
+  std::vector<int64_t> stamp = board::PacketsStamp(a.files, a.board);
+  if (!always && stamp == packetsStamp_) return false;
+  const auto same = [](const board::PacketEntry& x, const board::PacketEntry& y) {
+    return x.network == y.network && x.name == y.name && x.size == y.size;
+  };
+  const std::vector<board::PacketEntry> before = a.board.packets;
+  if (!board::RelistPackets(a.files, a.board)) return false;
+  packetsStamp_ = board::PacketsStamp(a.files, a.board);
+  return !std::equal(before.begin(), before.end(), a.board.packets.begin(), a.board.packets.end(),
+                     same);
+}
+
+// On a WWIV 5 board an s<N>.net is what waits for node N: the node, and what contact.net
+// knows of the calls to it.
+std::string BrowseLoop::PacketNote(int k) {
+  App& a = app_;
+  if (a.state.boardKind != common::BoardKind::Wwiv5) return {};
+  const board::PacketEntry& p = a.board.packets.at(static_cast<size_t>(k - 1));
+  const int64_t node = packet::SNameNumber(p.name);
+  if (node < 1 || node > 65535 || !common::Upper(p.name).ends_with(".NET")) return {};
+  // WWIV's FTN program exports what waits in s32765.net ("the FTN side").
+  if (a.board.Network(p.network).Ftn() && node == 32765) return "Waits for export to the FTN side";
+  const std::string at = "@" + std::to_string(node);
+  const auto contacts = board::ReadContacts(a.files, a.board.Network(p.network).directory);
+  const board::Contact* c = board::ForNode(contacts, static_cast<uint16_t>(node));
+  if (!c) return "Waits for " + at;
+  return "Waits for " + at + ": last contact " +
+         board::ContactTimeText(c->lastContact).substr(0, 16) + ", " + std::to_string(c->failures) +
+         (c->failures == 1 ? " failed call" : " failed calls");
+}
+
 Flow BrowseLoop::Load() {
   App& a = app_;
+  // On a WWIV 5 board the list follows the board: packets come and go as its network
+  // programs run.  A DOS board's list is the one read at start-up.
+  const bool wwiv5 = a.state.boardKind == common::BoardKind::Wwiv5;
   views::PacketPickerView view{a.ui, a.state, a.settings, a.board, a.host()};
-  if (a.packet.loaded()) a.packet.Close();
+  if (wwiv5) {
+    view.follow = [this] { return RelistPackets(false); };
+    view.note = [this](int k) { return PacketNote(k); };
+  }
+  // Also when a failed reopen left the packet unusable: its index goes with it.
+  a.packet.Close();
+  // A WWIV 5 list is read again whenever it is shown.
+  if (wwiv5) RelistPackets(true);
   // A rewrite that emptied the last packet took it off the list: look again first.
   if (a.board.packets.empty() && !FindPacksAgain()) return Flow::Leave;
   int k = 0;
@@ -190,12 +244,7 @@ Flow BrowseLoop::Load() {
     if (!FindPacksAgain()) return Flow::Leave;
   }
   a.state.itemNumber = 1;
-  board::PacketEntry& entry = a.board.packets[k - 1];
-  const int64_t length = a.packet.FileSize();
-  if (length != entry.size) {
-    entry.size = static_cast<uint32_t>(length);
-    views::WritePacketSize(a.screen, entry.size);
-  }
+  SyncPacketSize();
   a.state.networkName = common::CFix(a.board.Network(a.state.networkIndex).name);
   if (!NetworkData()) return Flow::CycleStart;
   RecountDeleted();
@@ -209,6 +258,11 @@ bool BrowseLoop::NetworkData() {
   if (a.state.lowMemory) {
     a.ui.Message(1, "/LOMEM used - not loading BBSDATA.NET", true);
     a.ui.Delay(5, true, true);
+    return true;
+  }
+  // An FTN network has no WWIV node list: its packets are shown without node names.
+  if (a.board.Network(a.state.networkIndex).Ftn()) {
+    a.nodes.Clear();
     return true;
   }
   board::ReadNetHooks hooks;
@@ -256,8 +310,22 @@ void BrowseLoop::LeadingJunk() {
   a.ui.Delay(15, true, true);
 }
 
+// The panel and the list show the file's size as it is after every load, a reload onto
+// a replaced packet included.
+void BrowseLoop::SyncPacketSize() {
+  App& a = app_;
+  const int k = a.state.packetIndex;
+  if (!a.packet.loaded() || k < 1 || k > static_cast<int>(a.board.packets.size())) return;
+  board::PacketEntry& entry = a.board.packets[static_cast<size_t>(k - 1)];
+  const auto length = static_cast<uint32_t>(a.packet.FileSize());
+  if (length == entry.size) return;
+  entry.size = length;
+  views::WritePacketSize(a.screen, entry.size);
+}
+
 void BrowseLoop::Refresh() {
   App& a = app_;
+  SyncPacketSize();
   DrawItem(a, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
@@ -305,9 +373,12 @@ Flow BrowseLoop::FollowPacket() {
   try {
     switch (a.packet.CheckFile()) {
       case Change::Same:
+        if (a.packet.WrittenSinceLook()) MarkedItems();
         break;
       case Change::Grew:
+        a.packet.WrittenSinceLook();
         NewItems();
+        MarkedItems();
         break;
       case Change::Removed:
         return PacketGone("removed");
@@ -340,6 +411,14 @@ void BrowseLoop::NewItems() {
                  true);
 }
 
+void BrowseLoop::MarkedItems() {
+  App& a = app_;
+  const int32_t marked = a.packet.FindMarksByOthers();
+  if (marked == 0) return;
+  DrawItem(a, a.state.itemNumber, true);
+  a.ui.Message(2, MarkedItemsText(marked), true);
+}
+
 Flow BrowseLoop::PacketGone(const std::string& how) {
   App& a = app_;
   // Nothing is written: a rewrite or a mark now would bring back or damage what the
@@ -347,7 +426,7 @@ Flow BrowseLoop::PacketGone(const std::string& how) {
   a.packet.Close();
   a.state.packetEdited = false;
   // Short enough for the message line with WWIV 5's long packet names.
-  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program");
+  a.ui.ErrorPause(a.state.packetName + " was " + how + " by another program: back to the list");
   FindPacksAgain();
   return Flow::Load;
 }

@@ -29,6 +29,9 @@ std::optional<int32_t> StepTo(Step step, int32_t itemNumber, int32_t itemCount);
 // "1 new item arrived", "3 new items arrived".
 std::string NewItemsText(int32_t count);
 
+// "1 item was marked handled by another program", "2 items were ..."
+std::string MarkedItemsText(int32_t count);
+
 // The line count after Ctrl+V: the next non-zero entry after screenLines, wrapping.
 int NextLineCount(const std::array<uint8_t, 5>& lineModes, int screenLines);
 
@@ -58,11 +61,16 @@ class BrowseLoop {
   void RecountDeleted();
   void LeadingJunk();
   void StepKey(Step step);
+  void SyncPacketSize();
+  bool RelistPackets(bool always);
+  std::string PacketNote(int k);
   void NewItems();
+  void MarkedItems();
   Flow PacketGone(const std::string& how);
 
   App& app_;
   double lastFollow_ = 0;  // clock time of the last FollowPacket check
+  std::vector<int64_t> packetsStamp_;  // the packet table's, when it was last read
 };
 
 }  // namespace torva::control

@@ -228,6 +228,8 @@ void PickItem(App& app) {
 
 void NodeList(App& app) {
   if (app.state.lowMemory) return app.parts.Disabled(Notice::LowMemory);
+  // An FTN network's directory holds no node list to browse.
+  if (app.nodes.Empty()) return app.ui.ErrorPause("This network has no node list (BBSDATA.NET)");
   app.ui.HiTone();
   views::ListNet(app.nodeView);
   app.parts.DrawMainScreen();

@@ -79,8 +79,13 @@ Flow TextViewer(App& app, BrowseLoop& loop, int32_t started) {
   app.parts.DrawMainScreen();
   app.parts.DrawPanel(Panel::ItemPanel);
   if (!app.packet.Reopen()) {
-    app.ui.ErrorPause("Error: Unable to reopen packet!");
-    return Flow::Load;
+    // On a WWIV 5 board network1 removes the packets it has read: that is said as such.
+    const bool removed = app.state.boardKind == common::BoardKind::Wwiv5 &&
+                         !app.files.Exists(app.state.networkDir + app.state.packetName);
+    app.ui.ErrorPause(removed ? app.state.packetName +
+                                    " was removed by another program: back to the list"
+                              : "Error: Unable to reopen packet!");
+    return Flow::Load;  // which lists the packets again
   }
   return Back(app, loop, started);
 }

@@ -221,7 +221,7 @@ class WorkWriter {
     uint64_t Final() const { return hash_.Final(); }
 
    private:
-    BytesHash hash_;
+    ItemsHash hash_;
   };
 
   int fd_;

@@ -170,8 +170,35 @@ uint64_t BytesHash::Final() const {
   return Mix(Mix(h, w), carried_);
 }
 
-uint64_t HashOfRange(int fd, int64_t offset, int64_t count) {
-  BytesHash h;
+void ItemsHash::Add(const uint8_t* p, size_t n) {
+  while (n > 0) {
+    if (at_ < nextHeader_) {
+      const auto raw = static_cast<size_t>(std::min<int64_t>(nextHeader_ - at_, static_cast<int64_t>(n)));
+      bytes_.Add(p, raw);
+      p += raw;
+      n -= raw;
+      at_ += static_cast<int64_t>(raw);
+      continue;
+    }
+    const size_t take = std::min(n, sizeof header_ - filled_);
+    std::memcpy(header_ + filled_, p, take);
+    filled_ += take;
+    p += take;
+    n -= take;
+    at_ += static_cast<int64_t>(take);
+    if (filled_ < sizeof header_) continue;
+    filled_ = 0;
+    const ItemHeader h = ItemHeader::Decode(header_);
+    header_[8] = header_[9] = 0;
+    bytes_.Add(header_, sizeof header_);
+    // Bytes after something that is no header are taken as they are.
+    nextHeader_ = h.ItemSize() >= kItemHeaderSize ? at_ - kItemHeaderSize + h.ItemSize()
+                                                  : std::numeric_limits<int64_t>::max();
+  }
+}
+
+uint64_t HashOfItems(int fd, int64_t offset, int64_t count) {
+  ItemsHash h;
   for (int64_t done = 0; done < count;) {
     const int64_t n = std::min(kWindow, count - done);
     files::ReadRange(fd, offset + done, n, [&](const uint8_t* p, size_t size) { h.Add(p, size); });
@@ -217,11 +244,38 @@ std::string Kept(const std::string& name, const char* why) {
   return "Unfinished rewrite of " + name + " left as deleted items (" + why + ")";
 }
 
+// Items another program appended after TORVA's deleted item at x (which ends at e) move
+// into it, as a rewrite moves items down: the tail's header after where they will end and
+// them but for their first header, synced; their first header at x, synced; the cut.  False
+// when they do not fit.
+bool FoldAppended(int fd, const RewriteRecord& r, int64_t x, int64_t e, int64_t length) {
+  const int64_t appended = length - e;
+  if (appended < kItemHeaderSize || appended + kItemHeaderSize > e - x) return false;
+  WriteHeader(fd, x + appended,
+              MarkedHeader({MarkKind::Tail, r.id, r.at}, SpanLength(x + appended, length)));
+  CopyWindowed(fd, e + kItemHeaderSize, x + kItemHeaderSize, appended - kItemHeaderSize);
+  files::SyncFile(fd);
+  std::array<uint8_t, kItemHeaderSize> first{};
+  files::ReadAt(fd, first.data(), first.size(), e);
+  files::WriteAt(fd, first.data(), first.size(), x);
+  files::SyncFile(fd);
+  files::CutTo(fd, x + appended);
+  files::SyncFile(fd);
+  return true;
+}
+
+std::string Appended(const std::string& name, int fd, const RewriteRecord& r, int64_t x,
+                     int64_t length, const std::string& done, bool& changed) {
+  if (!FoldAppended(fd, r, x, r.end(), length)) return Kept(name, "items were appended after it");
+  changed = true;
+  return done + "; the items appended since moved down";
+}
+
 // Before the switch the record item is the last thing TORVA wrote: cut off, the packet
 // is the old one (with the items the rewrite dropped marked, where it got that far).
 std::vector<std::string> Undo(int fd, const std::string& name, const RewriteRecord& r,
                               int64_t length, bool& changed) {
-  if (length > r.end()) return {Kept(name, "items were appended after it")};
+  if (length > r.end()) return {Appended(name, fd, r, r.at, length, Undone(name), changed)};
   if (length < r.end()) {
     // The file was never made long enough, so nothing was staged: whatever lies after
     // the record was appended since, and comes back into sight.
@@ -250,16 +304,19 @@ std::vector<std::string> FinishLeftover(int fd, const std::string& name, const M
   if (!DecodeRecord(raw.data(), r) || r.id != found.id || r.at != found.record)
     return {Kept(name, "its record does not read")};
   if (MarkedAt(fd, r.switchAt, length, MarkKind::Span, r.id)) {
-    if (!r.staged || length < r.end() || HashOfRange(fd, r.staging(), r.newBytes) != r.hash)
+    if (!r.staged || length < r.end() || HashOfItems(fd, r.staging(), r.newBytes) != r.hash)
       return {Kept(name, "the packet changed after it")};
     MoveDown(fd, r);
     changed = true;
-    if (length > r.end()) return {Kept(name, "items were appended after it")};
+    if (length > r.end())
+      return {Appended(name, fd, r, r.switchAt + r.newBytes, length, Finished(name), changed)};
     CutAfterMove(fd, r);
     return {Finished(name)};
   }
   if (MarkedAt(fd, r.switchAt + r.newBytes, length, MarkKind::Tail, r.id)) {
-    if (length != r.end()) return {Kept(name, "items were appended after it")};
+    if (length > r.end())
+      return {Appended(name, fd, r, r.switchAt + r.newBytes, length, Finished(name), changed)};
+    if (length < r.end()) return {Kept(name, "the packet changed after it")};
     CutAfterMove(fd, r);
     changed = true;
     return {Finished(name)};

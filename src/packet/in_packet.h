@@ -11,7 +11,7 @@
  *
  *   [0, P)    the items before P; never written
  *   E0        the record item: deleted, marked, its text the record (kRecordText bytes:
- *             E0, P, the length of N, a hash of N) followed by the staged copy of N; it
+ *             E0, P, the length of N, an ItemsHash of N) followed by the staged copy of N; it
  *             ends at T + |N|
  *   P         once switched, the span: deleted, marked, ending at T, so that a reader
  *             goes from P straight on to the staged copy
@@ -35,9 +35,10 @@
  * first header at P) and Cut (the file cut to P + |N|).
  *
  * A load that meets a marked item finishes the rewrite under the packet's lock when the
- * bytes it depends on are as the rewrite left them (the record's own hash, the hash of N,
- * nothing appended after the record item's end); otherwise the marked items stay, as the
- * deleted items they are.
+ * bytes it depends on are as the rewrite left them (the record's own hash, the hash of N
+ * but for the items' main types, which board programs mark); items appended since move
+ * down into the rewrite's deleted item where they fit.  Otherwise the marked items stay,
+ * as the deleted items they are.
  */
 #pragma once
 
@@ -103,7 +104,21 @@ class BytesHash {
   uint64_t total_ = 0;
   void Block(const uint8_t* p);
 };
-uint64_t HashOfRange(int fd, int64_t offset, int64_t count);
+// A hash of bytes that are whole items, fed in pieces, in which each item's main type
+// does not count: the marks a board program makes (main type 65535) leave it as it was,
+// any other change does not.
+class ItemsHash {
+ public:
+  void Add(const uint8_t* data, size_t count);
+  uint64_t Final() const { return bytes_.Final(); }
+
+ private:
+  BytesHash bytes_;
+  int64_t at_ = 0, nextHeader_ = 0;
+  uint8_t header_[24] = {};
+  size_t filled_ = 0;
+};
+uint64_t HashOfItems(int fd, int64_t offset, int64_t count);
 
 // The steps after staging, on the packet open on fd under its whole-file lock; each
 // ends with a checked sync and throws common::RunError on a failure.

@@ -20,6 +20,7 @@
 #include "common/bytes.h"
 #include "common/dates.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "files/in_place.h"
 #include "files/mapped_reader.h"
 #include "files/safe_replace.h"
@@ -67,8 +68,10 @@ constexpr Rule kRules[] = {
      "Invalid length"},
     {[](const RuleFields& f) { return f.fromSystem == 0 && f.fromUser != 65535; },
      "Invalid FromSys"},
+    // On WWIV 5 system 0 is this system whoever writes to it: network2 delivers mail by
+    // name from a user to it, and fans an unsubscribed sub's post out to it.
     {[](const RuleFields& f) {
-       return f.listLength == 0 && f.fromUser != 65535 && f.toSystem == 0;
+       return !f.wwiv5 && f.listLength == 0 && f.fromUser != 65535 && f.toSystem == 0;
      },
      "Invalid ToSys"},
     {[](const RuleFields& f) { return f.toSystem != 0 && f.listLength != 0; },
@@ -261,6 +264,8 @@ void LoadedPacket::Close() {
   overlayEnd_ = 0;
   growthDamagedAt_ = 0;
   ownDeletions_.clear();
+  othersMarked_.clear();
+  seenMtimeNs_ = 0;
 }
 
 void LoadedPacket::NoteDeleted(int32_t n) {
@@ -286,6 +291,9 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   scanWrites_.clear();
   recoveryLine_.clear();
   readOnlyLine_.clear();
+  incompleteAt_ = 0;
+  incompleteItem_ = 0;
+  deferredMessages_.clear();
   itemCount_ = deletedFound_ = deletedPending_ = itemNumber_ = 0;
   firstBadAnswer_ = -1;
   current_ = {};
@@ -293,6 +301,7 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
     scanning_ = true;
     const bool loaded = RunScan();
     scanning_ = false;
+    if (loaded) WrittenSinceLook();
     return loaded;
   } catch (const ListenerFailure& f) {
     // The listener's own failure (a closed pipe, say) is not the packet's: it goes back
@@ -379,11 +388,26 @@ std::string LoadedPacket::ChangedLine() const {
 }
 
 bool LoadedPacket::Reload() {
+  // The line says what happens next, and stays until it is read (it fills both lines).
   io_.Message(2, "", false);
   io_.Message(1, ChangedLine(), true);
+  io_.WaitForKey(15);
+  const bool nested = scanning_;  // within a load, whose caller shows what it repaired
   const std::string directory = directory_, name = name_;
   const ScanOptions options = options_;
-  if (Scan(directory, name, options)) return true;
+  if (Scan(directory, name, options)) {
+    if (!nested && changedFile()) {
+      io_.Message(1, RepairLine(), true);
+      io_.Message(2, kPressAnyKey, true);
+      io_.WaitForKey(15);
+    }
+    if (!nested && incompleteItem_ > 0) {
+      io_.Message(1, IncompleteLine(), true);
+      io_.Message(2, kPressAnyKey, true);
+      io_.WaitForKey(15);
+    }
+    return true;
+  }
   if (!files_.Exists(directory + name)) {
     // Removed: the line stays until it is read.
     io_.Message(1, ChangedLine(), true);
@@ -613,7 +637,11 @@ bool LoadedPacket::RunScan() {
   const bool scanned = ScanItems();
   deferring_ = false;
   if (!scanned || !TidyLeftover() || !loaded()) return false;
-  return options_.dryRun || overlay_.empty() || WriteRepairs(sizeBefore, mtimeBefore);
+  if (options_.dryRun || overlay_.empty()) {
+    ShowDeferred();  // leading junk passed over writes nothing, and is still told
+    return true;
+  }
+  return WriteRepairs(sizeBefore, mtimeBefore);
 }
 
 // The repairs an unlocked scan found go into the packet under the lock; when the packet
@@ -621,14 +649,21 @@ bool LoadedPacket::RunScan() {
 bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   switch (BeginWrite()) {
     case Access::Held:
-      return true;  // the overlay keeps them, unwritten, as a dry run's would be
+      // The overlay keeps them, unwritten, as a dry run's would be; an end that could not
+      // be read is most likely the item the holder is writing, so it is not called deleted.
+      if (incompleteAt_ > 0) deferredMessages_.resize(incompleteMessages_);
+      ShowDeferred();
+      if (incompleteAt_ > 0) LeaveIncompleteEnd();
+      return true;
     case Access::Changed:
+      deferredMessages_.clear();
       return Reload();
     case Access::Granted:
       break;
   }
   WriteScope scope(*this);
   if (Stamp(files_.Descriptor(packetFile_)) == std::pair{sizeBefore, mtimeBefore}) {
+    ShowDeferred();
     const std::map<int64_t, ItemHeader> repairs = std::move(overlay_);
     overlay_.clear();
     overlayEnd_ = 0;
@@ -644,6 +679,9 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   overlayEnd_ = 0;
   pendingRepairs_.clear();
   scanWrites_.clear();
+  deferredMessages_.clear();
+  recoveryLine_.clear();
+  incompleteAt_ = 0;
   // No question is asked while the board waits for the lock: a packet whose start went
   // bad since is not loaded.
   if (firstBadAnswer_ < 0) firstBadAnswer_ = 0;
@@ -651,6 +689,52 @@ bool LoadedPacket::WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore) {
   files_.Truncate(indexFile_, 0);
   entryFirst_ = entryCount_ = 0;
   return ScanItems();
+}
+
+// The truncation placeholder over the end goes: the item is left out of the index and the
+// counts, its bytes stay as they are, and the packet's growth takes it in once it is whole.
+void LoadedPacket::LeaveIncompleteEnd() {
+  const int64_t at = incompleteAt_;
+  incompleteAt_ = 0;
+  if (itemCount_ < 1 || Entry(itemCount_).position != at) return;
+  overlay_.erase(at);
+  std::erase_if(pendingRepairs_, [at](const auto& r) { return r.first == at; });
+  std::erase_if(scanWrites_, [at](const OverlayWrite& w) { return w.position == at; });
+  --itemCount_;
+  --deletedFound_;
+  files_.Truncate(indexFile_, int64_t{itemCount_} * kItemIndexSize);
+  entryFirst_ = entryCount_ = 0;
+  scannedSize_ = at - 1;
+  overlayEnd_ = overlay_.empty() ? 0 : at - 1;
+  endRecovered_ = false;
+  recoveryLine_.clear();
+  incompleteItem_ = itemCount_ + 1;
+  io_.Message(1, IncompleteLine(), true);
+  io_.Message(2, "", false);
+}
+
+std::string LoadedPacket::RepairLine() const {
+  if (!recoveryLine_.empty()) return std::string(common::Trim(recoveryLine_));
+  return repairs_.empty() ? std::string() : repairs_.back();
+}
+
+std::string LoadedPacket::IncompleteLine() const {
+  return "Could not read the end of " + name_ + ": item #" + std::to_string(incompleteItem_) +
+         " not yet complete";
+}
+
+void LoadedPacket::ShowDeferred() {
+  for (auto& [line, text] : deferredMessages_) io_.Message(line, text, true);
+  deferredMessages_.clear();
+}
+
+// A message line of the scan; an unlocked scan's wait until its repairs are taken.
+void LoadedPacket::Say(int line, std::string text) {
+  if (deferring_) {
+    deferredMessages_.emplace_back(line, std::move(text));
+    return;
+  }
+  io_.Message(line, text, true);
 }
 
 // One pass over the packet's items: where it stands, the entries it puts, and the recovery
@@ -815,11 +899,19 @@ class ItemScanner {
   // Recovery of the invalid item at `start` (whose header, as validated, is `h`); false
   // when it truncated the scan there.
   bool Recover(int64_t start, ItemHeader h) {
-    p_.io_.Message(
-        2, "Item #" + std::to_string(p_.itemCount_ + 1) + " appears to be invalid - Recovering",
-        true);
+    const size_t said = p_.deferredMessages_.size();
+    p_.Say(2, "Item #" + std::to_string(p_.itemCount_ + 1) + " appears to be invalid - Recovering");
+    ItemHeader whole = h;
     const int64_t p = NextValid(start, h);
     if (p == 0) {
+      // A header that would be valid were the rest of its item there: most likely an item
+      // another program is still appending.
+      constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max() / 4;
+      if (Validate(whole, start, kNoEnd, p_.name_, nullptr, p_.options_.boardKind).valid &&
+          !whole.Deleted()) {
+        p_.incompleteAt_ = start;
+        p_.incompleteMessages_ = said;
+      }
       const int64_t tail = size_ - start + 1;
       Outcome("Unable to recover!  Truncating here [" +
               Plural(std::max<int64_t>(tail, 24), "byte") + " skipped].");
@@ -873,7 +965,7 @@ class ItemScanner {
   }
 
   void Outcome(std::string line) {
-    p_.io_.Message(2, line, true);
+    p_.Say(2, line);
     p_.recoveryLine_ = std::move(line);
   }
 
@@ -1138,6 +1230,38 @@ LoadedPacket::FileChange LoadedPacket::CheckFile() {
   if (open.size < scannedSize_) return FileChange::Shortened;
   if (open.size > indexedEnd()) return FileChange::Grew;
   return FileChange::Same;
+}
+
+bool LoadedPacket::WrittenSinceLook() {
+  if (!loaded()) return false;
+  files::FileId id;
+  if (!files::IdentityOf(files_.Descriptor(packetFile_), id)) return false;
+  const bool moved = id.mtimeNs != seenMtimeNs_;
+  seenMtimeNs_ = id.mtimeNs;
+  return moved;
+}
+
+int32_t LoadedPacket::FindMarksByOthers() {
+  if (!loaded() || scanning_ || itemCount_ == 0) return 0;
+  // Small items are read faster by the sliding window than by a read per header; large
+  // ones would make the window read every text.
+  constexpr int64_t kWindowedItemSize = 1024;
+  std::optional<ItemWalk> walk;
+  if (scannedSize_ / itemCount_ < kWindowedItemSize) walk.emplace(*this);
+  int32_t found = 0;
+  for (int32_t n = 1; n <= itemCount_; ++n) {
+    if (n % kTickEvery == 0) io_.Tick();
+    const auto at = static_cast<size_t>(n);
+    if (OwnDeletion(n) || (at < othersMarked_.size() && othersMarked_[at])) continue;
+    const ItemIndex e = Entry(n);
+    if (e.mainType == kDeletedType) continue;  // deleted when loaded
+    if (ReadHeader(e.position).mainType != kDeletedType) continue;
+    if (othersMarked_.size() <= at) othersMarked_.resize(at + 1);
+    othersMarked_[at] = true;
+    ++deletedFound_;
+    ++found;
+  }
+  return found;
 }
 
 LoadedPacket::Growth LoadedPacket::IndexGrowth() {

@@ -186,6 +186,14 @@ class LoadedPacket {
   };
   Growth IndexGrowth();
 
+  // Whether the file was written since the last call (or the load): its modification
+  // time moved.  One fstat, no lock.
+  bool WrittenSinceLook();
+  // Live items whose headers another program has marked deleted since the load (network2
+  // marks the items it handled in place), each counted once into deletedFound; the
+  // number found by this call.  Reads each live item's header, never writes the packet.
+  int32_t FindMarksByOthers();
+
   bool GetItem(int32_t n);
   // Closes the packet file and opens it again for reading by position (the viewer's
   // reopen step); false when it cannot be opened, and the packet is then unusable.
@@ -242,6 +250,15 @@ class LoadedPacket {
   const std::vector<std::string>& repairs() const { return repairs_; }
   // The last line the recovery showed (outcome of the last recovery), empty when none.
   const std::string& recoveryLine() const { return recoveryLine_; }
+  // The line that tells what the last load repaired: its last recovery line, else its
+  // last change; empty when it wrote nothing.
+  std::string RepairLine() const;
+  // The number of an item whose end the load could not read because another program held
+  // the packet (it is still writing it): left out of the index, not deleted, for the
+  // growth that follows to take in once it is whole.  0 when none.
+  int32_t incompleteItem() const { return incompleteItem_; }
+  // "Could not read the end of P1.NET: item #5 not yet complete"
+  std::string IncompleteLine() const;
   // Entries first..first+count-1 in one read.
   void ReadEntries(int32_t first, int32_t count, std::vector<ItemIndex>& out);
   // The lock has been held since before the scan (ScanOptions::lockedScan) and nothing
@@ -276,6 +293,9 @@ class LoadedPacket {
   bool RunScan();
   bool ScanItems();
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
+  void LeaveIncompleteEnd();
+  void Say(int line, std::string text);
+  void ShowDeferred();
   bool Refuse(std::string_view text);
   void FailDiskFull();
   bool ReopenPacket();
@@ -318,6 +338,8 @@ class LoadedPacket {
   int firstBadAnswer_ = -1;  // the "load it anyway?" answer, not asked again on a rescan
   std::vector<std::pair<int64_t, std::string>> pendingRepairs_;
   std::vector<bool> ownDeletions_;
+  std::vector<bool> othersMarked_;  // items found marked deleted by others since the load
+  int64_t seenMtimeNs_ = 0;         // the file's modification time at the last look
   files::WorkFile indexGuard_;  // the index, unlinked should the process die by a signal
   CurrentItem spare_;           // ReadItem fills it and swaps it in, so buffers are reused
   static constexpr int32_t kEntryBlock = 512;
@@ -332,6 +354,14 @@ class LoadedPacket {
   bool scanning_ = false;
   std::vector<std::string> repairs_;
   std::string recoveryLine_;
+  // Where the scan's truncation placeholder stands over an item whose header is whole but
+  // whose end is not there yet (0: none), and the item left out for it.
+  int64_t incompleteAt_ = 0;
+  int32_t incompleteItem_ = 0;
+  // An unlocked scan's message lines, shown only once its repairs are taken: a scan the
+  // lock then finds outdated is thrown away without a word.
+  std::vector<std::pair<int, std::string>> deferredMessages_;
+  size_t incompleteMessages_ = 0;  // deferred lines before the incomplete end's recovery
   int64_t overlayEnd_ = 0;  // dry run: file length including overlay growth
   // Where IndexGrowth last found bytes that are no item, so that it tells them once.
   int64_t growthDamagedAt_ = 0;

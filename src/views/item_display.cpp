@@ -41,6 +41,9 @@ std::string ToText(const ItemScreen& v, const packet::CurrentItem& item, bool lo
   std::string text;
   if (!SoleDestination(item) && item.toUser != 0) text = "#" + std::to_string(item.toUser) + " ";
   text += "@" + std::to_string(item.toSystem);
+  // On WWIV 5 system 0 is this system (network1 delivers it here), never a missing node.
+  if (item.toSystem == 0 && item.listLength == 0 && v.state.boardKind == common::BoardKind::Wwiv5)
+    return text + " [this system]";
   return text + NodeNamePart(v.nodes, v.state.lowMemory, lookup, item.toSystem);
 }
 

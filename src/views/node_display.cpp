@@ -9,6 +9,7 @@
 #include <array>
 
 #include "board/board.h"
+#include "board/network_files.h"
 #include "common/bytes.h"
 #include "common/text.h"
 #include "screen/keys.h"
@@ -68,6 +69,15 @@ constexpr std::array<FlagBox, 15> kWwiv5FlagBoxes = {{
     {0x0008, 17, 43},
     {0x0400, 17, 59},
 }};
+
+// The three rows of the top box that a WWIV 5 board's node display takes for the network's
+// own files (columns 3 to 65), kept and put back when the display ends.
+constexpr int kContactFirstRow = 2, kContactRows = 3, kContactCol = 3, kContactWidth = 63;
+
+std::string Short(uint32_t seconds) {
+  const std::string text = board::ContactTimeText(seconds);
+  return seconds == 0 ? text : text.substr(0, 16);  // without the seconds
+}
 
 enum class Context { Origin, Destination, NodeList };
 enum class Fresh { Read, Missing, Unopened };
@@ -136,6 +146,11 @@ class NodeDisplay {
   void Run() {
     if (!InNodeRange()) return;
     if (context_ == Context::Destination) LoadDestinations();
+    KeepTopBox();
+    struct PutBack {
+      NodeDisplay& d;
+      ~PutBack() { d.RestoreTopBox(); }
+    } putBack{*this};
     if (!Draw()) return;
     for (;;) {
       const std::string typed = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
@@ -147,6 +162,43 @@ class NodeDisplay {
   }
 
  private:
+  void KeepTopBox() {
+    if (!Wwiv5()) return;
+    const screen::Screen& s = v_.ui.screen();
+    for (int r = 0; r < kContactRows; ++r)
+      for (int c = 0; c < kContactWidth; ++c)
+        kept_.push_back(s.At(kContactFirstRow + r, kContactCol + c));
+  }
+
+  void RestoreTopBox() {
+    if (kept_.empty()) return;
+    screen::Screen& s = v_.ui.screen();
+    size_t i = 0;
+    for (int r = 0; r < kContactRows; ++r)
+      for (int c = 0; c < kContactWidth; ++c, ++i)
+        s.Put(kContactFirstRow + r, kContactCol + c, kept_[i].ch, kept_[i].attr);
+  }
+
+  // What this system knows of the node from the network's own files, in the top box.
+  void ContactRows() {
+    if (!Wwiv5()) return;
+    screen::Screen& s = v_.ui.screen();
+    const std::string dir = common::CFix(v_.state.networkDir);
+    // The own node is this system, which never calls itself.
+    const std::vector<std::string> lines =
+        node_ == v_.packet.ownNode()
+            ? std::vector<std::string>{"@" + std::to_string(node_) + " is this system"}
+            : NodeContactLines(board::ReadContacts(v_.files, dir),
+                               board::ReadCallouts(v_.files, dir), board::ReadBinkp(v_.files, dir),
+                               static_cast<uint16_t>(node_));
+    const uint8_t attr = s.At(kContactFirstRow + 2, kContactCol).attr;
+    for (int r = 0; r < kContactRows; ++r)
+      s.PutText(kContactFirstRow + r, kContactCol,
+                PadField(static_cast<size_t>(r) < lines.size() ? lines[static_cast<size_t>(r)] : "",
+                         kContactWidth),
+                attr);
+  }
+
   // The entry check: a number outside the node list's range opens nothing.
   bool InNodeRange() const {
     const board::NodeTable& t = v_.nodes;
@@ -256,6 +308,7 @@ class NodeDisplay {
       }
       found_ = fresh == Fresh::Read;
     }
+    ContactRows();
     if (found_) {
       Fields(record);
       Flags(record);
@@ -356,11 +409,51 @@ class NodeDisplay {
   int depth_;
   Context context_;
   std::vector<uint16_t> destinations_;
+  std::vector<screen::Cell> kept_;  // the top box under the contact rows
   bool found_ = false;
   uint16_t hops_ = 0, next_ = 0;
 };
 
 }  // namespace
+
+std::vector<std::string> NodeContactLines(const board::NetFile<board::Contact>& contacts,
+                                          const board::NetFile<board::Callout>& callouts,
+                                          const board::NetFile<board::BinkpHost>& binkp,
+                                          uint16_t node) {
+  std::vector<std::string> out;
+  const std::string at = "@" + std::to_string(node);
+  if (const board::Contact* c = board::ForNode(contacts, node)) {
+    out.push_back("Last contact: " + Short(c->lastContact) + "   Last try: " + Short(c->lastTry));
+    const auto grouped = [](uint32_t n) { return std::string(common::Trim(GroupedNumber(n))); };
+    out.push_back("Failed calls: " + std::to_string(c->failures) + "   Bytes in " +
+                  grouped(c->bytesReceived) + ", out " + grouped(c->bytesSent) + ", waiting " +
+                  grouped(c->bytesWaiting));
+  } else if (contacts.state == board::NetFileState::Damaged) {
+    out.push_back(board::DamagedText(board::kContactNet, contacts.problem));
+  } else {
+    out.push_back("No contact with " + at + " in contact.net");
+  }
+  std::string calls;
+  if (const board::Callout* c = board::ForNode(callouts, node)) {
+    if (c->neverCall) {
+      calls = "Never calls " + at;
+    } else {
+      calls = "Calls " + at;
+      if (c->minutes) calls += " every " + std::to_string(*c->minutes) + " min";
+      if (c->firstHour || c->lastHour)
+        calls += ", " + (c->firstHour ? std::to_string(*c->firstHour) : std::string("0")) + "-" +
+                 (c->lastHour ? std::to_string(*c->lastHour) : std::string("24")) + "h";
+      if (c->minKilobytes) calls += ", from " + std::to_string(*c->minKilobytes) + " KB";
+    }
+  } else if (callouts.state == board::NetFileState::Damaged) {
+    calls = board::DamagedText(board::kCalloutNet, callouts.problem);
+  } else {
+    calls = "Does not call " + at;
+  }
+  if (const board::BinkpHost* h = board::ForNode(binkp, node)) calls += " at " + h->host;
+  out.push_back(calls);
+  return out;
+}
 
 std::vector<uint16_t> Destinations(const packet::CurrentItem& item) {
   std::vector<uint16_t> out;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "board/network_files.h"
 #include "board/node_table.h"
 #include "board/regions.h"
 #include "common/settings.h"
@@ -62,6 +63,13 @@ struct NodeView {
 //   ALT+H of another screen:          ShowNode(v, next, item, true, 0, false)
 void ShowNode(NodeView& view, uint32_t node, int32_t item, bool itemContext, int32_t position,
               bool navigationAllowed);
+
+// On a WWIV 5 board the display also shows, in the three rows of the top box, what the
+// network's own files say of the node (contact.net, callout.net, binkp.net): these rows.
+std::vector<std::string> NodeContactLines(const board::NetFile<board::Contact>& contacts,
+                                          const board::NetFile<board::Callout>& callouts,
+                                          const board::NetFile<board::BinkpHost>& binkp,
+                                          uint16_t node);
 
 // The destinations of the current item: its list, or its to-system when it has none.
 std::vector<uint16_t> Destinations(const packet::CurrentItem& item);

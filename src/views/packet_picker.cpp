@@ -37,14 +37,58 @@ class Picker {
     v_.state.mainScreenShown = false;
     c_ = StartCursor();
     Repaint();
+    if (!v_.follow) {
+      for (;;) {
+        const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+        if (const auto chosen = Handle(key)) return *chosen;
+        DrawLines();
+      }
+    }
+    // Keys are awaited a second at a time, so the list follows the board while it is
+    // shown; the blanker keeps its own idle count.
+    common::Clock& clock = v_.ui.clock();
+    double idleSince = clock.UnixSeconds(), lastFollow = idleSince;
     for (;;) {
-      const std::string key = v_.ui.GetKey(v_.settings.BLANK_TIME, true);
+      const std::string key = v_.ui.GetKey(kFollowSeconds, true);
+      const double now = clock.UnixSeconds();
+      if (now - lastFollow >= kFollowSeconds || now < lastFollow) {
+        lastFollow = now;
+        Follow();
+      }
+      if (key.empty()) {
+        const int blank = v_.settings.BLANK_TIME;
+        if (blank > 0 && now - idleSince >= blank) {
+          v_.host.Blanker();
+          Repaint();
+          idleSince = clock.UnixSeconds();
+        }
+        continue;
+      }
+      idleSince = now;
       if (const auto chosen = Handle(key)) return *chosen;
       DrawLines();
     }
   }
 
  private:
+  static constexpr int kFollowSeconds = 1;
+
+  // The table read again; the bar stays on the packet it was on (or as near its place as
+  // the shorter list allows).
+  void Follow() {
+    const int was = c_.Highlighted(kPacketListShape);
+    std::optional<board::PacketEntry> on;
+    if (was >= 1 && was <= Count()) on = v_.board.packets[static_cast<size_t>(was - 1)];
+    if (!v_.follow()) return;
+    int at = std::min(std::max(was, 1), Count());
+    for (int k = 1; on && k <= Count(); ++k) {
+      const board::PacketEntry& p = v_.board.packets[static_cast<size_t>(k - 1)];
+      if (p.network == on->network && p.name == on->name) at = k;
+    }
+    if (Count() > 0) c_ = CursorOn(at, Count());
+    DrawLines();
+  }
+
   int Count() const { return static_cast<int>(v_.board.packets.size()); }
 
   std::optional<int> Handle(const std::string& key) {
@@ -123,9 +167,24 @@ class Picker {
     DrawLines();
   }
 
+  static constexpr const char* kChoose = "Press ENTER when packet is selected, or ESC to exit";
+
   void Instructions() {
     v_.ui.Message(1, "Use cursor pad keys to select packet", true);
-    v_.ui.Message(2, "Press ENTER when packet is selected, or ESC to exit", true);
+    v_.ui.Message(2, kChoose, true);
+    shownNote_.clear();
+  }
+
+  // What the board knows of the packet under the bar (the node a WWIV 5 s<N>.net waits
+  // for) in place of the second instruction line.
+  void Note() {
+    if (!v_.note) return;
+    const int entry = c_.Highlighted(kPacketListShape);
+    std::string note = entry >= 1 && entry <= Count() ? v_.note(entry) : std::string();
+    if (note.empty()) note = kChoose;
+    if (note == shownNote_) return;
+    shownNote_ = note;
+    v_.ui.Message(2, note, true);
   }
 
   // On the packet just left, when it is still in the list.
@@ -150,10 +209,12 @@ class Picker {
       v_.ui.screen().PutText(row, 35, line.substr(19, 14), attr);
       v_.ui.screen().PutText(row, 50, line.substr(34, 15), attr);
     }
+    Note();
   }
 
   PacketPickerView& v_;
   ListCursor c_;
+  std::string shownNote_;
 };
 
 }  // namespace
@@ -203,10 +264,7 @@ void WritePacketSize(screen::Screen& screen, uint32_t size) {
 
 void ShowRepairs(screen::Ui& ui, const packet::LoadedPacket& packet) {
   if (!packet.changedFile()) return;
-  const std::string line = packet.recoveryLine().empty()
-                               ? packet.repairs().back()
-                               : std::string(common::Trim(packet.recoveryLine()));
-  ui.ErrorPause(line);
+  ui.ErrorPause(packet.RepairLine());
 }
 
 int SelectPacket(PacketPickerView& view) {

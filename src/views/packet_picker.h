@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "board/board.h"
@@ -34,6 +35,11 @@ struct PacketPickerView {
   common::ProgramSettings& settings;
   board::Board& board;
   ViewHost& host;
+  // Reads the packet table again while the list is shown (at most once a second); true
+  // when it changed.  Empty: the list stays as it was read.
+  std::function<bool()> follow = nullptr;
+  // A line about entry k for message line 2 while the bar is on it; empty: the usual one.
+  std::function<std::string(int k)> note = nullptr;
 };
 
 // The number of the chosen entry (networkIndex set to its network), or 0 when the user

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/network_files.h"
 #include "common/text.h"
 #include "screen/keys.h"
 #include "views/packet_picker.h"
@@ -17,6 +18,8 @@ constexpr uint8_t kWhite = screen::Attr(15, 1);
 constexpr uint8_t kCyan = screen::Attr(11, 1);
 constexpr char kMark = '\xFE';
 constexpr std::string_view kSubsName = "SUBS.*";
+constexpr int kSubscriberCol = 5;
+constexpr size_t kSubscriberWidth = 72;
 
 // Right-aligned in `width`, cut to it when longer, so the frame stays whole.
 std::string RightCut(const std::string& text, size_t width) {
@@ -48,6 +51,10 @@ class SubScreen {
         HostNode();
       } else if (key == k::Alt('N')) {
         NodeList();
+      } else if (key == k::kEnter && Hosted()) {
+        ui_.HiTone();
+        listShown_ = !listShown_;
+        Show();
       } else if (key == "?" || key == k::kF1) {
         v_.host->Help("SI");
         Repaint();
@@ -75,7 +82,7 @@ class SubScreen {
     io.Message(2, "", false);
     if (v_.packet.current().number != item_) v_.packet.GetItem(item_);
     const packet::CurrentItem& c = v_.packet.current();
-    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem};
+    const board::SubQuery query{sub_, c.mainType, c.toSystem, c.fromSystem, v_.packet.boardKind()};
     bool escaped = false;
     std::string cut;
     found_ = board::FindSubLine(v_.packet.files(), v_.packet.io(), dir, names, query, "ShowSub",
@@ -86,7 +93,25 @@ class SubScreen {
     }
     if (!cut.empty()) ui_.ErrorPause(board::CutSubsText(cut));
     if (!found_) return Pause("No data found for subtype " + sub_ + "!");
+    if (v_.state.boardKind == common::BoardKind::Wwiv5)
+      subscribers_ = board::ReadSubscribers(v_.packet.files(), dir, sub_);
     return true;
+  }
+
+  // A sub this system hosts has its subscriber list (n<SUBTYPE>.net) beside the packets.
+  bool Hosted() const { return subscribers_.state != board::NetFileState::Missing; }
+
+  // Rows 17 to 19, under the frame: how many subscribe, and with ENTER which nodes.
+  void Subscribers() {
+    if (!Hosted()) return;
+    screen::Screen& s = v_.screen;
+    const uint8_t attr = s.At(18, kSubscriberCol).attr;
+    for (int row = 17; row <= 19; ++row)
+      s.PutText(row, kSubscriberCol, PadField("", kSubscriberWidth), attr);
+    std::vector<std::string> rows = SubscriberRows(subscribers_, sub_, listShown_);
+    for (size_t i = 0; i < rows.size() && i < 3; ++i)
+      s.PutText(17 + static_cast<int>(i), kSubscriberCol, PadField(rows[i], kSubscriberWidth),
+                attr);
   }
 
   // ESC gives up a search that takes long; CTRL+BREAK (and the ending signals, which
@@ -117,6 +142,7 @@ class SubScreen {
     for (const InfoField& f :
          SubFields(*found_, sub_, item_, v_.packet.itemCount(), v_.packet.ownNode()))
       v_.screen.PutText(f.row, f.col, PadField(f.text, f.width), f.attr);
+    Subscribers();
     if (Nodes()) {
       ui_.Message(1, "Press ALT+H to view host node data", true);
       ui_.Message(2, "Press ESC to exit", true);
@@ -157,6 +183,8 @@ class SubScreen {
   int32_t item_;
   std::string sub_;
   std::optional<board::SubLine> found_;
+  board::NetFile<uint16_t> subscribers_;
+  bool listShown_ = false;
 };
 
 }  // namespace
@@ -177,6 +205,42 @@ std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& s
       {12, 65, 1, mark(sub.flags.netVal), kCyan},
       {14, 7, 67, sub.topic, kWhite},
   };
+}
+
+std::vector<std::string> SubscriberRows(const board::NetFile<uint16_t>& file,
+                                        const std::string& subtype, bool listed) {
+  const std::string name = board::SubscriberFileName(subtype);
+  if (file.state == board::NetFileState::Missing) return {};
+  if (file.state == board::NetFileState::Damaged) return {board::DamagedText(name, file.problem)};
+  const size_t n = file.records.size();
+  std::vector<std::string> rows = {"Hosted here: " + std::to_string(n) +
+                                   (n == 1 ? " subscriber" : " subscribers") + " in " + name +
+                                   (n > 0 && !listed ? "  (ENTER lists them)" : "")};
+  if (!listed || n == 0) return rows;
+  // Two rows of nodes; what does not fit is counted.
+  std::string row;
+  size_t shown = 0;
+  for (const uint16_t node : file.records) {
+    const std::string item = "@" + std::to_string(node);
+    if (row.size() + item.size() + 1 > kSubscriberWidth) {
+      if (rows.size() == 2) break;
+      rows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + item;
+    ++shown;
+  }
+  if (shown < n) {
+    const std::string more = " and " + std::to_string(n - shown) + " more";
+    while (!row.empty() && row.size() + more.size() > kSubscriberWidth) {
+      const size_t cut = row.rfind(' ');
+      row.erase(cut == std::string::npos ? 0 : cut);
+      --shown;
+    }
+    row += " and " + std::to_string(n - shown) + " more";
+  }
+  rows.push_back(row);
+  return rows;
 }
 
 void ShowSub(ItemScreen& view, screen::Ui& ui, ExtLinks& links, int32_t item,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/network_files.h"
 #include "board/subs.h"
 #include "screen/ui.h"
 #include "views/ext_item.h"
@@ -21,6 +22,11 @@ namespace torva::views {
 // The values of the sub frame for a found line.
 std::vector<InfoField> SubFields(const board::SubLine& sub, const std::string& subtype,
                                  int32_t item, int32_t itemCount, uint32_t ownNode);
+
+// Under the frame, for a sub this system hosts (its n<SUBTYPE>.net, WWIV 5): how many
+// subscribe, and when `listed` (ENTER) the nodes, on at most three rows.
+std::vector<std::string> SubscriberRows(const board::NetFile<uint16_t>& file,
+                                        const std::string& subtype, bool listed);
 
 // The item is the current item of the loaded packet (it is read again when GetItem last
 // read another one).

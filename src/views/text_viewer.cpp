@@ -1141,7 +1141,14 @@ bool Viewer::Reopen() {
   ui_.LoTone();
   v_.host->DrawMainScreen();
   v_.host->DrawPanel(Panel::ItemPanel);
-  ui_.Message(1, "Error: Unable to reopen packet!", true);
+  // A WWIV 5 board program that removed the packet is no error of the file: said so.
+  packet::LoadedPacket& p = v_.packet;
+  const bool removed =
+      v_.state.boardKind == common::BoardKind::Wwiv5 && !p.files().Exists(p.directory() + p.name());
+  ui_.Message(1,
+              removed ? p.name() + " was removed by another program: back to the list"
+                      : "Error: Unable to reopen packet!",
+              true);
   ui_.Message(2, "Press any key...", true);
   ui_.Delay(15, true, false);
   return false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "demo/board_builder.h"
 #include "support/board_fixture.h"
@@ -99,6 +100,62 @@ TEST(SubLines, MatchComparesOnlyTheSearchedLength) {
   // A pre-post goes to the host: another host in the file does not match.
   EXPECT_FALSE(MatchSubLine(SubsLine("GENCHAT", 12, "", "t"), SubQuery{"GENCHAT", 5, 13, 40}));
   EXPECT_TRUE(MatchSubLine(SubsLine("GENCHAT", 13, "", "t"), SubQuery{"GENCHAT", 5, 13, 40}));
+}
+
+// WWIV 5 reads its lists by words: the line network2 writes, and the four-blank rule for
+// the flag word.
+TEST(SubLines, Wwiv5ReadsWords) {
+  struct Case {
+    const char* line;
+    std::optional<uint32_t> host;
+    SubFlags flags;
+    const char* topic;
+  };
+  const SubFlags none;
+  const SubFlags r{false, true, false, false, false};
+  const Case cases[] = {
+      {"GENCHAT     1 R   General chat~0", 1u, r, "General chat"},
+      {"GENCHAT 1 GRTAN Everything", 1u, {true, true, true, true, true}, "Everything"},
+      {"GENCHAT 1    General chat", 1u, none, "General chat"},  // four blanks: no flags
+      {"GENCHAT 1   R General chat", 1u, r, "General chat"},    // three: a flag word
+      {"GENCHAT 1 Ham Radio", 1u, none, "Radio"},               // "Ham" is the flag word
+      {"GENCHAT 1", 1u, none, ""},
+      {"GENCHAT", std::nullopt, none, ""},
+      {"GENCHAT x R Topic", std::nullopt, r, "Topic"},
+      {"GENCHAT 70000 R Topic", std::nullopt, r, "Topic"},
+      {"GENCHAT 0000000012 R Topic", 12u, r, "Topic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SubWords w = Wwiv5SubWords(CleanSubLine(c.line));
+    EXPECT_EQ(w.subtype, "GENCHAT");
+    EXPECT_EQ(w.host, c.host);
+    EXPECT_EQ(w.flags, c.flags);
+    EXPECT_EQ(w.topic, c.topic);
+  }
+}
+
+// testnet/subs.lst as network2 wrote it: by words on a WWIV 5 board, by columns on a DOS one.
+TEST(SubLines, Wwiv5ListLineByBoardKind) {
+  std::ifstream in(TORVA_SOURCE_DIR "/tests/data/wwiv5/board/testnet/subs.lst");
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  if (line.ends_with('\r')) line.pop_back();  // as the file reader hands it over
+  SubQuery post{"genchat", 26, 0, 2, common::BoardKind::Wwiv5};
+  const auto wwiv5 = MatchSubLine(line, post);
+  ASSERT_TRUE(wwiv5.has_value());
+  EXPECT_EQ(wwiv5->host, 1u);
+  EXPECT_EQ(wwiv5->flags, (SubFlags{false, true, false, false, false}));
+  EXPECT_EQ(wwiv5->topic, "General chat");
+  post.kind = common::BoardKind::Dos;
+  const auto dos = MatchSubLine(line, post);
+  ASSERT_TRUE(dos.has_value());
+  EXPECT_EQ(dos->topic, "neral chat");
+  // The subtype is the whole first word on WWIV 5, a beginning on DOS.
+  post.subtype = "GENCHA";
+  EXPECT_TRUE(MatchSubLine(line, post));
+  post.kind = common::BoardKind::Wwiv5;
+  EXPECT_FALSE(MatchSubLine(line, post));
 }
 
 class SubFiles : public ::testing::Test {

@@ -85,19 +85,26 @@ TEST(Wwiv5BoardTest, NetworksJsonIsReadOnlyOnAWwiv5BoardAndBeforeNetworksDat) {
   b.AddNetwork("wwivnet", 40050, "wwivnet").AddPacket("p1.net", SmallPacket());
   auto& fido = b.AddNetwork("fidonet", 3, "fido");
   fido.type = "ftn";
-  fido.AddPacket("p1.net", SmallPacket());  // never looked at
+  fido.AddPacket("local.net", SmallPacket());  // imported by WWIV's FTN program
+  fido.AddFile("00000001.pkt", std::string(60, '\0'));
+  auto& news = b.AddNetwork("usenet", 0, "news");
+  news.type = "news";
+  news.AddPacket("p1.net", SmallPacket());  // never looked at
   {
     BoardFixture f;
     b.Write(f.dir.path());
     std::filesystem::remove(f.dir / "data/networks.dat");
     Board board;
     ASSERT_EQ(FindPacks(f.files, f.io, f.Config(), false, board), FindPacksOutcome::Found);
-    ASSERT_EQ(board.networks.size(), 1u);
+    ASSERT_EQ(board.networks.size(), 2u);
     EXPECT_EQ(board.Network(1).node, 40050);
+    EXPECT_FALSE(board.Network(1).Ftn());
+    EXPECT_TRUE(board.Network(2).Ftn());  // its WWIV packets are searched
     ASSERT_EQ(board.notSearched.size(), 1u);
-    EXPECT_EQ(board.notSearched[0].name, "fidonet");
-    EXPECT_EQ(board.notSearched[0].type, "ftn");
-    EXPECT_EQ(board.packets.size(), 1u);
+    EXPECT_EQ(board.notSearched[0].name, "usenet");
+    EXPECT_EQ(board.notSearched[0].type, "news");
+    ASSERT_EQ(board.packets.size(), 2u);
+    EXPECT_EQ(board.PacketPath(board.packets[0]), "fido/local.net");
   }
   {
     BoardFixture f;
@@ -107,7 +114,7 @@ TEST(Wwiv5BoardTest, NetworksJsonIsReadOnlyOnAWwiv5BoardAndBeforeNetworksDat) {
     config.kind = BoardKind::Dos;  // as BOARD_KIND = DOS leaves it
     Board board;
     ASSERT_EQ(FindPacks(f.files, f.io, config, false, board), FindPacksOutcome::Found);
-    EXPECT_EQ(board.networks.size(), 2u);  // NETWORKS.DAT as it stands, types and all
+    EXPECT_EQ(board.networks.size(), 3u);  // NETWORKS.DAT as it stands, types and all
   }
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "control/startup.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
@@ -469,5 +470,96 @@ TEST(Exit, ForeignFailureInTheLoopIsReportedAsFatal) {
   }
 }
 
+// An FTN network of a WWIV 5 board holds WWIV packets beside its FidoNet files: the
+// local.net WWIV's FTN program imported is listed and shown, without a node list.
+TEST(Startup, Wwiv5FtnNetworksPacketsAreListedAndShown) {
+  ControlApp t;
+  t.builder.options().layout = demo::BoardLayout::Wwiv5;
+  auto& fido = t.builder.AddNetwork("FidoNet", 0, "fidonet");
+  fido.type = "ftn";
+  fido.AddPacket("local.net", test::MailPacket(2));
+  fido.AddPacket("s32765.net", test::MailPacket(1));  // waiting for export
+  fido.AddFile("00000001.pkt", std::string(60, '\0'));
+  t.AddPacket("P1.NET", test::MailPacket(1));
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(9).find("FidoNet"), std::string::npos) << t.Row(9);
+    EXPECT_NE(common::Upper(t.Row(9)).find("LOCAL.NET"), std::string::npos) << t.Row(9);
+    EXPECT_FALSE(t.Shows("00000001"));
+  });
+  t.terminal.Key(k::kDown);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Waits for export to the FTN side"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 2);
+    EXPECT_NE(t.Row(7).find("FidoNet"), std::string::npos) << t.Row(7);
+  });
+  t.terminal.Key(k::Alt('N'));
+  t.WaitFor(21, "This network has no node list (BBSDATA.NET)");
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  EXPECT_EQ(t.Run(), 0);
+}
+
+// testnet's own files as WWIV 5 left them (contact.net, callout.net): the packet list
+// and the node display show what they say of the node (the display in the top box, put
+// back when it ends); the session password is on no screen.
+TEST(Startup, Wwiv5NodeDisplayShowsTheNetworksOwnFiles) {
+  ControlApp t;
+  UseWwiv5Board(t);
+  for (const char* file : {"contact.net", "callout.net"})
+    std::filesystem::copy_file(TORVA_SOURCE_DIR "/tests/data/wwiv5/network/" + std::string(file),
+                               t.dir / ("testnet/" + std::string(file)));
+  const auto noPassword = [&] {
+    for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(t.Row(r).find("pass2"), std::string::npos) << t.Row(r);
+      EXPECT_EQ(t.Row(r).find("pass3"), std::string::npos) << t.Row(r);
+    }
+  };
+  std::string title;
+  // The packet list says whom s2.net waits for, and what contact.net knows of the calls.
+  t.terminal.Keys({"x", k::kDown});
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Waits for @2: last contact never, 0 failed calls"), std::string::npos)
+        << t.Line2();
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find("Press ENTER when packet is selected"), std::string::npos)
+        << t.Line2();
+  });
+  t.terminal.Keys({k::kDown, "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] { title = t.Row(2); });
+  t.terminal.Key(k::Alt('F'));  // from node 1, this system
+  t.WaitFor(10, "Interop Home BBS");
+  t.terminal.Then([&] { EXPECT_NE(t.Row(2).find("@1 is this system"), std::string::npos); });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::Alt('N'));
+  t.WaitFor(10, "Night Owl Hub");
+  t.terminal.Keys({k::kDown, "\r"});  // node 2, which this system calls
+  t.WaitFor(10, "Night Owl Hub");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(2).find("Last contact: never   Last try: never"), std::string::npos)
+        << t.Row(2);
+    EXPECT_NE(t.Row(3).find("Failed calls: 0   Bytes in 0, out 0, waiting 246,736"),
+              std::string::npos)
+        << t.Row(3);
+    EXPECT_NE(t.Row(4).find("Calls @2 every 60 min"), std::string::npos) << t.Row(4);
+    noPassword();
+  });
+  t.terminal.Keys({k::kEsc, k::kEsc});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.Row(2), title);
+    noPassword();
+  });
+  EXPECT_EQ(t.Run(), 0);
+}
 }  // namespace
 }  // namespace torva::control

@@ -283,6 +283,34 @@ TEST(Commands, RewriteKeepsMailForThisSystem) {
   }
 }
 
+// sys0.net as WWIV's writer made it: mail to system 0 by number from user 65535 and by
+// name from #5 @2, which network2 delivers on a WWIV 5 board.  The panel names system 0 as
+// this system, never as a missing node, and a rewrite keeps every byte.
+TEST(Commands, Wwiv5MailToSystemZeroIsShownAndKept) {
+  const std::string sys0 =
+      demo::ReadWholeFile(TORVA_SOURCE_DIR "/tests/data/wwiv5/packets/sys0.net");
+  demo::PacketBuilder p;
+  p.AddBytes(sys0);
+  ControlApp t;
+  t.LoadPacket(p, common::BoardKind::Wwiv5);
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 4);
+    EXPECT_EQ(t.app->packet.deletedPending(), 0);
+    // Net FeedBack (from user 65535): shown as from and to the own node.
+    EXPECT_NE(t.Row(17).find("#1 @1 [Home Board]"), std::string::npos) << t.Row(17);
+  });
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.Row(12).find("<<< Deleted >>>"), std::string::npos);
+    EXPECT_NE(t.Row(17).find("@0 [this system]"), std::string::npos) << t.Row(17);
+    EXPECT_EQ(t.Row(17).find("nonexistent"), std::string::npos) << t.Row(17);
+  });
+  t.terminal.Keys({k::Alt('C'), "y"});
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.PacketBytes("P1.NET"), sys0);
+}
+
 TEST(Commands, EscWithoutDeletionsGoesBackToThePickerAtOnce) {
   ControlApp t;
   t.LoadPacket(MailPacket(3));

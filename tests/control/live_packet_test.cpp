@@ -13,6 +13,7 @@
 #include "control/commands.h"
 #include "screen/keys.h"
 #include "support/control_app.h"
+#include "support/wwiv_writer.h"
 
 namespace torva::control {
 namespace {
@@ -64,6 +65,190 @@ TEST(FollowingThePacket, AppendedItemsAreIndexedCountedAndToldOnce) {
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(Seen(t, "3 new items arrived"), 1);
   EXPECT_EQ(t.PacketBytes("P1.NET"), expected);
+}
+
+// WWIV's writer holds the packet while it appends an item, header first: the load waits
+// for it through the usual tries, then says it could not read the end.  The item is not
+// shown deleted, counts nothing for ALT+C, and arrives whole once the writer is done.
+TEST(FollowingThePacket, AnItemWwivIsStillWritingIsNeverShownDeleted) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(2));
+  const std::string item = MailPacket(1).bytes();
+  std::unique_ptr<test::HalfWrittenItem> writer;
+  std::string whole;
+  t.terminal.Key("x");
+  t.terminal.Then([&] {
+    whole = t.PacketBytes("P1.NET") + item;
+    writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30);
+  });
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Could not read the end of P1.NET");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("P1.NET: item #3 not yet complete"), std::string::npos) << t.Line1();
+    EXPECT_EQ(t.app->packet.itemCount(), 2);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+  });
+  t.terminal.Key("x");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Key(k::kEnd);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(9).find("2 of 2"), std::string::npos) << t.Row(9);
+    EXPECT_EQ(t.Row(12).find("Deleted"), std::string::npos) << t.Row(12);
+  });
+  t.terminal.Key(k::Alt('C'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet?"), std::string::npos) << t.Line1();
+    EXPECT_EQ(t.Line2().find("PERMANENTLY"), std::string::npos) << t.Line2();
+  });
+  t.terminal.Key("n");
+  t.terminal.Then([&] { EXPECT_TRUE(writer->Finish()); });
+  t.WaitFor(21, "1 new item arrived");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+  });
+  t.terminal.Key(k::Alt('X'));
+  t.terminal.Key("y");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.PacketBytes("P1.NET"), whole);
+}
+
+// The writer ends while the load waits for its lock: the packet changed, so the load
+// scans it again under the lock, and the first scan's recovery notices never appear.
+TEST(FollowingThePacket, ALoadThrownAwaySaysNothingOfItsRepairs) {
+  ControlApp t;
+  t.AddPacket("P1.NET", MailPacket(2));
+  const std::string item = MailPacket(1).bytes();
+  std::unique_ptr<test::HalfWrittenItem> writer;
+  t.terminal.Key("x");
+  t.terminal.Then(
+      [&] { writer = std::make_unique<test::HalfWrittenItem>(t.NetworkPath("P1.NET"), item, 30); });
+  t.terminal.Key("\r");
+  t.terminal.Then([&] { EXPECT_TRUE(writer->Finish()); });  // during the held tries
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    EXPECT_EQ(t.app->packet.TotalDeleted(), 0);
+    EXPECT_FALSE(t.app->packet.changedFile());
+  });
+  EXPECT_EQ(t.Run(), 0);
+  for (const std::string& m : t.terminal.messages) {
+    EXPECT_EQ(m.find("appears to be invalid"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Truncating"), std::string::npos) << m;
+  }
+  // It did wait for the writer.
+  EXPECT_EQ(Seen(t, "Opening C:\\WWIV\\WWIVNET\\P1.NET, Tries = 1"), 1);
+}
+
+// WWIV replaced the packet before the user's deletion: nothing is written, the line that
+// says so (and that the packet is loaded again) stays until a key instead of being
+// overwritten by the load, the reload's repairs are shown as a load's are, and the panel
+// then shows the new file's size.
+TEST(FollowingThePacket, TheChangedLineStaysUntilAKeyAndTheReloadShowsItsSize) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "clean");
+    ControlApp t;
+    t.LoadPacket(MailPacket(3));
+    demo::PacketBuilder now = MailPacket(5);
+    if (damaged) now.AddFill(30);  // the reload repairs it, and says so as a load does
+    t.terminal.Then([&] {
+      const std::string path = t.NetworkPath("P1.NET");
+      now.WriteTo(path + ".new");
+      fs::rename(path + ".new", path);
+    });
+    t.terminal.Key(k::Alt('D'));
+    t.WaitFor(21, "P1.NET was changed by another program: reloading it, nothing");
+    t.terminal.Key(" ");
+    if (damaged) {
+      t.WaitFor(21, "Unable to recover!  Truncating here [30 bytes skipped].");
+      t.terminal.Key(" ");
+    }
+    t.WaitFor(21, "Use cursor keys");
+    t.terminal.Then([&] {
+      EXPECT_EQ(t.app->packet.itemCount(), damaged ? 6 : 5);
+      EXPECT_EQ(t.app->packet.deletedFound(), damaged ? 1 : 0);
+      EXPECT_EQ(t.app->packet.deletedPending(), 0);
+      const std::string size = std::to_string(now.bytes().size()) + " Bytes";
+      EXPECT_NE(t.Row(7).find(size), std::string::npos) << t.Row(7);
+    });
+    EXPECT_EQ(t.Run(), 0);
+    EXPECT_EQ(t.PacketBytes("P1.NET").size(), now.bytes().size());
+  }
+}
+
+// network2 marks items handled while the packet is shown: told once, the counts follow
+// (what ALT+C would drop), and the item shown is drawn as it is now.
+TEST(FollowingThePacket, ItemsMarkedByAnotherProgramAreToldOnce) {
+  EXPECT_EQ(MarkedItemsText(1), "1 item was marked handled by another program");
+  ControlApp t;
+  t.LoadPacket(MailPacket(3));
+  t.terminal.Key(k::kUp);
+  t.terminal.Then([&] {
+    for (const int32_t n : {2, 3})
+      EXPECT_TRUE(test::MarkHandled(t.NetworkPath("P1.NET"), t.app->packet.Entry(n).position - 1));
+  });
+  t.WaitFor(22, "2 items were marked handled by another program");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.deletedFound(), 2);
+    EXPECT_EQ(t.app->packet.deletedPending(), 0);
+    EXPECT_NE(t.Row(11).find("[Was 2/0]"), std::string::npos) << t.Row(11);
+  });
+  t.terminal.Keys({k::kDown, k::kUp});
+  t.terminal.Key(k::Alt('C'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line1().find("Rewrite the current packet?"), std::string::npos) << t.Line1();
+  });
+  t.terminal.Key("n");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(Seen(t, "2 items were marked handled by another program"), 1);
+}
+
+// A WWIV 5 board's packet list follows the board while it is shown: a packet WWIV creates
+// appears within a second, one that grows shows its new size, one removed goes, and the bar
+// stays on the packet it was on.
+TEST(FollowingTheBoard, ThePacketListShowsWhatTheNetworkDirectoryHoldsNow) {
+  ControlApp t;
+  t.builder.options().layout = demo::BoardLayout::Wwiv5;
+  t.AddPacket("P1.NET", MailPacket(1));
+  t.AddPacket("P2.NET", MailPacket(1));
+  t.terminal.Keys({"x", k::kDown});
+  double made = 0;
+  fs::path net;
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+    net = fs::path(t.NetworkPath("P1.NET")).parent_path();
+    made = t.clock.UnixSeconds();
+    MailPacket(1).WriteTo(net / "P0.NET");
+  });
+  t.WaitFor(9, "P0.NET");
+  t.terminal.Then([&] {
+    EXPECT_LE(t.clock.UnixSeconds() - made, 1.5);
+    EXPECT_NE(t.Row(11).find("P2.NET"), std::string::npos) << t.Row(11);
+    Append(net / "P2.NET", MailPacket(2).bytes());
+    fs::remove(net / "P1.NET");
+  });
+  const std::string grown =
+      std::to_string(MailPacket(1).bytes().size() + MailPacket(2).bytes().size());
+  t.WaitFor(10, grown);
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+    EXPECT_FALSE(t.Shows("P1.NET"));
+  });
+  // ENTER opens the packet the bar is on: P2.NET with its three items.
+  t.terminal.Key("\r");
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_EQ(t.app->packet.itemCount(), 3);
+    // Leaving it shows a list read again: a packet made meanwhile is there at once.
+    MailPacket(1).WriteTo(net / "P3.NET");
+  });
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] {
+    EXPECT_TRUE(t.Shows("P3.NET"));
+    EXPECT_NE(t.Row(10).find("P2.NET"), std::string::npos) << t.Row(10);
+  });
+  EXPECT_EQ(t.Run(), 0);
 }
 
 // The user's deletion was written before the other program took the packet; giving it

@@ -47,10 +47,12 @@ keys=$(grep -o '"[a-zA-Z]*":' "$work/w5.json" | head -11 | tr -d '":\n')
   fail "board w5: JSON keys out of order: $keys"
 "$bin" board "$work/w5" >"$work/w5.out" 2>/dev/null || fail "board (w5, text) exited $?"
 grep -qxF "Board:        WWIV 5 board (config.json)" "$work/w5.out" || fail "board w5: no kind line"
-expect "board w5" "Not searched (1, no WWIV packets)" "$work/w5.out"
-expect "board w5" "FidoNet          ftn       fidonet/" "$work/w5.out"
-tr -d ' \n' <"$work/w5.json" | grep -qF '"notSearched":[{"name":"FidoNet","type":"ftn","directory":"fidonet/"}]' ||
-  fail "board w5: FidoNet not listed as not searched"
+# An FTN network's WWIV packets are listed; its FidoNet files are named as not read.
+expect "board w5" "ftn: its WWIV packets are listed; 1 FidoNet file (.pkt, bundles) not read" "$work/w5.out"
+refuse "board w5" "Not searched" "$work/w5.out"
+tr -d ' \n' <"$work/w5.json" | grep -qF '"node":0,"type":"ftn","notRead":["00000001.pkt"]}' ||
+  fail "board w5: FidoNet not listed as an ftn network"
+tr -d ' \n' <"$work/w5.json" | grep -qF '"notSearched":[]' || fail "board w5: notSearched not empty"
 TORVA_BOARD_KIND=DOS "$bin" board "$work/w5" >/dev/null 2>"$work/w5dos.err" && fail "board w5 as DOS exited 0"
 expect "board w5 as DOS" "Unable to locate or open CONFIG.DAT!" "$work/w5dos.err"
 

@@ -49,6 +49,25 @@ status "rewrite local.net" 0 "$bin" rewrite "$work/board/icenet/local.net"
 expect "rewrite local.net" "kept 1 item, dropped 0" "$work/out"
 [ "$(cksum <"$work/board/icenet/local.net")" = "$before" ] || fail "rewrite changed local.net"
 
+# Mail to system 0 from a user (by name from #5 @2) is this system's on a WWIV 5 board:
+# clean for check and kept whole by a rewrite; a DOS board still calls it damaged.
+cp "$data/packets/sys0.net" "$work/board/testnet/sys0.net"
+status "check sys0.net" 0 "$bin" check "$work/board/testnet/sys0.net"
+expect "check sys0.net" "clean, 4 items" "$work/out"
+status "check sys0.net on a DOS board" 1 env TORVA_BOARD_KIND=DOS "$bin" check "$work/board/testnet/sys0.net"
+expect "check sys0.net on a DOS board" "Invalid ToSys" "$work/out"
+status "rewrite sys0.net" 0 "$bin" rewrite "$work/board/testnet/sys0.net"
+cmp -s "$work/board/testnet/sys0.net" "$data/packets/sys0.net" || fail "rewrite changed sys0.net"
+
+# The sub line network2 wrote is read by words on a WWIV 5 board.
+now=$(date +%s)
+{ header 0 0 2 1 26 0 0 31; printf 'GENCHAT\0Title\0Sam #1 @2\r\nDate\r\n'; } >"$work/board/testnet/post.net"
+status "sub --json" 0 "$bin" sub --json "$work/board/testnet/post.net" 1
+expect "sub --json" '"topic": "General chat"' "$work/out"
+expect "sub --json" '"gated": false' "$work/out"
+expect "sub --json" '"autoReq": true' "$work/out"
+rm "$work/board/testnet/post.net"
+
 # A short mail, then a 1 MiB mail whose last line is "THE END.".
 now=$(date +%s)
 mail() {  # mail LENGTH: a mail header from 2 to 1, text to follow

@@ -9,9 +9,18 @@ tmux_setup wwiv5
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 cp -r "${TORVA_SOURCE_DIR:?}/tests/data/wwiv5/board" "$work/board"
+# The network's own files as network1/2/3 left them; callout.net holds session passwords.
+cp "${TORVA_SOURCE_DIR:?}/tests/data/wwiv5/network/"{contact.net,callout.net} "$work/board/testnet/"
 printf '[TORVA]\r\n' >"$work/board/TORVA.INI"
 open_packet w5 testnet s2.net
 capture w5 | grep -qF "testnet" || fail w5 "no network name"
+# Node 2, whom s2.net waits for: what contact.net and callout.net say, never a password.
+send w5 "Night Owl Hub" M-n
+send w5 "Bytes in 0, out 0, waiting 246,736" Down Enter
+capture w5 | grep -qF "Calls @2 every 60 min" || fail w5 "callout.net not shown"
+capture w5 | grep -qE "pass2|pass3" && fail w5 "a session password on screen"
+send w5 "Night Owl Hub" Escape
+send w5 "Use cursor keys to step through packet" Escape
 # The origin of the item is this system, node 1: a network coordinator and telnet node.
 send w5 "Interop Home BBS" M-f
 capture w5 | grep -qF "[■] NC" || fail w5 "NC not marked"
@@ -22,6 +31,19 @@ send w5 "Are you sure you want to exit TORVA? [y/n]" M-x
 tm send-keys -t w5 y
 wait_for w5 "EXIT=0"
 capture w5 | grep -qxF "■ Reading config.json" || fail w5 "start-up line missing"
+
+# The packet list follows the board while it is shown: a packet network1 leaves appears
+# (wait_for allows 10 s; the list looks once a second), one removed goes.
+start_torva list "$work/board"
+wait_for list "W W I V   N E T W O R K"
+send list "Use cursor pad keys to select packet" x
+cp "$work/board/testnet/s2.net" "$work/board/testnet/p1.net"
+wait_for list "p1.net"
+rm "$work/board/testnet/p1.net"
+wait_gone list "p1.net"
+send list "Are you sure you want to exit to DOS?" Escape
+tm send-keys -t list y
+wait_for list "EXIT=0"
 
 printf '{"config": {"datadir": "data",' >"$work/board/config.json"
 start_torva bad "$work/board"

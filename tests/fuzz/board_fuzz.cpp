@@ -5,6 +5,9 @@
  *   - the first SUBS.* line found is the first line that, read on its own, matches the
  *     query: the bounded reader splits the file into the same lines as a plain split,
  *     and a line longer than the bound never matches;
+ *   - WWIV 5's reading of the lines (by words) keeps the same property;
+ *   - the network's own files read whole records only, and callout.net's quoted session
+ *     passwords never reach what is kept of a line;
  *   - a loaded node list is in node-number order, every node is found by its number, its
  *     record reads back with that number, and the route from each node ends within the
  *     list's length.
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/network_files.h"
 #include "board/node_route.h"
 #include "board/node_table.h"
 #include "board/subs.h"
@@ -48,20 +52,33 @@ void CheckSubs(files::FileAccess& files, common::UserIo& io, const std::string& 
   const std::string first(text.substr(0, std::min(text.find_first_of(" \t\r\n"), size_t{8})));
   for (const std::string& subtype : {first, std::string("A"), std::string("7")}) {
     for (const uint16_t mainType : {uint16_t{26}, uint16_t{5}, uint16_t{18}}) {
-      const board::SubQuery query{subtype, mainType, 2050, 1};
-      const std::optional<board::SubLine> found =
-          board::FindSubLine(files, io, dir, {"SUBS.1"}, query);
-      const int expected = FirstMatchBySplit(text, query);
-      Require(found.has_value() == (expected != 0), "found exactly when a line matches");
-      if (!found) continue;
-      Require(found->lineNumber == expected, "the first matching line is found");
-      Require(board::HostPasses(mainType, found->host, 2050, 1), "the host passes its test");
+      for (const common::BoardKind kind : {common::BoardKind::Dos, common::BoardKind::Wwiv5}) {
+        const board::SubQuery query{subtype, mainType, 2050, 1, kind};
+        const std::optional<board::SubLine> found =
+            board::FindSubLine(files, io, dir, {"SUBS.1"}, query);
+        const int expected = FirstMatchBySplit(text, query);
+        Require(found.has_value() == (expected != 0), "found exactly when a line matches");
+        if (!found) continue;
+        Require(found->lineNumber == expected, "the first matching line is found");
+        Require(board::HostPasses(mainType, found->host, 2050, 1), "the host passes its test");
+      }
     }
   }
 }
 
-void CheckNodes(files::FileAccess& files, common::UserIo& io, const std::string& dir,
-                size_t size) {
+void CheckNetworkFiles(files::FileAccess& files, const std::string& dir, size_t size) {
+  const auto contacts = board::ReadContacts(files, dir);
+  Require(contacts.records.size() == size / board::kContactRecordSize,
+          "one contact per whole record");
+  Require(
+      (contacts.state == board::NetFileState::Damaged) == (size % board::kContactRecordSize != 0),
+      "a part record is damage");
+  for (const board::Callout& c : board::ReadCallouts(files, dir).records)
+    Require(c.other.find('"') == std::string::npos, "no quoted text is kept");
+  board::ReadBinkp(files, dir);
+}
+
+void CheckNodes(files::FileAccess& files, common::UserIo& io, const std::string& dir, size_t size) {
   board::NodeTable table;
   if (!board::ReadNet(files, io, dir, table)) return;
   Require(static_cast<size_t>(table.N()) == size / board::kNodeRecordSize,
@@ -88,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WorkDir();
   fuzz::WriteAll(dir + "SUBS.1", data, size);
   fuzz::WriteAll(dir + "BBSDATA.NET", data, size);
+  for (const char* name : {"contact.net", "callout.net", "binkp.net"})
+    fuzz::WriteAll(dir + name, data, size);
   fuzz::QuietIo io;
   common::FakeClock clock;
   files::PathResolver resolver(dir);
   files::FileAccess files(io, resolver);
   CheckSubs(files, io, dir, std::string_view(reinterpret_cast<const char*>(data), size));
   CheckNodes(files, io, dir, size);
+  CheckNetworkFiles(files, dir, size);
   return 0;
 }

@@ -317,6 +317,12 @@ TEST_F(LiveBoardTest, AKillAtAnyStepLeavesAPacketEveryReaderReadsWhole) {
       ASSERT_TRUE(Load());
       EXPECT_TRUE(ReadsWhole(FileBytes(), b, left, {Item("after the kill")}));
       EXPECT_TRUE(Journals().empty());
+      // Cleaned up, the appended item moved down into the rewrite's leftovers.
+      for (const auto& item : test::ReadLikeWwiv(FileBytes())) {
+        Mark mark;
+        EXPECT_FALSE(MarkOf(ItemHeader::Decode(reinterpret_cast<const uint8_t*>(item.bytes.data())), mark))
+            << "a marked item stays at " << item.at;
+      }
       loaded.Close();
     }
 }

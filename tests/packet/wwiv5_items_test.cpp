@@ -65,6 +65,22 @@ TEST(Validate, WwivFiveItemsAreValidOnlyOnAWwivFiveBoard) {
        "Item size exceeds end of packet", "Item size exceeds end of packet"},
       {"largest length", [](ItemHeader& h) { h.length = INT32_MAX; },
        "Item size exceeds end of packet", "Item size exceeds end of packet"},
+      {"mail to system 0 from a user", [](ItemHeader& h) { h.toSystem = 0; }, "Invalid ToSys",
+       nullptr},
+      {"mail by name to system 0",
+       [](ItemHeader& h) {
+         h.mainType = 7;
+         h.toSystem = 0;
+       },
+       "Invalid ToSys", nullptr},
+      {"post to system 0 with no list",
+       [](ItemHeader& h) {
+         h.mainType = 26;
+         h.toSystem = 0;
+       },
+       "Invalid ToSys", nullptr},
+      {"mail from system 0 by a user", [](ItemHeader& h) { h.fromSystem = 0; }, "Invalid FromSys",
+       "Invalid FromSys"},
   };
   for (const Case& c : cases) {
     for (const BoardKind kind : {BoardKind::Dos, BoardKind::Wwiv5}) {
@@ -81,13 +97,25 @@ TEST(Validate, WwivFiveItemsAreValidOnlyOnAWwivFiveBoard) {
   }
 }
 
-// The packet WWIV's own writer made, read as WWIV's own reader read it.
-class WwivMixTest : public PacketTest {
+// A packet WWIV's own writer made, read as WWIV's own reader read it.
+class WwivPacketTest : public PacketTest {
  protected:
-  WwivMixTest() {
-    name = "wwiv_mix.net";
-    std::filesystem::copy_file(kFixtures + "packets/wwiv_mix.net", PacketPath());
+  explicit WwivPacketTest(const std::string& file) {
+    name = file;
+    std::filesystem::copy_file(kFixtures + "packets/" + file, PacketPath());
   }
+};
+
+class WwivMixTest : public WwivPacketTest {
+ protected:
+  WwivMixTest() : WwivPacketTest("wwiv_mix.net") {}
+};
+
+// The packet and WWIV's reading of it.
+using Reading = std::pair<const char*, const char*>;
+class WwivReadTest : public WwivPacketTest, public ::testing::WithParamInterface<Reading> {
+ protected:
+  WwivReadTest() : WwivPacketTest(GetParam().first) {}
 };
 
 std::string Hex(std::string_view bytes) {
@@ -100,14 +128,14 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-TEST_F(WwivMixTest, EveryItemReadsAsWwivReadsIt) {
+TEST_P(WwivReadTest, EveryItemReadsAsWwivReadsIt) {
   const std::string before = FileBytes();
   ASSERT_TRUE(Load(OnBoard(BoardKind::Wwiv5)));
   EXPECT_TRUE(io.log.empty());
   EXPECT_TRUE(loaded.repairs().empty());
   EXPECT_EQ(FileBytes(), before);
 
-  std::ifstream in(kFixtures + "packets/wwiv_mix.read.jsonl");
+  std::ifstream in(kFixtures + "packets/" + GetParam().second);
   std::string line;
   int32_t items = 0;
   while (std::getline(in, line)) {
@@ -140,8 +168,24 @@ TEST_F(WwivMixTest, EveryItemReadsAsWwivReadsIt) {
     text.resize(loaded.ReadBytes(c.textPosition, text.data(), text.size()));
     EXPECT_EQ(Hex(text), want["text_hex"].get<std::string>());
   }
-  EXPECT_EQ(items, 22);
+  EXPECT_GT(items, 0);
   EXPECT_EQ(loaded.itemCount(), items);
+}
+
+// sys0.net: mail by number and by name to system 0 and net updates, all delivered by WWIV.
+INSTANTIATE_TEST_SUITE_P(Packets, WwivReadTest,
+                         ::testing::Values(Reading{"wwiv_mix.net", "wwiv_mix.read.jsonl"},
+                                           Reading{"sys0.net", "sys0.net.read.jsonl"}));
+
+class Sys0Test : public WwivPacketTest {
+ protected:
+  Sys0Test() : WwivPacketTest("sys0.net") {}
+};
+
+TEST_F(Sys0Test, OnADosBoardMailByNameToSystemZeroIsDamaged) {
+  ASSERT_TRUE(Load(OnBoard(BoardKind::Dos, true)));
+  EXPECT_TRUE(Logged(io, "Invalid ToSys"));
+  EXPECT_FALSE(loaded.scanWrites().empty());
 }
 
 TEST_F(WwivMixTest, OnADosBoardItsNetUpdateIsDamaged) {

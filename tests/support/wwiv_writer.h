@@ -85,4 +85,69 @@ class WwivWriter {
   bool done_ = false;
 };
 
+// network2 marking an item handled, as it does: open(O_RDWR | O_CREAT), a blocking
+// exclusive flock, main type 65535 written over the header's in place (`header` is the
+// header's 0-based offset), close.
+inline bool MarkHandled(const std::string& path, int64_t header) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0) return false;
+  const unsigned char deleted[2] = {0xFF, 0xFF};
+  const bool ok = ::flock(fd, LOCK_EX) == 0 && ::pwrite(fd, deleted, 2, header + 8) == 2;
+  ::close(fd);
+  return ok;
+}
+
+// A board program caught in the middle of appending one item, as WWIV's are while they
+// write: open(O_RDWR | O_CREAT), a blocking exclusive flock, the first `split` bytes of
+// the item at the end; the rest follows, and the lock goes, only at Finish.
+class HalfWrittenItem {
+ public:
+  HalfWrittenItem(const std::string& path, const std::string& item, size_t split) {
+    int told[2], go[2];
+    if (::pipe(told) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      ::close(told[0]);
+      ::close(go[1]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      ::lseek(fd, 0, SEEK_END);
+      if (::write(fd, item.data(), split) != static_cast<ssize_t>(split)) ::_exit(3);
+      char c = 'h';
+      (void)!::write(told[1], &c, 1);
+      (void)!::read(go[0], &c, 1);  // also returns when the parent goes
+      const size_t rest = item.size() - split;
+      if (::write(fd, item.data() + split, rest) != static_cast<ssize_t>(rest)) ::_exit(3);
+      ::close(fd);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c = 0;
+    (void)!::read(told[0], &c, 1);  // the first part is in, under the lock
+    ::close(told[0]);
+  }
+  ~HalfWrittenItem() { Finish(); }
+  HalfWrittenItem(const HalfWrittenItem&) = delete;
+  HalfWrittenItem& operator=(const HalfWrittenItem&) = delete;
+
+  // Writes the rest and lets go of the lock; true when the writer ended well.
+  bool Finish() {
+    if (pid_ < 0) return done_;
+    ::close(go_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    done_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return done_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool done_ = false;
+};
+
 }  // namespace torva::test

@@ -236,6 +236,46 @@ void SubsFile(ControlApp& t) {
                                SubsLine("7", 2, "", "Numbered")});
 }
 
+// A sub this system hosts on a WWIV 5 board: its subscriber list beside the packets gives
+// the count under the frame, and ENTER the nodes.
+TEST(ShowSub, Wwiv5HostedSubShowsItsSubscribers) {
+  ControlApp t;
+  SubsFile(t);
+  t.Net().AddFile("nHAMRAD.net", "2\r\n3\r\n40000\r\n");
+  t.LoadPacket(Posts(common::Stamp(t.clock)), common::BoardKind::Wwiv5);
+  t.terminal.Key(k::Alt('U'));
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Row(17).find("Hosted here: 3 subscribers in nHAMRAD.net  (ENTER lists them)"),
+              std::string::npos)
+        << t.Row(17);
+  });
+  t.terminal.Key(k::kEnter);
+  t.terminal.Then(
+      [&] { EXPECT_NE(t.Row(18).find("@2 @3 @40000"), std::string::npos) << t.Row(18); });
+  t.terminal.Keys({k::kEsc, k::kUp, k::Alt('U')});  // GENCHATS: not hosted here
+  t.terminal.Then([&] { EXPECT_EQ(t.Row(17).find("Hosted"), std::string::npos) << t.Row(17); });
+  t.terminal.Key(k::kEsc);
+  EXPECT_EQ(t.Run(), 0);
+}
+
+TEST(ShowSub, SubscriberRows) {
+  board::NetFile<uint16_t> file;
+  file.state = board::NetFileState::Read;
+  EXPECT_EQ(SubscriberRows(file, "GENCHAT", true),
+            std::vector<std::string>{"Hosted here: 0 subscribers in nGENCHAT.net"});
+  for (uint16_t n = 10000; n < 10030; ++n) file.records.push_back(n);
+  const auto rows = SubscriberRows(file, "GENCHAT", true);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[2].ends_with(" more")) << rows[2];
+  for (const std::string& row : rows) EXPECT_LE(row.size(), 72u) << row;
+  file.state = board::NetFileState::Damaged;
+  file.problem = "line 2 names no node";
+  EXPECT_EQ(SubscriberRows(file, "GENCHAT", false),
+            std::vector<std::string>{"nGENCHAT.net is damaged: line 2 names no node"});
+  file.state = board::NetFileState::Missing;
+  EXPECT_TRUE(SubscriberRows(file, "GENCHAT", false).empty());
+}
+
 TEST(ShowSub, FieldsMarksTopicAndHere) {
   ControlApp t;
   SubsFile(t);

@@ -353,5 +353,46 @@ TEST(ShowNode, AreaCodeOfTheAcBox) {
   EXPECT_EQ(AreaCodeText(""), "");
 }
 
+// The top-box rows of a WWIV 5 board's node display, from the network's own files.
+TEST(NodeContactLines, WhatTheNetworksFilesSayOfANode) {
+  board::NetFile<board::Contact> contacts;
+  contacts.state = board::NetFileState::Read;
+  board::Contact c;
+  c.node = 2;
+  c.failures = 3;
+  c.bytesReceived = 1234;
+  c.bytesSent = 5;
+  c.bytesWaiting = 4000000000u;
+  contacts.records = {c};
+  board::NetFile<board::Callout> callouts;
+  callouts.state = board::NetFileState::Read;
+  board::Callout two = *board::ParseCalloutLine("@2 /30 (8 )20 |5 \"secret\"");
+  board::Callout three = *board::ParseCalloutLine("@3 + \"secret\"");
+  callouts.records = {two, three};
+  board::NetFile<board::BinkpHost> binkp;
+  binkp.records = {{2, "bbs.example.org:24554"}};
+  struct Case {
+    uint16_t node;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {2,
+       {"Last contact: never   Last try: never",
+        "Failed calls: 3   Bytes in 1,234, out 5, waiting 4,000,000,000",
+        "Calls @2 every 30 min, 8-20h, from 5 KB at bbs.example.org:24554"}},
+      {3, {"No contact with @3 in contact.net", "Never calls @3"}},
+      {4, {"No contact with @4 in contact.net", "Does not call @4"}},
+  };
+  for (const Case& t : cases)
+    EXPECT_EQ(NodeContactLines(contacts, callouts, binkp, t.node), t.lines);
+  contacts.state = board::NetFileState::Damaged;
+  contacts.problem = "70 bytes are no whole number of 34-byte records";
+  EXPECT_EQ(NodeContactLines(contacts, callouts, binkp, 9).front(),
+            "contact.net is damaged: 70 bytes are no whole number of 34-byte records");
+  for (const Case& t : cases)
+    for (const std::string& line : NodeContactLines(contacts, callouts, binkp, t.node))
+      EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace torva::views

@@ -972,19 +972,44 @@ TEST(TextViewerModes, FollowsTheTerminalsRows) {
 }
 
 // A packet that cannot be opened again when the viewer steps on is given up: the error
-// pause, then the packet picker.
+// pause (on a WWIV 5 board naming a removal by a board program as such, and the list read
+// again), then the packet list, with no index left behind.
 TEST(TextViewerFailures, PacketGoneWhileViewing) {
-  ControlApp t;
-  t.AddPacket("P2.NET", test::MailPacket(1));
-  t.LoadPacket(test::MailPacket(2));
-  t.terminal.Key("\r");
-  AtPrompt(t);
-  t.terminal.Then([&t] { std::filesystem::remove(t.NetworkPath("P1.NET")); });
-  t.terminal.Key(k::kRight);
-  t.WaitFor(21, "Error: Unable to reopen packet!");
-  t.terminal.Key("x");
-  t.WaitFor(21, "Use cursor pad keys to select packet");
-  EXPECT_EQ(t.Run(), 0);
+  struct Case {
+    common::BoardKind kind;
+    bool removed;
+    const char* said;
+  };
+  const Case cases[] = {
+      // network1 removes the p*.net it has read: said as such, and the list is read again.
+      {common::BoardKind::Wwiv5, true, "P1.NET was removed by another program: back to the list"},
+      {common::BoardKind::Wwiv5, false, "Error: Unable to reopen packet!"},
+      {common::BoardKind::Dos, true, "Error: Unable to reopen packet!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ControlApp t;
+    t.AddPacket("P2.NET", test::MailPacket(1));
+    t.LoadPacket(test::MailPacket(2), c.kind);
+    t.terminal.Key("\r");
+    AtPrompt(t);
+    t.terminal.Then([&t, &c] {
+      const std::string path = t.NetworkPath("P1.NET");
+      std::filesystem::remove(path);
+      if (!c.removed) test::MailPacket(3).WriteTo(path);
+    });
+    t.terminal.Key(k::kRight);
+    t.WaitFor(21, c.said);
+    t.terminal.Key("x");
+    t.WaitFor(21, "Use cursor pad keys to select packet");
+    t.terminal.Then([&t, &c] {
+      EXPECT_FALSE(t.FileExists("P1.TRV"));  // the index goes with the packet it described
+      if (c.kind == common::BoardKind::Wwiv5) {
+        EXPECT_EQ(t.Shows("P1.NET"), !c.removed);
+      }
+    });
+    EXPECT_EQ(t.Run(), 0);
+  }
 }
 
 // Out of memory while showing: the error box, a key, the main screen; a failure the

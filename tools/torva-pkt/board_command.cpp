@@ -5,6 +5,7 @@
  *
  * Exit status: 0 done, 1 the board could not be read.
  */
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,26 @@ std::string PacketPath(const files::PathResolver& resolver, const board::Board& 
   return OnDisk(resolver, board.Network(p.network).directory + p.name);
 }
 
+// The network's type: networks.json's word, or NETWORKS.DAT's type byte by the same names.
+std::string TypeOf(const board::NetworkEntry& n) {
+  if (!n.typeName.empty()) return n.typeName;
+  static const char* const kNames[] = {"wwivnet", "ftn", "internet", "news"};
+  return n.type < 4 ? kNames[n.type] : std::to_string(n.type);
+}
+
+// The FidoNet files of an FTN network's directory, which TORVA does not read: packets
+// (*.pkt) and mail bundles (*.mo0 .. *.su9 and the like), by name.
+std::vector<std::string> NotRead(const files::PathResolver& resolver,
+                                 const board::NetworkEntry& n) {
+  std::vector<std::string> out;
+  if (!n.Ftn()) return out;
+  for (const char* pattern :
+       {"*.PKT", "*.MO?", "*.TU?", "*.WE?", "*.TH?", "*.FR?", "*.SA?", "*.SU?"})
+    for (std::string& name : resolver.List(n.directory, pattern)) out.push_back(std::move(name));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 json BoardJson(const board::BoardConfig& config, const board::Board& board,
                const files::PathResolver& resolver) {
   json out = {{"kind", KindName(config.kind)},
@@ -67,7 +88,13 @@ json BoardJson(const board::BoardConfig& config, const board::Board& board,
                                {"name", Shown(n.name)},
                                {"directory", Shown(n.directory)},
                                {"path", OnDisk(resolver, n.directory)},
-                               {"node", n.node}});
+                               {"node", n.node},
+                               {"type", TypeOf(n)}});
+    if (n.Ftn()) {
+      json notRead = json::array();
+      for (const std::string& name : NotRead(resolver, n)) notRead.push_back(Shown(name));
+      out["networks"].back()["notRead"] = std::move(notRead);
+    }
   }
   for (const auto& n : board.notSearched)
     out["notSearched"].push_back({{"name", Shown(n.name)},
@@ -91,6 +118,12 @@ void PrintBoard(const board::BoardConfig& config, const board::Board& board,
     const auto& n = board.networks[i];
     std::printf("  %3zu  %-16s @%-5u  %-24s %s\n", i + 1, Shown(n.name).c_str(), n.node,
                 Shown(n.directory).c_str(), OnDisk(resolver, n.directory).c_str());
+    if (n.Ftn()) {
+      const auto notRead = NotRead(resolver, n);
+      std::printf(
+          "       ftn: its WWIV packets are listed; %zu FidoNet file%s (.pkt, bundles) not read\n",
+          notRead.size(), notRead.size() == 1 ? "" : "s");
+    }
   }
   if (!board.notSearched.empty()) {
     std::printf("\nNot searched (%zu, no WWIV packets)\n", board.notSearched.size());

@@ -24,6 +24,7 @@ struct Requests {
   BoardRequest board;
   NodesRequest nodes;
   DemoBoardRequest demoBoard;
+  ContactsRequest contacts;
   SearchRequest search;
   SubRequest sub;
   ExtractRequest extract;
@@ -106,6 +107,13 @@ void AddBoardCommands(CLI::App& app, Requests& r) {
   nodes->add_option("--route", r.routeTarget, "Show the route towards node N, hop by hop")
       ->check(CLI::Range(1, 65535))
       ->option_text("N");
+
+  CLI::App* contacts = app.add_subcommand(
+      "contacts", "List a network's contact.net with each node's pending packet");
+  contacts->add_option("--board", r.contacts.board, "The board's main directory");
+  contacts->add_option("--network", r.contacts.network, "Network number (from 1) or name")
+      ->option_text("N|NAME");
+  contacts->add_flag("--json", r.contacts.json, "JSON output");
 
   CLI::App* demo = app.add_subcommand("demo-board", "Write the demo board into a new directory");
   demo->add_option("DIR", r.demoBoard.dir, "Directory to create (must be missing or empty)")
@@ -226,6 +234,7 @@ std::optional<Request> Chosen(const CLI::App& app, Requests& r) {
     return r.nodes;
   }
   if (parsed("demo-board")) return r.demoBoard;
+  if (parsed("contacts")) return r.contacts;
   if (parsed("search")) return r.search;
   if (parsed("sub")) return r.sub;
   if (parsed("extract")) return r.extract;

@@ -9,9 +9,9 @@
 
 namespace torva::pkt {
 
-using Request =
-    std::variant<ScanRequest, CheckRequest, DumpRequest, ShowRequest, RewriteRequest, BoardRequest,
-                 NodesRequest, DemoBoardRequest, SearchRequest, SubRequest, ExtractRequest>;
+using Request = std::variant<ScanRequest, CheckRequest, DumpRequest, ShowRequest, RewriteRequest,
+                             BoardRequest, NodesRequest, DemoBoardRequest, SearchRequest,
+                             SubRequest, ExtractRequest, ContactsRequest>;
 
 // The request, or with none the exit status: --help and --version are answered here (0),
 // and a wrong command line is reported here in one line on standard error (2).

@@ -19,5 +19,6 @@ int Run(const BoardRequest& req);
 int Run(const NodesRequest& req);
 int RunRoute(const NodesRequest& req);
 int Run(const DemoBoardRequest& req);
+int Run(const ContactsRequest& req);
 
 }  // namespace torva::pkt

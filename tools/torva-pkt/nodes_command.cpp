@@ -13,6 +13,7 @@
 
 #include "batch_io.h"
 #include "board/board.h"
+#include "board/network_files.h"
 #include "board/node_table.h"
 #include "board/regions.h"
 #include "board/wwiv5_config.h"
@@ -20,6 +21,7 @@
 #include "commands.h"
 #include "common/text.h"
 #include "files/path_resolver.h"
+#include "network_json.h"
 #include "progress.h"
 
 namespace torva::pkt {
@@ -124,10 +126,27 @@ int Nodes(NodesRequest req) {
     PrintNodes(table, records, regions);
     return 0;
   }
+  // The network's own files beside its node list: what this system knows of each node.
+  const size_t slash = name->find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? std::string() : name->substr(0, slash + 1);
+  const auto contacts = board::ReadContacts(s.files, dir);
+  const auto callouts = board::ReadCallouts(s.files, dir);
+  const auto binkp = board::ReadBinkp(s.files, dir);
+  TellDamaged(board::kContactNet, contacts);
+  TellDamaged(board::kCalloutNet, callouts);
+  TellDamaged(board::kBinkpNet, binkp);
   json out = {{"network", networkJson}, {"file", Shown(*name)}, {"nodes", json::array()}};
   for (int i = 1; i <= table.N(); ++i) {
     const auto& r = records.at(table[i].record - 1);
-    out["nodes"].push_back(NodeJson(i, table[i], r, RegionOf(regions, r), kind));
+    json node = NodeJson(i, table[i], r, RegionOf(regions, r), kind);
+    const uint16_t number = table[i].number;
+    const board::Contact* contact = board::ForNode(contacts, number);
+    const board::Callout* callout = board::ForNode(callouts, number);
+    const board::BinkpHost* host = board::ForNode(binkp, number);
+    node["contact"] = contact ? ContactJson(*contact) : json(nullptr);
+    node["callout"] = callout ? CalloutJson(*callout) : json(nullptr);
+    node["binkp"] = host ? json(Shown(host->host)) : json(nullptr);
+    out["nodes"].push_back(std::move(node));
   }
   std::cout << out.dump(2) << "\n";
   return 0;

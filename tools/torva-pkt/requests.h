@@ -82,6 +82,13 @@ struct NodesRequest {
   std::optional<uint16_t> route;
 };
 
+// `contacts`: a network's contact.net with each node's pending packet.
+struct ContactsRequest {
+  std::string board = ".";
+  std::string network;  // a number from 1 or a name; empty: the first network
+  bool json = false;
+};
+
 struct DemoBoardRequest {
   std::string dir;
   bool wwiv5 = false;

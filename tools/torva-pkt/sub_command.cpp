@@ -13,11 +13,13 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "board/network_files.h"
 #include "board/subs.h"
 #include "command_support.h"
 #include "commands.h"
 #include "common/cp437.h"
 #include "common/text.h"
+#include "network_json.h"
 #include "packet_session.h"
 
 namespace torva::pkt {
@@ -60,7 +62,8 @@ int Sub(const SubRequest& req) {
                          std::to_string(c.mainType) + ") does not belong to a sub");
   const std::vector<std::string> names = board::ListSubsFiles(s.files, file.dir);
   if (names.empty()) throw Failure(1, "no SUBS.* files in " + file.dir);
-  const board::SubQuery query{c.subtype, c.mainType, c.toSystem, c.fromSystem};
+  const board::SubQuery query{c.subtype, c.mainType, c.toSystem, c.fromSystem,
+                              s.packet.boardKind()};
   board::SubSearchHooks hooks;  // stop: the tick, which ends the run on an ending signal
   hooks.cut = [](const std::string& name) {
     std::cerr << "torva-pkt: " << board::CutSubsText(name) << "\n";
@@ -68,10 +71,20 @@ int Sub(const SubRequest& req) {
   const auto found = board::FindSubLine(s.files, s.io, file.dir, names, query, "sub", hooks);
   const std::string sub = common::Upper(c.subtype);
   if (!found) throw Failure(1, "no data found for subtype " + Utf8(sub));
-  if (req.json)
-    std::cout << SubJson(*found, sub).dump(2) << "\n";
-  else
+  if (req.json) {
+    nlohmann::ordered_json out = SubJson(*found, sub);
+    // A sub this system hosts has its subscriber list beside the packets.
+    const auto subscribers = board::ReadSubscribers(s.files, file.dir, c.subtype);
+    TellDamaged(board::SubscriberFileName(c.subtype), subscribers);
+    out["subscribers"] =
+        subscribers.state == board::NetFileState::Missing
+            ? nlohmann::ordered_json(nullptr)
+            : nlohmann::ordered_json{{"file", Utf8(board::SubscriberFileName(c.subtype))},
+                                     {"nodes", subscribers.records}};
+    std::cout << out.dump(2) << "\n";
+  } else {
     std::cout << Utf8(found->line) << "\n";
+  }
   return 0;
 }
 
