@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -273,13 +274,16 @@ bool WriteIni(const common::ProgramSettings& settings, int screenLines, const In
     return false;
   }
   if (!work.Begin(target, kIniTempPrefix, kIniTempSuffix)) {
-    // Where it could not write, in the system's words.
+    // Where it could not write, in the system's words, as a full path.
     const std::string cause = std::strerror(errno);
-    const size_t slash = target.rfind('/');
-    PressAnyKey(where.io,
-                "Error: Unable to write TORVA.INI in " +
-                    (slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1)) +
-                    "  [" + cause + "]");
+    std::error_code ec;
+    std::string dir =
+        std::filesystem::absolute(target, ec).lexically_normal().parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    // Two lines: a board's path is long.
+    where.io.Message(1, "Error: Unable to write TORVA.INI in " + dir, true);
+    where.io.Message(2, "[" + cause + "]  Press any key...", true);
+    where.io.WaitForKey(15);
     return false;
   }
   if (!files.Adopt(number, work.fd(), work.path())) {

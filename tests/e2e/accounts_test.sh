@@ -77,6 +77,12 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     send "r$kind" "nothing can be changed" M-d
     tm send-keys -t "r$kind" x
     wait_for "r$kind" "Use cursor keys to step through packet"
+    # ALT+W says where it could not write.
+    send "r$kind" "Write current program settings to TORVA.INI?" M-w
+    send "r$kind" "Error: Unable to write TORVA.INI in $board/" y
+    wait_for "r$kind" "[Permission denied]  Press any key..."
+    tm send-keys -t "r$kind" x
+    wait_for "r$kind" "Use cursor keys to step through packet"
     leave "r$kind"
     torva=$bin/torva
     [ "$(listing "$board")" = "$before" ] || fail "r$kind" "$kind: the board changed"
