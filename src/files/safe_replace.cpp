@@ -65,6 +65,23 @@ std::string FollowLinks(const std::string& hostPath) {
 
 PlantedCheck CheckPlanted(const std::string& hostPath) {
   PlantedCheck check;
+  // The directories on the way: a link among them is followed for writing only when it is
+  // this user's or root's or belongs to the owner of the directory it reaches.
+  const uid_t self = ::geteuid();
+  for (size_t slash = hostPath.find('/', 1); slash != std::string::npos;
+       slash = hostPath.find('/', slash + 1)) {
+    const std::string prefix = hostPath.substr(0, slash);
+    struct stat link {
+    }, reached{};
+    if (::lstat(prefix.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    if (link.st_uid == self || link.st_uid == 0 ||
+        (::stat(prefix.c_str(), &reached) == 0 && reached.st_uid == link.st_uid))
+      continue;
+    check.allowed = false;
+    check.link = prefix;
+    check.reason = "a symbolic link of another user";
+    return check;
+  }
   std::vector<std::pair<std::string, uid_t>> links;  // each link on the way, its owner
   std::string path = hostPath;
   struct stat st {};
@@ -93,7 +110,8 @@ PlantedCheck CheckPlanted(const std::string& hostPath) {
   const bool reached = ::stat(path.c_str(), &st) == 0;
   if (!reached && !links.empty()) check.dangling = true;
   for (const auto& [link, owner] : links) {
-    if (owner == me || (reached && owner == st.st_uid)) continue;
+    // Root's links are the system's own (and root could write anything anyway).
+    if (owner == me || owner == 0 || (reached && owner == st.st_uid)) continue;
     check.allowed = false;
     check.link = link;
     check.reason = "a symbolic link of another user";

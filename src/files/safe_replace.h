@@ -27,8 +27,8 @@ namespace torva::files {
 std::string FollowLinks(const std::string& hostPath);
 
 // Whether this account may write what a host path leads to, by the rules against names
-// that someone else planted: every symbolic link on the way belongs to this user or to
-// the owner of the file it reaches (the kernel's protected_symlinks rule, in every
+// that someone else planted: every symbolic link on the way belongs to this user, to root
+// or to the owner of what it reaches (the kernel's protected_symlinks rule, in every
 // directory); a file of more than one hard link belongs to this user or to the owner
 // of its directory.  A dangling link (no file reached) is told apart: it is no new file.
 struct PlantedCheck {

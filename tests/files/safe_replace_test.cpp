@@ -293,6 +293,10 @@ TEST(SafeReplaceTest, PlantedNamesAreRefusedByTheirOwners) {
       {"their file of two names in theirs", names("their-dir/two", "their-dir/two-b", kOther), true,
        false},
       {"my file of two names", names("mine-two", "mine-two-b", 0), true, false},
+      {"a file through their link to my directory",
+       link(dir.path(), "theirs-to-here", kOther) + "/mine", false, false},
+      {"a file through their link to their directory",
+       link(dir / "their-dir", "theirs-to-theirs-dir", kOther) + "/two", true, false},
   };
   for (const Case& c : cases) {
     const PlantedCheck check = CheckPlanted(c.path);
