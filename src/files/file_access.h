@@ -99,7 +99,8 @@ class FileAccess {
   bool OpenUpdate(int number, std::string_view name, int recordLength = 0,
                   Sharing sharing = Sharing::Held);
   // Appending to one of this program's own files (its error log), made when missing; a
-  // symbolic link at the name is refused, never followed.  Exclusive lock until FClose.
+  // symbolic link at the name is refused, never followed, and so is another user's second
+  // name of a file (unless that user owns the directory).  Exclusive lock until FClose.
   bool OpenAppend(int number, std::string_view name, int recordLength = 0);
   // A file that must be new: O_EXCL, so whatever lies at the name (a link an attacker put
   // there, say) is never opened; the refusal names the cause.  Exclusive lock until FClose.
@@ -110,7 +111,7 @@ class FileAccess {
   // false when it cannot be made.
   bool CreateUnnamed(int number, const std::string& directory, int recordLength = 0);
   // The system's words for why the last open failed ("Permission denied", "Read-only
-  // file system"), empty after a success; and its errno (0 after a success).
+  // file system"), empty after a success; and the kind of refusal it was.
   std::string LastCause() const;
   Refusal lastRefusal() const;
   void FClose(int number);
