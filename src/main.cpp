@@ -65,15 +65,19 @@ std::unique_ptr<screen::Sound> OpenSound(screen::Terminal& bell, common::Clock& 
   return screen::MakeSound(screen::SoundChoiceFromEnvironment(), &bell, clock, device);
 }
 
-// TORVA.HLP as installed beside the program (share/torva/ next to bin/), found from where
-// the program itself is, so a relocated install finds it too; empty when there is none.
+// TORVA.HLP beside the program: as installed (share/torva/ next to bin/), or in the
+// build tree (the source's data/ above build/), found from where the program itself is,
+// so a relocated install finds it too; empty when there is none.
 std::string InstalledHelpFile() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  const std::filesystem::path help = self.parent_path() / TORVA_BIN_TO_DATA / "TORVA.HLP";
-  return std::filesystem::is_regular_file(help, error) ? help.lexically_normal().string()
-                                                       : std::string();
+  const std::filesystem::path dir = self.parent_path();
+  for (const std::filesystem::path& help :
+       {dir / TORVA_BIN_TO_DATA / "TORVA.HLP", dir / "data" / "TORVA.HLP",
+        dir / ".." / "data" / "TORVA.HLP"})
+    if (std::filesystem::is_regular_file(help, error)) return help.lexically_normal().string();
+  return {};
 }
 
 void PrintAfterword(control::App& app, NcursesScreen& full, bool utf8) {

@@ -70,7 +70,7 @@ class Notifier {
 FindPacksOutcome ReadNetworksDat(files::FileAccess& files, const Notifier& say,
                                  const std::string& name, std::vector<NetworkEntry>& out) {
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'R', name, kNetworkRecordSize, true)) {
+  if (!files.OpenRead(file, name, kNetworkRecordSize)) {
     say.Error("Error: Unable to open NETWORKS.DAT!");
     return FindPacksOutcome::NetworksUnopenable;
   }
@@ -259,7 +259,7 @@ ConfigOutcome ReadConfig(files::FileAccess& files, common::UserIo& io, std::stri
                          BoardConfig& config) {
   if (config.kind == common::BoardKind::Wwiv5) return ReadConfigJson(files, io, config);
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'B', "CONFIG.DAT", files.bufferSize(), true)) {
+  if (!files.OpenRead(file, "CONFIG.DAT", files.bufferSize())) {
     io.ConsoleWrite("\r\nError: Unable to locate or open CONFIG.DAT!\r\n");
     return ConfigOutcome::Missing;
   }

@@ -23,7 +23,7 @@ Whole ReadWhole(files::FileAccess& files, const std::string& name, int64_t limit
                 std::string& bytes) {
   if (!files.Exists(name)) return Whole::Missing;
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'I', name, 0, true, files::Sharing::PerWrite)) return Whole::Unreadable;
+  if (!files.OpenRead(file, name, 0, files::Sharing::PerWrite)) return Whole::Unreadable;
   Whole result = Whole::Read;
   try {
     const int64_t size = files.Length(file);

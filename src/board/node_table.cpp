@@ -106,7 +106,7 @@ bool ReadNodeFile(files::FileAccess& files, common::UserIo& io, const std::strin
                   NodeTable& table, const ReadNetHooks& hooks) {
   table.Clear();
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'R', name, kNodeRecordSize, true)) {
+  if (!files.OpenRead(file, name, kNodeRecordSize)) {
     ReadNetError(io, "Error: Unable to open BBSDATA.NET!");
     return false;
   }
@@ -144,7 +144,7 @@ bool ReadNodeRecord(files::FileAccess& files, std::string_view directory, uint32
 bool ReadNodeRecordFrom(files::FileAccess& files, const std::string& fileName, uint32_t record,
                         NodeRecord& out) {
   const int file = files.NextFree();
-  if (record == 0 || !files.FOpen(file, 'R', fileName, kNodeRecordSize, true)) return false;
+  if (record == 0 || !files.OpenRead(file, fileName, kNodeRecordSize)) return false;
   uint8_t bytes[kNodeRecordSize];
   size_t got = 0;
   try {

@@ -96,7 +96,7 @@ void ReadRegions(files::FileAccess& files, common::UserIo& io, std::string_view 
                  RegionTable& table) {
   table.Clear();
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'I', std::string(dataDir) + "REGIONS.DAT", 0, true)) {
+  if (!files.OpenRead(file, std::string(dataDir) + "REGIONS.DAT")) {
     io.ConsoleWrite("Error: Unable to read REGIONS.DAT!\r\n");
     return;
   }

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "common/cp437.h"
 #include "common/errors.h"
@@ -207,7 +210,7 @@ void ReadIni(std::string_view fileName, std::string_view commandLine,
   for (;;) {
     if (!where.files.Exists(file)) file = "WWIV.INI";
     const int number = where.files.NextFree();
-    if (!where.files.FOpen(number, 'I', file, where.bufferSize, true)) return;
+    if (!where.files.OpenRead(number, file, where.bufferSize)) return;
     ConsoleLine(where.io, "Reading " + file);
     bool found = false;
     try {
@@ -251,21 +254,41 @@ std::string IniText(const common::ProgramSettings& s, int screenLines) {
   return out;
 }
 
-void WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where) {
+bool WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where) {
   // The new file is written beside the old one and renamed over it once it is on disk,
   // so a full disk or a crash midway leaves the old settings in place.  A link named
-  // TORVA.INI stays a link: the file it names is the one replaced.
+  // TORVA.INI is not followed: anyone who may write the board directory could aim it at
+  // a file only this account may write.
   auto& files = where.files;
-  const std::string target = files::FollowLinks(files.resolver().Resolve("TORVA.INI"));
+  const std::string target = files.resolver().Resolve("TORVA.INI");
   struct stat old {};
   const bool exists = !target.empty() && ::lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
+    PressAnyKey(where.io, "Error: TORVA.INI is a symbolic link, not followed: nothing written!");
+    return false;
+  }
   files::SafeReplace work;
   const int number = files.NextFree();
-  if (target.empty() || (exists && !S_ISREG(old.st_mode)) ||
-      !work.Begin(target, kIniTempPrefix, kIniTempSuffix) ||
-      !files.Adopt(number, work.fd(), work.path())) {
+  if (target.empty() || (exists && !S_ISREG(old.st_mode))) {
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
-    return;
+    return false;
+  }
+  if (!work.Begin(target, kIniTempPrefix, kIniTempSuffix)) {
+    // Where it could not write, in the system's words, as a full path.
+    const std::string cause = std::strerror(errno);
+    std::error_code ec;
+    std::string dir =
+        std::filesystem::absolute(target, ec).lexically_normal().parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    // Two lines: a board's path is long.
+    where.io.Message(1, "Error: Unable to write TORVA.INI in " + dir, true);
+    where.io.Message(2, "[" + cause + "]  Press any key...", true);
+    where.io.WaitForKey(15);
+    return false;
+  }
+  if (!files.Adopt(number, work.fd(), work.path())) {
+    PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
+    return false;
   }
   work.TakePlaceOf(exists ? &old : nullptr);
   try {
@@ -278,18 +301,19 @@ void WriteIni(const common::ProgramSettings& settings, int screenLines, const In
       PressAnyKey(where.io, "Error: Disk is full!  Can't write TORVA.INI!");
     else
       where.io.ReportError(e.number(), "WriteIni");
-    return;
+    return false;
   }
   files.FClose(number);
   try {
     work.Commit();
   } catch (const common::RunError&) {
     PressAnyKey(where.io, "Error: Unable to open TORVA.INI!");
-    return;
+    return false;
   }
   where.io.Message(1, "TORVA.INI written.  Press any key...", true);
   where.io.Message(2, "", false);
   where.io.WaitForKey(5);
+  return true;
 }
 
 }  // namespace torva::board

@@ -28,8 +28,10 @@ void ReadIni(std::string_view fileName, std::string_view commandLine,
              common::ProgramSettings& settings, const IniFiles& where);
 
 // Writes TORVA.INI; VID_DEFAULT is the current line count, `screenLines`.  The file is
-// replaced whole or, on any failure, left as it was.
-void WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where);
+// replaced whole or, on any failure, left as it was (and the line says why: a symbolic
+// link at the name, which is not followed, or where it could not write).  True when
+// written.
+bool WriteIni(const common::ProgramSettings& settings, int screenLines, const IniFiles& where);
 
 // One "key = value" of the section, key already upper case and both trimmed.
 void ApplyIniSetting(std::string_view key, std::string_view value,

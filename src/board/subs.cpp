@@ -235,7 +235,7 @@ std::optional<SubLine> FindSubLine(files::FileAccess& files, common::UserIo& io,
   for (const std::string& name : names) {
     const int file = files.NextFree();
     // One that cannot be opened (unreadable, gone since the listing) is passed over.
-    if (!files.FOpen(file, 'I', std::string(networkDir) + name, 0, true)) continue;
+    if (!files.OpenRead(file, std::string(networkDir) + name)) continue;
     // So is what is no list at all: a device would never end, a FIFO never begin.
     struct stat st {};
     if (::fstat(files.Descriptor(file), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -127,7 +127,7 @@ bool ParseNetworksJson(std::string_view text, std::vector<NetworkEntry>& searche
 SmallFile ReadSmallFile(files::FileAccess& files, const std::string& name, std::string& text,
                         std::string& error) {
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'B', name, files.bufferSize(), true)) return SmallFile::Unopenable;
+  if (!files.OpenRead(file, name, files.bufferSize())) return SmallFile::Unopenable;
   bool ok = false;
   try {
     const int64_t size = files.Length(file);

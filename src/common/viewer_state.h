@@ -23,7 +23,9 @@ struct ViewerState {
   bool noHighRes = false;  // /NOHI
   bool noIni = false;      // /NOINI
   bool readOnly = false;   // /READONLY or TORVA_READONLY=1: no packet is ever written
-  std::string indexDir;    // read-only: the private directory that holds the index
+  std::string indexDir;    // the private directory for indexes kept away from the packet
+  bool packetReadOnly = false;  // the loaded packet could not be opened for writing
+  std::string loadNotice;       // said once by the next refresh of the browse screen
 
   bool consoleMode = true;
   bool mainScreenShown = false;

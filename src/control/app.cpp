@@ -90,6 +90,12 @@ void App::WireHooks() {
     screen.MoveCursor(static_cast<int>(lines.size()) + 1, 1);
   };
   reporter.hooks.drawFinalScreen = [this] { parts.DrawFinalScreen(); };
+  reporter.hooks.tell = [this](const std::string& line) {
+    if (state.consoleMode)
+      console_.Write("\r\n" + line + "\r\n");
+    else
+      ui.Message(1, line, true);
+  };
   reporter.hooks.releaseTables = [this] {
     board = {};
     nodes.Clear();

@@ -29,6 +29,7 @@ namespace k = screen::keys;
 // Picks and loads a packet; 0 when the chosen packet could not be loaded.  Leaving the
 // picker ends the program.
 int LoadChosenPacket(App& app, views::PacketPickerView& view) {
+  view.state.packetReadOnly = false;  // the packet list is no packet's
   const int chosen = views::SelectPacket(view);
   if (chosen == 0) app.Exit();
   files::FileAccess& files = app.files;
@@ -47,9 +48,11 @@ int LoadChosenPacket(App& app, views::PacketPickerView& view) {
   if (!packet.Scan(s.networkDir, s.packetName, views::ViewerScanOptions(s, network.node))) return 0;
   if (packet.changedFile()) views::ShowRepairs(view.ui, packet);
   if (packet.incompleteItem() > 0) view.ui.ErrorPause(packet.IncompleteLine());
+  s.packetReadOnly = !packet.readOnlyLine().empty();
   s.packetEdited = false;
   s.itemNumber = 1;
   app.ShowItem(1, false);  // without node names
+  s.loadNotice = packet.readOnlyLine();
   return chosen;
 }
 
@@ -326,7 +329,12 @@ void BrowseLoop::Refresh() {
   DrawItem(a, a.state.itemNumber, true);
   a.parts.ShowStat();
   a.ui.Message(1, common::Cp("■ Use cursor keys to step through packet ■"), true);
-  a.ui.Message(2, common::Cp("■ F1 for help ■ ALT+X to exit ■"), true);
+  // Why a packet is read-only is told once, until the next key.
+  a.ui.Message(2,
+               a.state.loadNotice.empty() ? common::Cp("■ F1 for help ■ ALT+X to exit ■")
+                                          : a.state.loadNotice,
+               true);
+  a.state.loadNotice.clear();
 }
 
 Flow BrowseLoop::KeyLoop() {

@@ -101,6 +101,7 @@ bool ConfirmPermanent(App& app, const std::string& question) {
 bool Rescan(App& app) {
   const bool ok = app.packet.Scan(app.state.networkDir, app.state.packetName,
                                   views::ViewerScanOptions(app.state, app.packet.ownNode()));
+  app.state.packetReadOnly = !app.packet.readOnlyLine().empty();
   app.state.itemNumber = 1;
   app.state.packetEdited = false;
   return ok;
@@ -109,9 +110,16 @@ bool Rescan(App& app) {
 // Every command that would write the packet asks this first, whichever key or menu
 // runs it.
 bool RefusedReadOnly(App& app) {
-  if (!app.state.readOnly) return false;
-  app.ui.ErrorPause(kReadOnlyText);
-  return true;
+  if (app.state.readOnly) {
+    app.ui.ErrorPause(kReadOnlyText);
+    return true;
+  }
+  // A packet this account cannot write was loaded as a dry run: its line says why.
+  if (!app.packet.readOnlyLine().empty()) {
+    app.ui.ErrorPause(app.packet.readOnlyLine());
+    return true;
+  }
+  return false;
 }
 
 // Any deletion, restoration or truncation marks the packet edited, also a deletion that
@@ -162,7 +170,7 @@ std::string NumberInput(App& app, int width) {
 }
 
 bool RewriteLoaded(App& app, bool* reloaded) {
-  if (app.state.readOnly) return false;
+  if (app.state.readOnly || app.packet.dryRun()) return false;
   const packet::RewriteOptions options = RewriteOptionsOf(app);
   const int k = app.state.packetIndex;
   const packet::RewriteResult result = packet::Rewrite(app.packet, options);

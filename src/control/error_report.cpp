@@ -51,7 +51,16 @@ ErrorReporter::ErrorReporter(common::ViewerState& state, files::FileAccess& file
 void ErrorReporter::AppendLog(std::string_view line) {
   const files::FileAccess::Quiet quiet(files_);
   const int number = files_.NextFree();
-  if (!files_.FOpen(number, 'A', kErrorLogName, 0, false)) return;
+  if (!files_.OpenAppend(number, kErrorLogName)) {
+    // A link planted at the log's name is not followed (it could aim at any file this
+    // account may write); told once, since every later line meets it too.
+    if (files_.lastRefusal() == files::Refusal::Link && !toldLink_ && hooks.tell) {
+      toldLink_ = true;
+      hooks.tell(std::string(kErrorLogName) + " is " + files_.LastCause() +
+                 ", not followed: nothing logged");
+    }
+    return;
+  }
   try {
     files_.WriteText(number, std::string(line) + "\r\n");
   } catch (const common::RunError&) {

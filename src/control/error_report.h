@@ -35,6 +35,8 @@ struct ReportHooks {
   std::function<void()> drawFinalScreen;
   // Memory class: drop the large tables before the message is built.
   std::function<void()> releaseTables;
+  // One line for the user (the log refused), shown where the run is.
+  std::function<void(const std::string&)> tell;
 };
 
 // What the program leaves on the normal screen after the full screen ends.
@@ -69,6 +71,7 @@ class ErrorReporter {
   Afterword afterword_;
   bool reporting_ = false;
   bool exiting_ = false;
+  bool toldLink_ = false;  // the log is a symbolic link: said once
 };
 
 // "mm-dd-yyyy hh:mm:ss " + packet (13) + "Error nnn in " + source [+ " [Item #n]"].

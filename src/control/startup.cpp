@@ -4,8 +4,14 @@
  */
 #include "control/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "board/regions.h"
 #include "common/cp437.h"
@@ -36,11 +42,32 @@ class Startup {
     app.parts.ScrReset();
     app.parts.ShowLogo();
     app.parts.DrawMainScreen();
-    if (!app.files.Exists("TORVA.INI")) SaveSettings(app);
+    if (!app.files.Exists("TORVA.INI")) FirstSettings(app);
     return true;
   }
 
  private:
+  // A board without TORVA.INI gets one, unless the run may write nothing in the board or
+  // the board directory cannot be written; then the defaults are used, and told.
+  static void FirstSettings(App& app) {
+    std::error_code ec;
+    std::string dir =
+        std::filesystem::absolute(app.resolver_.boardDir(), ec).lexically_normal().string();
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::string why;
+    if (app.state.readOnly)
+      why = "read-only run";
+    else if (::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0)
+      why = dir + ": " + std::strerror(errno);
+    if (why.empty()) {
+      SaveSettings(app);
+      return;
+    }
+    app.io.Message(1, "TORVA.INI not written (" + why + ")", true);
+    app.io.Message(2, "The settings in use are the defaults.  Press any key...", true);
+    app.io.WaitForKey(5);
+  }
+
   static void ConsoleLine(App& app, const std::string& text) {
     app.console_.Write(common::Cp("■ ") + text + "\r\n");
   }
@@ -76,16 +103,18 @@ class Startup {
     app.state.systemNode = app.config_.systemNode;
   }
 
-  // Read-only: indexes go to a private directory, so not even they land beside a packet.
+  // The private directory holds the index of a packet that cannot have it beside it (a
+  // read-only board, a full disk); read-only, every index goes there, so not even one
+  // lands beside a packet.
   static void PrepareReadOnly(App& app) {
+    app.privateIndexDir_ = std::make_unique<files::PrivateDirectory>();
+    app.state.indexDir = app.privateIndexDir_->path();
     if (!app.state.readOnly) return;
-    app.privateIndexDir_ = std::make_unique<files::PrivateDirectory>("torva");
     if (app.privateIndexDir_->path().empty()) {
       app.console_.Write("\r\nError: Unable to create a private directory for the index!\r\n");
       app.console_.Close();
       throw common::ProgramExit(1);
     }
-    app.state.indexDir = app.privateIndexDir_->path();
     ConsoleLine(app, "Read-only: no packet will be written");
   }
 

@@ -248,14 +248,23 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
-OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
+OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode, bool dangling) {
   Abandon();
   mode_ = mode;
   written_ = wholeEnd_ = 0;
   wholeItems_ = 0;
   filling_.Clear();
   refusedKind_ = {};
+  refusedLink_.clear();
   const std::string named = files_.resolver().Resolve(path);
+  // Mail other users wrote goes through no name someone else planted.
+  const files::PlantedCheck planted =
+      named.empty() ? files::PlantedCheck{} : files::CheckPlanted(named);
+  if (!planted.allowed) {
+    refusedLink_ = planted.link + " is " + planted.reason;
+    return OpenOutcome::Planted;
+  }
+  if (planted.dangling && !dangling) return OpenOutcome::Dangling;
   // A link as the target is written through: the file it names is replaced, the link stays.
   targetHost_ = named.empty() ? std::string() : files::FollowLinks(named);
   if (targetHost_.empty()) return OpenOutcome::CannotOpen;
@@ -283,7 +292,7 @@ OpenOutcome OutputFile::Open(const std::string& path, WriteMode mode) {
 // it stays open in file_, and `old` describes what was opened.
 OpenOutcome OutputFile::Guard(const std::string& path, struct stat& old) {
   const int n = files_.NextFree();
-  if (!files_.FOpen(n, 'B', path, 0, true)) return OpenOutcome::CannotOpen;
+  if (!files_.OpenUpdate(n, path)) return OpenOutcome::CannotOpen;
   // What the name held when it was looked at may have been swapped since (for a link to
   // someone else's file, say): only the file the target's own name holds is written.
   if (::fstat(files_.Descriptor(n), &old) != 0 || !S_ISREG(old.st_mode)) {

@@ -48,6 +48,8 @@ enum class OpenOutcome {
   CannotOpen,  // FileAccess could not open it, or no work file could be made
   IsPacket,    // starts with what reads as an item header
   NotRegular,  // a directory, a device, a FIFO or a socket (OutputFile::refusedKind)
+  Planted,     // reached through a name someone else planted (OutputFile::refusedLink)
+  Dangling,    // a symbolic link to no file: no new name, so only written when allowed
 };
 
 // Whether the first bytes of a file make it a packet: a compressed packet's magic, or a
@@ -66,11 +68,14 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // `path` is a name FileAccess resolves (DOS or POSIX).
-  OpenOutcome Open(const std::string& path, WriteMode mode);
+  // `path` is a name FileAccess resolves (DOS or POSIX).  A symbolic link to no file is
+  // written (the file it names made) only with `dangling`.
+  OpenOutcome Open(const std::string& path, WriteMode mode, bool dangling = false);
   bool isOpen() const { return file_ != 0; }
   // After NotRegular: "a directory", "a device", "a FIFO" or "a socket".
   std::string_view refusedKind() const { return refusedKind_; }
+  // After Planted: the link and why, "X is a symbolic link of another user".
+  const std::string& refusedLink() const { return refusedLink_; }
 
   // One whole item, into the buffer; a full buffer is written.  On failure
   // (common::RunError) the file holds whole items only, wholeItems() of them.
@@ -135,6 +140,7 @@ class OutputFile {
   bool busy_ = false, stop_ = false;
   int writeErrno_ = 0;
   std::string_view refusedKind_;
+  std::string refusedLink_;
 };
 
 struct RangeHooks {

@@ -1,7 +1,6 @@
 /*
- * FileAccess on POSIX.  An open is: open(2) without truncation, the flock sharing check,
- * then (mode O) truncation, then the OFD whole-file lock; so a held file is never
- * emptied by an open that is about to be refused.  Text output is buffered per file and
+ * FileAccess on POSIX.  An open is: open(2) with what the intent asks (never truncating),
+ * the flock sharing check, then the OFD whole-file lock.  Text output is buffered per file and
  * written out by WriteText when the buffer fills, and by Sync, Length and FClose.
  * Every open file belongs to this object and is closed with its locks released when
  * the object goes.
@@ -10,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -27,7 +27,7 @@ using common::RunError;
 
 struct FileAccess::OpenFile {
   int fd = -1;
-  char mode = 'B';
+  bool writable = true;
   std::string name, host;
   size_t bufferSize = 8192;
   Sharing sharing = Sharing::Held;
@@ -43,20 +43,25 @@ namespace {
 
 constexpr const char* kBadPathText = "Error: Unable to open file!  [Bad path/filename?]";
 
-int OpenFlags(char mode, Sharing sharing) {
-  // A file shared per write is another program's (a packet): an open must not bring
-  // back one that was removed.
-  if (sharing == Sharing::PerWrite) return mode == 'I' ? O_RDONLY : O_RDWR;
-  switch (mode) {
-    case 'I':
+// What each open asks of open(2).  Nothing that reads creates: a board file that is
+// missing stays missing, and a packet the board removed is not brought back.  TORVA's
+// own files are never reached through a symbolic link someone else put at their name.
+int OpenFlags(int intent) {
+  switch (intent) {
+    case 0:  // read
       return O_RDONLY;
-    case 'O':
-      return O_WRONLY | O_CREAT;
-    case 'A':
-      return O_RDWR | O_CREAT | O_APPEND;
-    default:
-      return O_RDWR | O_CREAT;  // B and R
+    case 1:  // update
+      return O_RDWR;
+    case 2:  // append
+      return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+    default:  // create new
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
+}
+
+// The letter that names the open in its messages, as the modes did.
+char Letter(int intent) {
+  return "IBAR"[intent];
 }
 
 std::string ParentDir(const std::string& path) {
@@ -66,6 +71,16 @@ std::string ParentDir(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return p.substr(0, slash);
+}
+
+// Nothing to read at a host path: no such name, or a directory.  A name that cannot be
+// looked at (a directory this account may not search) is left to the open, whose
+// refusal then names the cause.
+bool Missing(const std::string& host) {
+  struct stat st {};
+  if (host.empty()) return true;
+  if (::stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return errno == ENOENT || errno == ENOTDIR;
 }
 
 bool IsDir(const std::string& path) {
@@ -113,10 +128,13 @@ Outcome OutcomeOf(int error) {
 
 // The number of a failed open(2).  A missing directory is a bad path, not a missing
 // file; a permission refusal is for good, so it is not retried like a held file; a
-// FIFO that nobody reads cannot take output, which is no device failure.
+// FIFO that nobody reads cannot take output, which is no device failure; a link where
+// one of this program's own files must be is refused like a permission.
 int OpenError(int e, const std::string& host) {
   if (e == ENOENT) return IsDir(ParentDir(host)) ? 53 : 76;
-  if (e == EACCES || e == EPERM || e == EROFS || e == ENXIO || e == EEXIST) return 75;
+  if (e == EACCES || e == EPERM || e == EROFS || e == ENXIO || e == EEXIST || e == ELOOP ||
+      e == EISDIR)
+    return 75;
   return common::ErrnoToError(e);
 }
 
@@ -173,32 +191,54 @@ FileAccess::~FileAccess() {
 }
 
 // One open attempt: 0 when the file is open, else the program's error number.
-int FileAccess::TryOpen(int number, char mode, const std::string& host, int recordLength,
+int FileAccess::TryOpen(int number, Intent intent, const std::string& host, int recordLength,
                         Sharing sharing) {
+  lastErrno_ = 0;
+  badPath_ = false;
   if (number <= 0) return 52;
   if (files_.count(number) != 0) return 55;
-  if (host.empty()) return 64;
+  if (host.empty()) {
+    badPath_ = true;
+    return 64;
+  }
+  const bool writing = intent != Intent::Read;
   // Without O_NONBLOCK a FIFO lying where a file is expected would block the open for
   // good; it is cleared again at once, so reads and writes block as usual.
   int fd;
-  const int fresh = createNew_ ? O_EXCL | O_NOFOLLOW : 0;
-  do fd = ::open(host.c_str(), OpenFlags(mode, sharing) | fresh | O_CLOEXEC | O_NONBLOCK, 0644);
+  do fd = ::open(host.c_str(), OpenFlags(static_cast<int>(intent)) | O_CLOEXEC | O_NONBLOCK, 0644);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenError(errno, host);
+  if (fd < 0) {
+    lastErrno_ = errno;
+    const int error = OpenError(errno, host);
+    badPath_ = error == 76 || error == 64;
+    return error;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    lastErrno_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return 75;
   }
+  // A second name of someone else's file, planted at the name of one of this program's own
+  // files, is not written through either.
+  if (intent == Intent::Append && S_ISREG(st.st_mode) && st.st_nlink > 1 &&
+      st.st_uid != ::geteuid()) {
+    struct stat dir {};
+    if (::stat(ParentDir(host).c_str(), &dir) != 0 || dir.st_uid != st.st_uid) {
+      ::close(fd);
+      lastErrno_ = EMLINK;
+      return 75;
+    }
+  }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
-  file->mode = mode;
+  file->writable = writing;
   file->host = host;
   file->bufferSize = static_cast<size_t>(recordLength);
   file->sharing = sharing;
   if (options_.shareLoaded && sharing == Sharing::Held) {
-    if (::flock(fd, (mode == 'I' ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
+    if (::flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
       file->flocked = true;
       if (!NamesOpenFile(host, fd)) {
         ::close(fd);
@@ -210,31 +250,45 @@ int FileAccess::TryOpen(int number, char mode, const std::string& host, int reco
     }
     // Any other flock failure (a file system without it): go on unlocked.
   }
-  // Emptied only now that the sharing check has passed; devices have nothing to empty.
-  if (mode == 'O' && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-    const int error = common::ErrnoToError(errno);
-    ::close(fd);
-    return error;
-  }
   if (options_.shareLoaded && sharing == Sharing::Held)
-    file->ofdLocked = SetOfdLock(fd, mode == 'I' ? F_RDLCK : F_WRLCK);
+    file->ofdLocked = SetOfdLock(fd, writing ? F_WRLCK : F_RDLCK);
   files_[number] = std::move(file);
   return 0;
 }
 
-bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordLength,
-                       bool mustExist, Sharing sharing) {
-  const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
-  if (m == '\0' || std::strchr("IOABR", m) == nullptr) return false;
+bool FileAccess::OpenRead(int number, std::string_view name, int recordLength, Sharing sharing) {
+  return Open(number, Intent::Read, name, recordLength, sharing);
+}
+
+bool FileAccess::OpenUpdate(int number, std::string_view name, int recordLength, Sharing sharing) {
+  return Open(number, Intent::Update, name, recordLength, sharing);
+}
+
+bool FileAccess::OpenAppend(int number, std::string_view name, int recordLength) {
+  return Open(number, Intent::Append, name, recordLength, Sharing::Held);
+}
+
+bool FileAccess::CreateNew(int number, std::string_view name, int recordLength) {
+  return Open(number, Intent::CreateNew, name, recordLength, Sharing::Held);
+}
+
+bool FileAccess::Open(int number, Intent intent, std::string_view name, int recordLength,
+                      Sharing sharing) {
   if (recordLength <= 0) recordLength = 8192;
-  if (mustExist && !Exists(name)) return false;
+  // What only reads or updates a file that exists fails quietly when there is none.
   const std::string host = resolver_.Resolve(name);
+  const bool existing = intent == Intent::Read || intent == Intent::Update;
+  if (existing && Missing(host)) {
+    lastErrno_ = ENOENT;
+    badPath_ = false;
+    return false;
+  }
   const bool silent = name == "WWIV.INI" || name == "CONFIG.DAT";
   int tries = 1;
   int reported = 0;
   int replaced = 0;
   for (;;) {
-    const int error = TryOpen(number, m, host, recordLength, sharing);
+    const int error = TryOpen(number, intent, host, recordLength, sharing);
     switch (OutcomeOf(error)) {
       case Outcome::Open:
         files_[number]->name = std::string(name);
@@ -245,7 +299,7 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
       case Outcome::Silent:
         return false;
       case Outcome::BadPath:
-        if (quiet_ == 0) ShowBadPath(number, m, name);
+        if (quiet_ == 0) ShowRefused(number, intent, name);
         return false;
       case Outcome::Held:
         if (!silent) ShowHeld(name, tries);
@@ -262,6 +316,71 @@ bool FileAccess::FOpen(int number, char mode, std::string_view name, int recordL
         if (++reported > options_.maxRetry) return false;
         break;
     }
+  }
+}
+
+bool FileAccess::CreateUnnamed(int number, const std::string& directory, int recordLength) {
+  lastErrno_ = 0;
+  badPath_ = false;
+  if (number <= 0 || files_.count(number) != 0 || directory.empty()) return false;
+  int fd;
+  if (directory == kInMemory)
+    fd = ::memfd_create("torva-index", MFD_CLOEXEC);
+  else
+    do fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // No O_TMPFILE here: a new name, gone again before anything is written.
+    std::string pattern = directory;
+    if (pattern.back() != '/') pattern += '/';
+    pattern += "____INDX-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(pattern.c_str());
+  }
+  if (fd < 0) {
+    lastErrno_ = errno;
+    return false;
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->fd = fd;
+  file->name = file->host = directory;
+  file->bufferSize = static_cast<size_t>(recordLength <= 0 ? 8192 : recordLength);
+  files_[number] = std::move(file);
+  return true;
+}
+
+Refusal FileAccess::lastRefusal() const {
+  switch (lastErrno_) {
+    case 0:
+      return badPath_ ? Refusal::Other : Refusal::None;
+    case ENOENT:
+      return Refusal::Missing;
+    case EACCES:
+    case EPERM:
+      return Refusal::Permission;
+    case EROFS:
+      return Refusal::ReadOnly;
+    case ELOOP:
+    case EMLINK:
+      return Refusal::Link;
+    default:
+      return Refusal::Other;
+  }
+}
+
+std::string FileAccess::LastCause() const {
+  if (badPath_) return "Bad path/filename?";
+  switch (lastErrno_) {
+    case 0:
+      return "";
+    case ELOOP:
+      return "a symbolic link";
+    case ENXIO:
+      return "no program reads it";
+    case EMLINK:
+      return "a file of several names of another user";
+    default:
+      return std::strerror(lastErrno_);
   }
 }
 
@@ -287,11 +406,17 @@ void FileAccess::ShowTimeout(std::string_view name) {
   io_.Delay(5.0, true);
 }
 
-void FileAccess::ShowBadPath(int number, char mode, std::string_view name) {
-  io_.Message(
-      1, "Opening [" + std::string(1, mode) + std::to_string(number) + "] " + std::string(name),
-      true);
-  io_.Message(2, kBadPathText, true);
+// A refusal names the system's cause; a file that exists is never called a bad path.
+void FileAccess::ShowRefused(int number, Intent intent, std::string_view name) {
+  io_.Message(1,
+              "Opening [" + std::string(1, Letter(static_cast<int>(intent))) +
+                  std::to_string(number) + "] " + std::string(name),
+              true);
+  const std::string cause = LastCause();
+  io_.Message(2,
+              badPath_ || cause.empty() ? std::string(kBadPathText)
+                                        : "Error: Unable to open file!  [" + cause + "]",
+              true);
 }
 
 void FileAccess::FClose(int number) {
@@ -312,13 +437,6 @@ void FileAccess::FClose(int number) {
     io_.ReportError(error, "FClose");
 }
 
-bool FileAccess::FCreate(int number, std::string_view name, int recordLength) {
-  createNew_ = true;
-  const bool opened = FOpen(number, 'R', name, recordLength, false);
-  createNew_ = false;
-  return opened;
-}
-
 bool FileAccess::Adopt(int number, int fd, const std::string& host) {
   if (number <= 0 || files_.count(number) != 0) return false;
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -333,7 +451,7 @@ bool FileAccess::Adopt(int number, int fd, const std::string& host) {
 bool FileAccess::LockWhole(int number) {
   OpenFile& file = File(number);
   if (!options_.shareLoaded) return true;
-  if (file.mode == 'I') return false;  // a read-only open cannot take a write lock
+  if (!file.writable) return false;  // a read-only open cannot take a write lock
   for (int tries = 1;; ++tries) {
     if (TryLockWhole(number)) return true;
     ShowHeld(file.name, tries);
@@ -348,7 +466,7 @@ bool FileAccess::LockWhole(int number) {
 bool FileAccess::TryLockWhole(int number) {
   OpenFile& file = File(number);
   if (!options_.shareLoaded) return true;
-  if (file.mode == 'I') return false;
+  if (!file.writable) return false;
   // The board's programs use flock; others use record locks, which the OFD lock meets.
   if (!file.flocked && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0) file.flocked = true;
   const bool flockConflict = !file.flocked && errno == EWOULDBLOCK;
@@ -403,7 +521,7 @@ uint32_t FileAccess::FSize(std::string_view name) {
   // Measuring needs no write access and no lock, so a file that may only be read, or
   // that a board program holds, still has a size.
   const int number = NextFree();
-  if (!FOpen(number, 'I', name, 0, true, Sharing::PerWrite)) return 0;
+  if (!OpenRead(number, name, 0, Sharing::PerWrite)) return 0;
   int64_t length = 0;
   try {
     length = Length(number);
@@ -418,6 +536,12 @@ bool FileAccess::Exists(std::string_view name) const {
   const std::string host = resolver_.Resolve(name);
   struct stat st {};
   return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileAccess::Taken(std::string_view name) const {
+  const std::string host = resolver_.Resolve(name);
+  struct stat st {};
+  return !host.empty() && ::lstat(host.c_str(), &st) == 0;
 }
 
 // Locks are present when flock works on the board directory.
@@ -502,7 +626,7 @@ size_t FileAccess::Read(int number, int64_t position, void* buffer, size_t count
 void FileAccess::Write(int number, int64_t position, const void* data, size_t count) {
   OpenFile& file = File(number);
   if (position < 1) throw RunError(63);
-  if (file.mode == 'I') throw RunError(54);
+  if (!file.writable) throw RunError(54);
   Flush(file);
   const auto* in = static_cast<const char*>(data);
   size_t done = 0;
@@ -568,7 +692,7 @@ bool FileAccess::ReadLine(int number, std::string& line) {
 
 void FileAccess::WriteText(int number, std::string_view text) {
   OpenFile& file = File(number);
-  if (file.mode == 'I') throw RunError(54);
+  if (!file.writable) throw RunError(54);
   file.out.append(text);
   if (file.out.size() >= file.bufferSize) Flush(file);
 }

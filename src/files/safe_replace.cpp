@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "files/file_access.h"
@@ -23,6 +25,15 @@ bool IsWorkFileName(std::string_view name, std::string_view prefix, std::string_
   return name.size() == prefix.size() + 6 + suffix.size() && name.starts_with(prefix) &&
          name.ends_with(suffix);
 }
+
+std::string RandomName();
+
+}  // namespace
+
+std::string LinkUnnamed(int fd, const std::string& directory, std::string_view prefix,
+                        std::string_view suffix, const NameSource& names);
+
+namespace {
 
 std::string RandomName() {
   static constexpr char kChars[] =
@@ -52,6 +63,75 @@ std::string FollowLinks(const std::string& hostPath) {
   return {};
 }
 
+PlantedCheck CheckPlanted(const std::string& hostPath) {
+  PlantedCheck check;
+  // The directories on the way: a link among them is followed for writing only when it is
+  // this user's or root's or belongs to the owner of the directory it reaches.
+  const uid_t self = ::geteuid();
+  for (size_t slash = hostPath.find('/', 1); slash != std::string::npos;
+       slash = hostPath.find('/', slash + 1)) {
+    const std::string prefix = hostPath.substr(0, slash);
+    struct stat link {
+    }, reached{};
+    if (::lstat(prefix.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    if (link.st_uid == self || link.st_uid == 0 ||
+        (::stat(prefix.c_str(), &reached) == 0 && reached.st_uid == link.st_uid))
+      continue;
+    check.allowed = false;
+    check.link = prefix;
+    check.reason = "a symbolic link of another user";
+    return check;
+  }
+  std::vector<std::pair<std::string, uid_t>> links;  // each link on the way, its owner
+  std::string path = hostPath;
+  struct stat st {};
+  for (int hops = 0;; ++hops) {
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops >= 40) {
+      check.allowed = false;
+      check.link = hostPath;
+      check.reason = "a loop of symbolic links";
+      return check;
+    }
+    links.emplace_back(path, st.st_uid);
+    // One hop at a time, so that every link's owner is known.
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+      check.allowed = false;
+      check.link = path;
+      check.reason = "a symbolic link that cannot be followed";
+      return check;
+    }
+    target.resize(static_cast<size_t>(n));
+    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+  }
+  const uid_t me = ::geteuid();
+  const bool reached = ::stat(path.c_str(), &st) == 0;
+  if (!reached && !links.empty()) check.dangling = true;
+  for (const auto& [link, owner] : links) {
+    // Root's links are the system's own (and root could write anything anyway).
+    if (owner == me || owner == 0 || (reached && owner == st.st_uid)) continue;
+    check.allowed = false;
+    check.link = link;
+    check.reason = "a symbolic link of another user";
+    return check;
+  }
+  if (!reached) return check;
+  check.device = st.st_dev;
+  check.inode = st.st_ino;
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1 && st.st_uid != me) {
+    struct stat dir {};
+    const std::string parent = DirectoryOf(path).empty() ? "." : DirectoryOf(path);
+    if (::stat(parent.c_str(), &dir) != 0 || dir.st_uid != st.st_uid) {
+      check.allowed = false;
+      check.link = path;
+      check.reason = "a file of several names (hard links) of another user";
+    }
+  }
+  return check;
+}
+
 bool NamesFileOf(const std::string& path, int fd) {
   struct stat named {
   }, open{};
@@ -78,8 +158,8 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
 // A live run holds its work file locked (and keeps writing it), so only a work file that
 // no one holds and that has not changed for a while is taken for a dead one's.
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
-                         std::string_view suffix) {
-  constexpr time_t kQuietSeconds = 600;
+                         std::string_view suffix, int quietSeconds) {
+  const time_t kQuietSeconds = quietSeconds;
   const time_t now = ::time(nullptr);
   const auto names = NamesIn(
       directory, [&](const std::string& name) { return IsWorkFileName(name, prefix, suffix); });
@@ -88,8 +168,9 @@ void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st {};
-    if (TryHold(fd, true) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_mtime + kQuietSeconds < now && NamesFileOf(path, fd))
+    // A work file has one name; another name of the kind is someone's link to a file.
+    if (TryHold(fd, true) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_mtime + kQuietSeconds <= now && NamesFileOf(path, fd))
       ::unlink(path.c_str());
     ::close(fd);
   }
@@ -118,18 +199,26 @@ bool StagedFile::Create(const std::string& directory, std::string_view prefix,
   return true;
 }
 
+// Gives the unnamed file open on `fd` a new name `directory + prefix + six + suffix`;
+// "" (errno set) when it cannot.
+std::string LinkUnnamed(int fd, const std::string& directory, std::string_view prefix,
+                        std::string_view suffix, const NameSource& names) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0;; ++tries) {
+    std::string path = directory;
+    path.append(prefix).append(names ? names() : RandomName()).append(suffix);
+    // Through /proc for any user; without /proc, AT_EMPTY_PATH, which root may use.
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0))
+      return path;
+    if (errno != EEXIST || tries > 100) return {};
+  }
+}
+
 void StagedFile::Name(const NameSource& names) {
   if (path_.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (int tries = 0; path_.empty(); ++tries) {
-      std::string path = directory_ + prefix_ + (names ? names() : RandomName()) + suffix_;
-      // Through /proc for any user; without /proc, AT_EMPTY_PATH, which root may use.
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-          (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0))
-        path_ = std::move(path);
-      else if (errno != EEXIST || tries > 100)
-        throw common::RunError(common::ErrnoToError(errno), "linkat");
-    }
+    path_ = LinkUnnamed(fd_, directory_, prefix_, suffix_, names);
+    if (path_.empty()) throw common::RunError(common::ErrnoToError(errno), "linkat");
   }
   SyncDirectoryOf(path_);
 }
@@ -156,12 +245,26 @@ bool SafeReplace::Begin(const std::string& targetHost, std::string_view prefix,
                         std::string_view suffix, const NameSource& names) {
   Discard();
   const std::string directory = DirectoryOf(targetHost);
+  target_ = targetHost;
+  // Held before it has a name, so a work file of the kind that no one holds is a dead
+  // run's from its first moment on, and is removed at once.
+  const int unnamed =
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0 && TryHold(unnamed, true)) {
+    path_ = LinkUnnamed(unnamed, directory, prefix, suffix, names);
+    if (!path_.empty()) {
+      fd_ = unnamed;
+      guard_ = WorkFile(path_, fd_);
+      RemoveDeadWorkFiles(directory, prefix, suffix, 0);
+      return true;
+    }
+  }
+  if (unnamed >= 0) ::close(unnamed);
   RemoveDeadWorkFiles(directory, prefix, suffix);
   ExclusiveFile made = CreateExclusive(directory, prefix, suffix, names);
   if (made.fd < 0) return false;
   fd_ = made.fd;
   path_ = std::move(made.path);
-  target_ = targetHost;
   guard_ = WorkFile(path_, fd_);
   // Without flock (some network file systems) the quiet time alone guards a live one.
   TryHold(fd_, true);

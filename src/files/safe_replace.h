@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,20 @@ namespace torva::files {
 // Where a path leads through symbolic links: the file the last link names, or, when
 // that does not exist, the name a new file would take.  "" for a loop (or 40 links).
 std::string FollowLinks(const std::string& hostPath);
+
+// Whether this account may write what a host path leads to, by the rules against names
+// that someone else planted: every symbolic link on the way belongs to this user, to root
+// or to the owner of what it reaches (the kernel's protected_symlinks rule, in every
+// directory); a file of more than one hard link belongs to this user or to the owner
+// of its directory.  A dangling link (no file reached) is told apart: it is no new file.
+struct PlantedCheck {
+  bool allowed = true;
+  bool dangling = false;           // a link reaches no file
+  std::string link;                // the link (or the hard-linked file) that was refused
+  std::string reason;              // "a symbolic link of another user", "a file of several names"
+  uint64_t device = 0, inode = 0;  // of the file reached, to check an open against
+};
+PlantedCheck CheckPlanted(const std::string& hostPath);
 
 // Whether `path` itself (not what a link there names) is the file open on `fd`.
 bool NamesFileOf(const std::string& path, int fd);
@@ -43,9 +58,10 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
                               std::string_view suffix, const NameSource& names = {});
 
 // Work files of this kind in `directory` that a killed run left behind: files of the
-// name pattern that nobody holds locked and that have not changed for ten minutes.
+// name pattern that nobody holds locked and that have not changed for `quietSeconds`
+// (ten minutes, for work files that may have been named before they were held).
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
-                         std::string_view suffix);
+                         std::string_view suffix, int quietSeconds = 600);
 
 // A work file that has no name until what it holds is synced (a rewrite's journal): an
 // ending before then leaves nothing.  Made unnamed with O_TMPFILE in its directory, or

@@ -1,12 +1,17 @@
 #include "files/work_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 namespace torva::files {
 namespace {
@@ -119,20 +124,83 @@ void InstallCleanupSignals(bool closedPipe) {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-PrivateDirectory::PrivateDirectory(const std::string& prefix) {
-  std::error_code ec;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  std::string pattern =
-      ((ec ? std::filesystem::path("/tmp") : temp) / (prefix + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return;
-  path_ = pattern + "/";
-  guard_ = WorkFile(path_, true);
+namespace {
+
+// Whether a live process still uses the directory: a file in it is held (a running
+// earlier version keeps its index locked), or it is empty and was made within the last
+// minute (such a run makes its index just after the directory), or it holds anything
+// but index files.
+bool InUse(int fd, const struct stat& st) {
+  DIR* dir = ::fdopendir(::dup(fd));
+  if (dir == nullptr) return true;
+  ::rewinddir(dir);  // the duplicate shares its position with `fd`
+  bool live = false, empty = true;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    empty = false;
+    // Only index files were kept there; anything else is not such a directory.
+    if (!name.ends_with(".TRV") && !name.ends_with(".trv")) {
+      live = true;
+      break;
+    }
+    const int file = ::openat(fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) continue;
+    live = ::flock(file, LOCK_EX | LOCK_NB) != 0;
+    ::close(file);
+    if (live) break;
+  }
+  ::closedir(dir);
+  return live || (empty && st.st_mtime + 60 > ::time(nullptr));
 }
 
-PrivateDirectory::~PrivateDirectory() {
-  if (path_.empty()) return;
+// Removes what a directory holds (files only: nothing this program makes there is a
+// directory) and the directory itself, through a descriptor that holds it, so a name
+// swapped meanwhile is never followed.
+void RemoveHeldDirectory(int fd, const std::string& path) {
+  DIR* dir = ::fdopendir(::dup(fd));
+  if (dir != nullptr) {
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string_view name = e->d_name;
+      if (name != "." && name != "..") ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(dir);
+  }
+  ::rmdir(path.c_str());
+}
+
+// The directories of earlier runs (this prefix, six characters, this user's) that no
+// live process holds: earlier versions kept named indexes in them, which a killed run
+// left behind; a live one of those still holds its index there.
+void RemoveDeadDirectories(const std::filesystem::path& temp, const std::string& prefix) {
+  DIR* dir = ::opendir(temp.c_str());
+  if (dir == nullptr) return;
+  const std::string start = prefix + "-";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() != start.size() + 6 || !name.starts_with(start)) continue;
+    const std::string path = (temp / std::string(name)).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && !InUse(fd, st))
+      RemoveHeldDirectory(fd, path);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+PrivateDirectory::PrivateDirectory(const std::string& sweepPrefix) {
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) temp = "/tmp";
+  if (!sweepPrefix.empty()) RemoveDeadDirectories(temp, sweepPrefix);
+  if (::faccessat(AT_FDCWD, temp.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return;
+  path_ = temp.string();
+  if (path_.back() != '/') path_ += '/';
 }
 
 }  // namespace torva::files

@@ -46,21 +46,22 @@ class WorkFile {
   int slot_ = -1;  // -1: nothing registered (no room, or forgotten)
 };
 
-// A directory of a unique name under the system's temporary directory (TMPDIR), for
-// indexes that must not land beside the packet; removed with its contents when the
-// object goes, and registered so that a crash removes it too.
+// The place for indexes that must not land beside the packet: the system's temporary
+// directory (TMPDIR), where they are made without a name (FileAccess::CreateUnnamed),
+// so that no ending of the process, SIGKILL included, leaves one behind.  Given a
+// prefix, making it removes the `prefix-XXXXXX` directories that earlier versions made
+// there for their named indexes and that a killed run left (this user's, holding index
+// files only, none of which a live run holds).
 class PrivateDirectory {
  public:
-  // path() is empty when the directory could not be made.
-  explicit PrivateDirectory(const std::string& prefix);
-  ~PrivateDirectory();
+  // path() is empty when the temporary directory cannot be written.
+  explicit PrivateDirectory(const std::string& sweepPrefix = "");
   PrivateDirectory(const PrivateDirectory&) = delete;
   PrivateDirectory& operator=(const PrivateDirectory&) = delete;
   const std::string& path() const { return path_; }  // ends with '/'
 
  private:
   std::string path_;
-  WorkFile guard_;
 };
 
 // Async-signal-safe: unlinks every registered file that is to go at the end, then removes

@@ -23,6 +23,7 @@
 #include "common/text.h"
 #include "files/in_place.h"
 #include "files/mapped_reader.h"
+#include "files/safe_replace.h"
 #include "packet/in_packet.h"
 #include "packet/packet_format.h"
 
@@ -297,6 +298,7 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   repairs_.clear();
   scanWrites_.clear();
   recoveryLine_.clear();
+  readOnlyLine_.clear();
   incompleteAt_ = 0;
   incompleteItem_ = 0;
   deferredMessages_.clear();
@@ -318,6 +320,14 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
   } catch (const std::exception& e) {
     scanning_ = false;
     const int number = common::ErrorNumberOf(e);
+    if (number == 61 && !indexName_.empty() && !options_.privateDirectory.empty()) {
+      // No room for the index beside the packet: the packet is shown all the same, its
+      // index kept in the private directory.
+      Close();
+      ScanOptions elsewhere = options;
+      elsewhere.indexDirectory = options.privateDirectory;
+      return Scan(directory, name, elsewhere);
+    }
     if (number == 61) {
       FailDiskFull();
       return false;
@@ -330,8 +340,14 @@ bool LoadedPacket::Scan(std::string_view directory, std::string_view name,
 
 // A dry run never writes the packet, so it opens it read-only: it works on a packet it
 // may not write, and cannot change one by mistake.
-char LoadedPacket::PacketMode() const {
-  return options_.dryRun && !options_.forRewrite ? 'I' : 'B';
+bool LoadedPacket::WritesPacket() const {
+  return !options_.dryRun || options_.forRewrite;
+}
+
+bool LoadedPacket::OpenPacket(int number) {
+  const std::string path = directory_ + name_;
+  return WritesPacket() ? files_.OpenUpdate(number, path, 0, files::Sharing::PerWrite)
+                        : files_.OpenRead(number, path, 0, files::Sharing::PerWrite);
 }
 
 LoadedPacket::Access LoadedPacket::BeginWrite() {
@@ -408,14 +424,50 @@ bool LoadedPacket::Reload() {
   return false;
 }
 
-bool LoadedPacket::OpenFiles(std::string_view directory, std::string_view name) {
+bool LoadedPacket::OpenFiles() {
   const int packet = files_.NextFree();
-  if (!files_.FOpen(packet, PacketMode(), std::string(directory) + std::string(name), 0, true,
-                    files::Sharing::PerWrite))
-    return false;
-  packetFile_ = packet;
+  bool opened = false;
+  // A packet reached through a name someone else planted (another user's link to a
+  // file not theirs, another user's second name of a file) is never written.
+  files::PlantedCheck planted;
+  if (WritesPacket()) {
+    planted = files::CheckPlanted(files_.resolver().Resolve(directory_ + name_));
+    if (!planted.allowed) {
+      if (options_.forRewrite || options_.privateDirectory.empty()) {
+        io_.Message(1, "Error: " + planted.link + " is " + planted.reason + ": not written", true);
+        return false;
+      }
+      readOnlyLine_ = name_ + ": " + planted.reason + ": nothing can be changed";
+      options_.dryRun = true;
+      options_.indexDirectory = options_.privateDirectory;
+    }
+  }
+  if (WritesPacket() && !options_.forRewrite && !options_.privateDirectory.empty()) {
+    // A packet this account may not write (its permissions, a read-only mount) is still
+    // shown: it loads as a dry run, with the cause told once.
+    {
+      const files::FileAccess::Quiet quiet(files_);
+      opened = OpenPacket(packet);
+    }
+    const files::Refusal refusal = files_.lastRefusal();
+    if (!opened && (refusal == files::Refusal::Permission || refusal == files::Refusal::ReadOnly)) {
+      readOnlyLine_ = name_ + (refusal == files::Refusal::ReadOnly
+                                   ? ": read-only file system: nothing can be changed"
+                                   : ": read-only for this account: nothing can be changed");
+      options_.dryRun = true;
+      options_.indexDirectory = options_.privateDirectory;
+    }
+  }
+  if (!opened && !OpenPacket(packet)) return false;
   files::FileId id;
   files::IdentityOf(files_.Descriptor(packet), id);
+  if (WritesPacket() && (id.device != planted.device || id.inode != planted.inode)) {
+    // The name led elsewhere by the time it was opened: not the file that was checked.
+    files_.FClose(packet);
+    io_.Message(1, "Error: " + name_ + " changed while it was opened: not written", true);
+    return false;
+  }
+  packetFile_ = packet;
   device_ = id.device;
   inode_ = id.inode;
   return true;
@@ -525,8 +577,56 @@ void LoadedPacket::FailDiskFull() {
   io_.Delay(15, true);
 }
 
+// The index goes beside the packet when it can (a name of its own, made new); a private
+// directory's index has no name at all, so no ending of the process can leave it.  A
+// directory this account may not write, or a read-only mount, puts it in the private
+// directory when there is one.
+bool LoadedPacket::OpenIndex() {
+  const int index = files_.NextFree();
+  if (options_.indexDirectory.empty()) {
+    const std::string indexName = Index(directory_, name_);
+    // A file named like its own index (P1.TRV, ____TEMP.TRV) would be deleted to make room
+    // for the index, and the index deleted again when the packet is closed.
+    if (files::NamesOpenFile(files_.resolver().Resolve(indexName),
+                             files_.Descriptor(packetFile_))) {
+      Refuse("Error: " + name_ + " has the name of its own index file.  Can't load!");
+      return false;
+    }
+    const bool fallback = !options_.privateDirectory.empty();
+    bool made;
+    {
+      std::optional<files::FileAccess::Quiet> quiet;
+      if (fallback) quiet.emplace(files_);
+      files_.FKill(indexName);
+      // Made new: a link put at the index's name after the kill is refused, not written
+      // through.
+      made = files_.CreateNew(index, indexName, kItemIndexSize);
+    }
+    if (made) {
+      indexName_ = indexName;
+      indexFile_ = index;
+      indexGuard_ = files::WorkFile(files_.HostPath(index));
+      return true;
+    }
+    if (!fallback) {
+      Close();
+      return false;
+    }
+    options_.indexDirectory = options_.privateDirectory;
+  }
+  const std::string place = options_.indexDirectory == files::kInMemory
+                                ? options_.indexDirectory
+                                : files_.resolver().Resolve(options_.indexDirectory);
+  if (!files_.CreateUnnamed(index, place, kItemIndexSize)) {
+    Refuse("Error: Unable to make the index file!  [" + files_.LastCause() + "]");
+    return false;
+  }
+  indexFile_ = index;
+  return true;
+}
+
 bool LoadedPacket::RunScan() {
-  if (!OpenFiles(directory_, name_)) return false;
+  if (!OpenFiles()) return false;
   int64_t size = files_.Length(packetFile_);
   if (size < kItemHeaderSize) return Refuse("Error: Packet is too small to be valid!");
   // Index positions are 32-bit; a larger file cannot be indexed.
@@ -536,7 +636,7 @@ bool LoadedPacket::RunScan() {
     size = files_.Length(packetFile_);
   }
   if (size > kLargest) return Refuse("Error: Packet is too large to load!");
-  if (!(options_.dryRun && options_.noIndex) && !CreateIndex()) return false;
+  if (!(options_.dryRun && options_.noIndex) && !OpenIndex()) return false;
   io_.Message(1, "Pre-scanning " + name_, true);
   io_.Message(2, "", false);
   if (options_.lockedScan) HoldForScan();
@@ -550,28 +650,6 @@ bool LoadedPacket::RunScan() {
     return true;
   }
   return WriteRepairs(sizeBefore, mtimeBefore);
-}
-
-bool LoadedPacket::CreateIndex() {
-  const std::string& indexDir =
-      options_.indexDirectory.empty() ? directory_ : options_.indexDirectory;
-  const std::string indexName = Index(indexDir, name_);
-  // A file named like its own index (P1.TRV, ____TEMP.TRV) would be deleted to make room
-  // for the index, and the index deleted again when the packet is closed.
-  if (files::NamesOpenFile(files_.resolver().Resolve(indexName), files_.Descriptor(packetFile_)))
-    return Refuse("Error: " + name_ + " has the name of its own index file.  Can't load!");
-  indexName_ = indexName;
-  files_.FKill(indexName_);
-  const int index = files_.NextFree();
-  // Made new: a link put at the index's name after the kill is refused, not written through.
-  if (!files_.FCreate(index, indexName_, kItemIndexSize)) {
-    indexName_.clear();  // an index that cannot be opened may be another program's
-    Close();
-    return false;
-  }
-  indexFile_ = index;
-  indexGuard_ = files::WorkFile(files_.HostPath(index));
-  return true;
 }
 
 // The repairs an unlocked scan found go into the packet under the lock; when the packet
@@ -1070,8 +1148,7 @@ bool LoadedPacket::ReopenPacket() {
   const int packet = packetFile_;
   packetFile_ = 0;
   walker_.reset();
-  if (!files_.FOpen(packet, PacketMode(), directory_ + name_, 0, true, files::Sharing::PerWrite))
-    return false;
+  if (!OpenPacket(packet)) return false;
   // Another file under the name (the packet was replaced) is not the one indexed.
   if (!IsLoadedFile(packet)) {
     files_.FClose(packet);

@@ -92,10 +92,10 @@ struct CurrentItem {
 struct ScanOptions {
   uint16_t ownNode = 0;        // this system in the packet's network
   bool dryRun = false;         // never write the packet
-  std::string indexDirectory;  // empty: the packet's directory
-  // A dry run whose items are read as the scan goes (check, listings, dump's JSON): no
-  // index is kept, only the last two entries told, which an onIndexed listener may read
-  // (Entry, GetItem), and once the scan has ended the last item's.
+  std::string indexDirectory;  // empty: the packet's directory; else unnamed in this one
+  // A dry run whose items are read as the scan goes (check, listings, dump --json-lines):
+  // no index is kept, only the last two entries told, which an onIndexed listener may
+  // read (Entry, GetItem), and once the scan has ended the last item's.
   bool noIndex = false;
   bool forRewrite = false;     // see above: a rewrite's load
   // A batch rewrite's load: when the whole-file lock is free at once it is taken before
@@ -108,6 +108,10 @@ struct ScanOptions {
   // window, so a listing made here costs no second pass over the file.
   std::function<void(int32_t)> onIndexed = nullptr;
   common::BoardKind boardKind = common::BoardKind::Dos;  // the unit of item dates, and more
+  // Where the index goes when it cannot be beside the packet (a directory this account
+  // may not write, a read-only mount, a full disk).  With it, a packet this account
+  // cannot write loads as a dry run (readOnlyLine tells why) instead of failing.
+  std::string privateDirectory = {};
 };
 
 class IndexWriter;
@@ -233,8 +237,12 @@ class LoadedPacket {
   int indexFile() const { return indexFile_; }
   const std::string& directory() const { return directory_; }
   const std::string& name() const { return name_; }
+  // Empty when the index has no name (in a private directory).
   const std::string& indexName() const { return indexName_; }
   bool dryRun() const { return options_.dryRun; }
+  // Why a packet that was to be written loaded as a dry run ("P1.NET: read-only for this
+  // account: nothing can be changed"); empty when it was not.
+  const std::string& readOnlyLine() const { return readOnlyLine_; }
   uint16_t ownNode() const { return options_.ownNode; }
   common::BoardKind boardKind() const { return options_.boardKind; }
   const std::vector<OverlayWrite>& overlayWrites() const { return overlayLog_; }
@@ -277,15 +285,16 @@ class LoadedPacket {
   const common::Clock& clock() const { return clock_; }
 
  private:
-  char PacketMode() const;
-  bool OpenFiles(std::string_view directory, std::string_view name);
+  bool WritesPacket() const;
+  bool OpenPacket(int number);
+  bool OpenFiles();
+  bool OpenIndex();
   bool TidyLeftover();
   bool MarkedSinceLoad();
   bool FindLeftover(int64_t size);
   void HoldForScan();
   bool StillLoaded();
   bool RunScan();
-  bool CreateIndex();
   bool ScanItems();
   bool WriteRepairs(int64_t sizeBefore, int64_t mtimeBefore);
   void LeaveIncompleteEnd();
@@ -313,7 +322,7 @@ class LoadedPacket {
   common::UserIo& io_;
   const common::Clock& clock_;
   ScanOptions options_;
-  std::string directory_, name_, indexName_;
+  std::string directory_, name_, indexName_, readOnlyLine_;
   int packetFile_ = 0, indexFile_ = 0;
   int32_t itemCount_ = 0, deletedFound_ = 0, deletedPending_ = 0, itemNumber_ = 0;
   CurrentItem current_;

@@ -172,9 +172,8 @@ void HelpScreens::DrawKeyHelp() {
 
 void HelpScreens::ExtHelp(std::string_view topic) {
   const int file = files_.NextFree();
-  const std::string& name =
-      installedHelpFile.empty() || files_.Exists(helpFile_) ? helpFile_ : installedHelpFile;
-  if (!files_.FOpen(file, 'I', name, 0, true)) {
+  const std::string& name = installedHelpFile.empty() ? helpFile_ : installedHelpFile;
+  if (!files_.OpenRead(file, name)) {
     notices_.Disabled(ImageId::kNoticeHelpMissing, topic != "SF");
     return;
   }

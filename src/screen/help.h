@@ -32,8 +32,8 @@ class HelpScreens {
   void Help();
   void ExtHelp(std::string_view topic);
 
-  // The copy installed with the program, read when the board has no help file of its
-  // own (the board's copy wins); empty for none.
+  // The copy beside the program (installed, or in its build tree), read before the
+  // board's: it is the one that matches this program; empty for none.
   std::string installedHelpFile;
 
  private:

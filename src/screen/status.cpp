@@ -80,7 +80,7 @@ void MainScreen::ShowStat() {
     screen.SetColor(0, 7);
     screen.Put(1, 4, static_cast<uint8_t>(drive), screen.attr());
     screen.PutText(1, 14, FreeSpaceText(free), screen.attr());
-    if (viewer_.readOnly) ReadOnlyField(screen);
+    if (viewer_.readOnly || viewer_.packetReadOnly) ReadOnlyField(screen);
 
     const common::ProgramSettings& s = ui_.settings();
     screen.SetColor(11, 1);

@@ -146,13 +146,19 @@ int32_t RunExtract(ExtractContext& c, int32_t n, bool range) {
   }
   const std::string path = Directory(c, where) + name;
   extract::WriteMode mode = extract::WriteMode::Overwrite;
-  if (c.files.Exists(path)) {
+  // A link to no file is no new name: the user is asked as for a file that exists.
+  const bool taken = c.files.Taken(path);
+  if (taken) {
     const char how = Choose(c, "File exists!  [A]ppend, [O]verwrite, or [C]ancel?", "AO");
     if (how == 0) return 0;
     if (how == 'A') mode = extract::WriteMode::Append;
   }
   extract::OutputFile out(c.files, c.io, c.packet.boardKind());
-  switch (out.Open(path, mode)) {
+  switch (out.Open(path, mode, taken)) {
+    case extract::OpenOutcome::Planted:
+      c.ui.ErrorPause("Error: " + out.refusedLink() + ".  Can't extract!");
+      return 0;
+    case extract::OpenOutcome::Dangling:
     case extract::OpenOutcome::CannotOpen:
       c.ui.ErrorPause("Error: Unable to open file for output!");
       return 0;

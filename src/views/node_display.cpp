@@ -88,7 +88,7 @@ enum class Fresh { Read, Missing, Unopened };
 Fresh ReadFreshRecord(files::FileAccess& files, const std::string& name,
                       const board::NodeEntry& entry, board::NodeRecord& out) {
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'R', name, board::kNodeRecordSize, true)) return Fresh::Unopened;
+  if (!files.OpenRead(file, name, board::kNodeRecordSize)) return Fresh::Unopened;
   Fresh result = Fresh::Missing;
   try {
     std::array<uint8_t, board::kNodeRecordSize> one{};

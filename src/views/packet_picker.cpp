@@ -277,6 +277,7 @@ packet::ScanOptions ViewerScanOptions(const common::ViewerState& state, uint16_t
   options.boardKind = state.boardKind;
   options.dryRun = state.readOnly;
   if (state.readOnly) options.indexDirectory = state.indexDir;
+  options.privateDirectory = state.indexDir;
   return options;
 }
 

@@ -283,20 +283,29 @@ TEST_F(SettingsFileTest, WriteFailuresAreShownAndKeepTheOldFile) {
   EXPECT_EQ(Listing(), Strings{"TORVA.INI"});
 }
 
-// Anyone who may write the board directory may make names ready there; the settings go
-// to a file of a new name and the file a link names stays untouched.
-TEST_F(SettingsFileTest, ALinkedWorkNameLeadsNowhereAndALinkedFileIsWrittenThrough) {
+// Anyone who may write the board directory may make names ready there: a link at the
+// work file's name leads nowhere, and a link named TORVA.INI (dangling or not) is not
+// followed, so neither the file it names nor a new one there is written.
+TEST_F(SettingsFileTest, ALinkedWorkNameLeadsNowhereAndALinkedSettingsFileIsRefused) {
   const std::string victim = board_.Write("private/victim", "secret");
   ASSERT_EQ(::symlink(victim.c_str(), (board_ / "____TEMP.INI").c_str()), 0);
   board_.Write("conf/real.ini", "[TORVA]\r\nSOUND=OFF\r\n");
-  ASSERT_EQ(::symlink("conf/real.ini", (board_ / "TORVA.INI").c_str()), 0);
-  WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192});
-  EXPECT_EQ(board_.Read("private/victim"), "secret");
-  EXPECT_EQ(board_.Read("conf/real.ini"), IniText(common::ProgramSettings{}, 25));
-  struct stat st {};
-  ASSERT_EQ(::lstat((board_ / "TORVA.INI").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(Listing(), (Strings{"TORVA.INI", "____TEMP.INI", "conf", "private"}));
+  for (const std::string aim : {"conf/real.ini", "private/new.ini"}) {
+    io_.messages.clear();
+    std::filesystem::remove(board_ / "TORVA.INI");
+    ASSERT_EQ(::symlink(aim.c_str(), (board_ / "TORVA.INI").c_str()), 0);
+    EXPECT_FALSE(WriteIni(common::ProgramSettings{}, 25, {files_, io_, 8192}));
+    EXPECT_EQ(io_.messages, (Strings{"1c|Error: TORVA.INI is a symbolic link, not followed: "
+                                     "nothing written!",
+                                     "2c|Press any key..."}));
+    EXPECT_EQ(board_.Read("private/victim"), "secret");
+    EXPECT_EQ(board_.Read("conf/real.ini"), "[TORVA]\r\nSOUND=OFF\r\n");
+    EXPECT_FALSE(Present("private/new.ini"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((board_ / "TORVA.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Listing(), (Strings{"TORVA.INI", "____TEMP.INI", "conf", "private"}));
+  }
 }
 
 TEST_F(SettingsFileTest, RewriteKeepsTheNameAndModeOfTheOldFile) {

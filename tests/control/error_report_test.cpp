@@ -124,6 +124,37 @@ class NoFreeFiles {
   std::vector<int> taken_;
 };
 
+// A link planted at the log's name is not followed, whatever it names: the line is lost,
+// the victim keeps its bytes, and the refusal is told once, however many lines follow.
+// As root, a second name of another user's file is refused the same way.
+TEST(ErrorLog, ALinkAtTheLogsNameIsNotFollowed) {
+  for (const bool hard : {false, true}) {
+    if (hard && ::geteuid() != 0) continue;  // another user's file needs root to make
+    ControlApp t;
+    const std::string victim = t.dir.Write("private/victim", "secret");
+    if (hard) {
+      ASSERT_EQ(::chown(victim.c_str(), 4321, 4321), 0);
+      std::filesystem::create_hard_link(victim, t.dir / "ERRLOG.TRV");
+    } else {
+      std::filesystem::create_symlink(victim, t.dir / "ERRLOG.TRV");
+    }
+    t.LoadPacket(MailPacket(3));
+    std::vector<std::string> told;
+    t.terminal.Then([&] {
+      t.app->reporter.hooks.tell = [&](const std::string& line) { told.push_back(line); };
+      t.app->io.ErrLog("first");
+      t.app->io.ErrLog("second");
+    });
+    t.terminal.Keys({k::Alt('X'), "y"});
+    EXPECT_EQ(t.Run("/LOG"), 0);
+    EXPECT_EQ(told, std::vector<std::string>{
+                        hard ? "ERRLOG.TRV is a file of several names of another user, not "
+                               "followed: nothing logged"
+                             : "ERRLOG.TRV is a symbolic link, not followed: nothing logged"});
+    EXPECT_EQ(t.dir.Read("private/victim"), "secret");
+  }
+}
+
 // The error log is best effort: when it cannot be opened the error is reported as it
 // is, with its message and the clean-up, instead of ending the run without a word.
 TEST(ErrorLog, ALogThatCannotBeOpenedLosesItsLineAndNothingElse) {

@@ -355,7 +355,11 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
       EXPECT_EQ(before, p.bytes());
       EXPECT_NE(t.Row(1).find("╡ READ-ONLY ╞"), std::string::npos) << t.Row(1);
       EXPECT_FALSE(t.FileExists("P1.TRV"));
-      EXPECT_TRUE(fs::exists(t.app->state.indexDir + "P1.TRV"));
+      // The private index has no name: there is nothing a kill could leave behind.
+      EXPECT_FALSE(fs::exists(t.app->state.indexDir + "P1.TRV"));
+      const int fd = t.app->files.Descriptor(t.app->packet.indexFile());
+      EXPECT_TRUE(
+          fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().ends_with(" (deleted)"));
       t.tones.Clear();
     });
     // The command menu runs the same commands, so its choices are refused as well.
@@ -381,6 +385,40 @@ TEST(ReadOnly, EveryEditingKeyIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(t.PacketBytes("P1.NET"), p.bytes());
     EXPECT_NE(t.console.text.find("Read-only: no packet will be written"), std::string::npos);
   }
+}
+
+// A packet that may not be written (here another user's link to a file of root's, which
+// root makes in the test) loads as a read-only one: the repair stays in memory, the
+// line says why once, the frame shows READ-ONLY and every edit is refused with that line.
+TEST(ReadOnly, APacketThatMayNotBeWrittenLoadsReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to make";
+  demo::PacketBuilder p = MailPacket(2);
+  p.AddFill(30);
+  ControlApp t;
+  t.AddPacket("REAL.DAT", p);
+  t.Make();  // the board on disk, for the link beside the packet
+  const std::string real = t.NetworkPath("REAL.DAT");
+  const std::string link = (fs::path(real).parent_path() / "P1.NET").string();
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+  const std::string line = "P1.NET: a symbolic link of another user: nothing can be changed";
+  t.terminal.Keys({"x", "\r"});
+  t.WaitFor(21, "Use cursor keys");
+  t.terminal.Then([&] {
+    EXPECT_NE(t.Line2().find(line), std::string::npos) << t.Line2();
+    EXPECT_NE(t.Row(1).find("╡ READ-ONLY ╞"), std::string::npos) << t.Row(1);
+    EXPECT_FALSE(t.FileExists("P1.TRV"));
+  });
+  for (const std::string& key : {k::Alt('D'), k::Alt('C')}) {
+    t.terminal.Key(key);
+    t.terminal.Then([&] { EXPECT_NE(t.Line1().find(line), std::string::npos) << t.Line1(); });
+    t.terminal.Key("x");
+  }
+  t.terminal.Key(k::kEsc);
+  t.WaitFor(21, "Use cursor pad keys to select packet");
+  t.terminal.Then([&] { EXPECT_EQ(t.Row(1).find("READ-ONLY"), std::string::npos) << t.Row(1); });
+  EXPECT_EQ(t.Run(""), 0);
+  EXPECT_EQ(t.PacketBytes("REAL.DAT"), p.bytes());
 }
 
 }  // namespace

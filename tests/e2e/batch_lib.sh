@@ -10,7 +10,9 @@ batch_setup() {
   export TMPDIR="$work/tmp"
   mkdir -p "$TMPDIR"
   batch_exit=${1:-}
-  trap 'eval "$batch_exit"; rm -rf "$work"' EXIT
+  # Only the script itself cleans up: a background child killed before it could exec its
+  # command (a kill test's signal landing early) runs this trap too.
+  trap '[ "$BASHPID" = "$$" ] || exit; eval "$batch_exit"; rm -rf "$work"' EXIT
   failures=0
 }
 

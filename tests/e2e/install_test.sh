@@ -2,8 +2,8 @@
 # What a user installs: --version of both programs, the man pages (checked by groff),
 # the layout of `cmake --install` (stripped programs, gzipped man pages, README,
 # copyright, Debian changelog, help file, bash completion),
-# the installed viewer reading the installed TORVA.HLP when the board has none (and the
-# board's own copy winning), and the Debian package from cpack, unpacked into a scratch
+# the installed viewer reading the installed TORVA.HLP before the board's (and the
+# board's own copy when the program has none beside it), and the Debian package from cpack, unpacked into a scratch
 # root, run from there and passed by lintian without an error.
 set -euo pipefail
 build=${TORVA_BIN_DIR:?}
@@ -48,8 +48,8 @@ done
 cmp -s "$src/data/TORVA.HLP" "$prefix/share/torva/TORVA.HLP" || die "installed help file differs"
 
 # --- the installed viewer: its own help file when the board has none ------------------
-help_title() {  # help_title SESSION BOARD: F1 twice shows the F1 topic's page
-  local session=$1 board=$2 torva=$prefix/bin/torva
+help_title() {  # help_title SESSION BOARD [PROGRAM]: F1 twice shows the F1 topic's page
+  local session=$1 board=$2 torva=${3:-$prefix/bin/torva}
   start_torva "$session" "$board"
   wait_for "$session" "W W I V   N E T W O R K"
   tm send-keys -t "$session" x
@@ -71,7 +71,12 @@ own=$work/own
 "$build/torva-pkt" demo-board "$own" >/dev/null
 printf '[TORVA]\r\n' >"$own/TORVA.INI"
 printf '\x10F1\x11 The board'"'"'s own help\r\nWritten by the sysop.\r\n' >"$own/TORVA.HLP"
-help_title own "$own"
+# The program's own help comes first; a program with none beside it reads the board's.
+help_title beside "$own"
+wait_for beside "The key help screen"
+mkdir -p "$work/lone/bin"
+cp "$prefix/bin/torva" "$work/lone/bin/torva"
+help_title own "$own" "$work/lone/bin/torva"
 wait_for own "The board's own help"
 wait_for own "Written by the sysop."
 

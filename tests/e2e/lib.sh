@@ -9,6 +9,8 @@ tmux_setup() {
 }
 
 tmux_cleanup() {
+  # Only the script itself: a background child killed before it could exec runs it too.
+  [ "$BASHPID" = "$$" ] || return 0
   tmux -L "$server" kill-server 2>/dev/null || true
   rm -rf "$work"
 }

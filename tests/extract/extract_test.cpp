@@ -470,7 +470,10 @@ TEST_F(ExtractTest, ALinkIsWrittenThroughAndStays) {
   One(Mail(), kHead + "new\r\n");
   EXPECT_EQ(Run({}), 1);
   OutputFile out(files, io);
-  ASSERT_EQ(out.Open(dir.path() + "DANGLING", WriteMode::Overwrite), OpenOutcome::Opened);
+  // A link to no file is no new name: it makes the file it names only when asked to.
+  EXPECT_EQ(out.Open(dir.path() + "DANGLING", WriteMode::Overwrite), OpenOutcome::Dangling);
+  EXPECT_FALSE(fs::exists(dir.path() + "real/NEW.TXT"));
+  ASSERT_EQ(out.Open(dir.path() + "DANGLING", WriteMode::Overwrite, true), OpenOutcome::Opened);
   ASSERT_EQ(ExtractRange(loaded, out, 1, 1, {}, "").written, 1);
   out.Commit();
   EXPECT_TRUE(fs::is_symlink(OutPath()));

@@ -39,7 +39,7 @@ TEST_F(FileAccessTest, HeldPacketRetriesOnScreenThenTimesOut) {
   const std::string host = board_.Write("net/p1.net", "packet");
   FilesLockHolder holder(host, Kind::FlockExclusive);
   ASSERT_TRUE(holder.locked());
-  EXPECT_FALSE(files_.FOpen(1, 'B', "NET\\P1.NET", 0, true));
+  EXPECT_FALSE(files_.OpenUpdate(1, "NET\\P1.NET"));
   Strings want;
   for (int t = 1; t <= 5; ++t) {
     want.push_back("1c|Opening NET\\P1.NET, Tries = " + std::to_string(t));
@@ -59,7 +59,7 @@ TEST_F(FileAccessTest, HeldFileInConsolePhaseOverwritesOneLine) {
   FilesLockHolder holder(host, Kind::FlockShared);
   io_.console = true;
   files_.options().maxRetry = 3;
-  EXPECT_FALSE(files_.FOpen(1, 'b', "P1.NET", 0, false));
+  EXPECT_FALSE(files_.OpenUpdate(1, "P1.NET"));
   EXPECT_EQ(io_.console_out, (Strings{"Opening P1.NET, Tries = 1\r", "Opening P1.NET, Tries = 2\r",
                                       "Opening P1.NET, Tries = 3\r",
                                       "\r\nError: TIMEOUT - Unable to open P1.NET!\r\n"}));
@@ -74,7 +74,7 @@ TEST_F(FileAccessTest, HeldConfigFilesRetriedSilently) {
     io_.messages.clear();
     const double start = clock_.UnixSeconds();
     FilesLockHolder holder(board_.Write(name, "cfg"), Kind::FlockExclusive);
-    EXPECT_FALSE(files_.FOpen(1, 'R', name, 100, true)) << name;
+    EXPECT_FALSE(files_.OpenRead(1, name, 100)) << name;
     const bool silent = name != "wwiv.ini";
     EXPECT_EQ(io_.messages.size(), silent ? 2u : 12u) << name;
     EXPECT_EQ(io_.messages.front(), silent ? "1c|Error: TIMEOUT - Unable to open " + name + "!"
@@ -87,7 +87,7 @@ TEST_F(FileAccessTest, HeldConfigFilesRetriedSilently) {
 // lock any byte of it (fcntl), however far the file has grown since the open.
 TEST_F(FileAccessTest, OpenFileIsLockedWholeAgainstOtherProcesses) {
   const std::string host = board_.Write("P1.NET", "x");
-  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  ASSERT_TRUE(files_.OpenUpdate(1, "P1.NET"));
   files_.Write(1, 1000, "y", 1);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -114,10 +114,10 @@ TEST_F(FileAccessTest, OpenFileIsLockedWholeAgainstOtherProcesses) {
 // the open, and is locked whole (flock and record locks alike) only between LockWhole
 // and UnlockWhole.
 TEST_F(FileAccessTest, APerWriteOpenLocksOnlyForTheWrite) {
-  EXPECT_FALSE(files_.FOpen(1, 'B', "GONE.NET", 0, false, Sharing::PerWrite));
+  EXPECT_FALSE(files_.OpenUpdate(1, "GONE.NET", 0, Sharing::PerWrite));
   EXPECT_FALSE(files_.Exists("GONE.NET"));
   const std::string host = board_.Write("P1.NET", "x");
-  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true, Sharing::PerWrite));
+  ASSERT_TRUE(files_.OpenUpdate(1, "P1.NET", 0, Sharing::PerWrite));
   for (const Kind kind : {Kind::FlockExclusive, Kind::FcntlPart}) {
     EXPECT_TRUE(FilesLockHolder(host, kind).locked());
     ASSERT_TRUE(files_.LockWhole(1));
@@ -136,23 +136,26 @@ TEST_F(FileAccessTest, APerWriteOpenLocksOnlyForTheWrite) {
   files_.FClose(1);
 }
 
+// No open empties a file: a writer waits for a held one and then only adds to it.
 TEST_F(FileAccessTest, WriteOpenDoesNotEmptyAHeldFile) {
   const std::string host = board_.Write("NET.LOG", "keep me");
   {
     FilesLockHolder holder(host, Kind::FlockShared);
-    EXPECT_FALSE(files_.FOpen(1, 'O', "NET.LOG", 0, false));
+    EXPECT_FALSE(files_.OpenAppend(1, "NET.LOG"));
+    EXPECT_FALSE(files_.OpenUpdate(1, "NET.LOG"));
     EXPECT_EQ(board_.Read("NET.LOG"), "keep me");
   }
-  ASSERT_TRUE(files_.FOpen(1, 'O', "NET.LOG", 0, false));
+  ASSERT_TRUE(files_.OpenAppend(1, "NET.LOG"));
+  files_.WriteText(1, "!");
   files_.FClose(1);
-  EXPECT_EQ(board_.Read("NET.LOG"), "");
+  EXPECT_EQ(board_.Read("NET.LOG"), "keep me!");
 }
 
 TEST_F(FileAccessTest, PartlyLockedFileStillOpens) {
   const std::string host = board_.Write("P1.NET", std::string(100, 'x'));
   FilesLockHolder holder(host, Kind::FcntlPart);
   ASSERT_TRUE(holder.locked());
-  ASSERT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  ASSERT_TRUE(files_.OpenUpdate(1, "P1.NET"));
   EXPECT_TRUE(io_.messages.empty());
   char buf[4] = {};
   EXPECT_EQ(files_.Read(1, 98, buf, 4), 3u);
@@ -163,33 +166,39 @@ TEST_F(FileAccessTest, PartlyLockedFileStillOpens) {
 
 TEST_F(FileAccessTest, OwnLockKeepsOthersOut) {
   board_.Write("P1.NET", "x");
-  ASSERT_TRUE(files_.FOpen(1, 'I', "P1.NET", 0, true));
-  EXPECT_TRUE(files_.FOpen(2, 'I', "P1.NET", 0, true));  // readers share
+  ASSERT_TRUE(files_.OpenRead(1, "P1.NET"));
+  EXPECT_TRUE(files_.OpenRead(2, "P1.NET"));  // readers share
   files_.options().maxRetry = 1;
-  EXPECT_FALSE(files_.FOpen(3, 'B', "P1.NET", 0, true));  // a writer waits for them
+  EXPECT_FALSE(files_.OpenUpdate(3, "P1.NET"));  // a writer waits for them
   EXPECT_TRUE(io_.Saw("TIMEOUT"));
   files_.FClose(1);
   files_.FClose(2);
-  EXPECT_TRUE(files_.FOpen(3, 'B', "P1.NET", 0, true));
+  EXPECT_TRUE(files_.OpenUpdate(3, "P1.NET"));
 }
 
 TEST_F(FileAccessTest, WithoutSharingNoLocksAreTaken) {
   const std::string host = board_.Write("P1.NET", "x");
   files_.options().shareLoaded = false;
   FilesLockHolder holder(host, Kind::FlockExclusive);
-  EXPECT_TRUE(files_.FOpen(1, 'B', "P1.NET", 0, true));
+  EXPECT_TRUE(files_.OpenUpdate(1, "P1.NET"));
   EXPECT_TRUE(io_.messages.empty());
 }
 
-TEST_F(FileAccessTest, ModeLettersAndSilentFailures) {
-  board_.Write("DATA.DAT", "abc");
-  EXPECT_TRUE(files_.FOpen(1, 'r', "DATA.DAT", 3, true));
-  EXPECT_FALSE(files_.FOpen(2, 'X', "DATA.DAT", 0, true));
-  EXPECT_FALSE(files_.FOpen(2, '\0', "DATA.DAT", 0, true));
-  EXPECT_FALSE(files_.FOpen(2, 'I', "MISSING.DAT", 0, false));  // not found: quiet
-  EXPECT_FALSE(files_.FOpen(2, 'B', "MISSING.DAT", 0, true));
-  EXPECT_FALSE(board_.Read("MISSING.DAT").size());
-  EXPECT_FALSE(files_.FOpen(0, 'B', "DATA.DAT", 0, true));  // bad file number
+// A read open gives no write access, and nothing that reads or updates makes a file.
+TEST_F(FileAccessTest, IntentsAndSilentFailures) {
+  const std::string host = board_.Write("DATA.DAT", "abc");
+  ASSERT_TRUE(files_.OpenRead(1, "DATA.DAT", 3));
+  EXPECT_EQ(::fcntl(files_.Descriptor(1), F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_THROW(files_.Write(1, 1, "x", 1), common::RunError);
+  EXPECT_FALSE(files_.LockWhole(1));
+  EXPECT_TRUE(FilesLockHolder(host, Kind::FlockShared).locked());  // readers share
+  files_.FClose(1);
+  EXPECT_EQ(board_.Read("DATA.DAT"), "abc");
+  EXPECT_FALSE(files_.OpenRead(2, "MISSING.DAT"));  // not found: quiet
+  EXPECT_FALSE(files_.OpenUpdate(2, "MISSING.DAT"));
+  EXPECT_EQ(files_.lastRefusal(), Refusal::Missing);
+  EXPECT_FALSE(files_.Exists("MISSING.DAT"));
+  EXPECT_FALSE(files_.OpenUpdate(0, "DATA.DAT"));  // bad file number
   files_.FClose(7);
   files_.FClose(-1);
   EXPECT_TRUE(io_.messages.empty());
@@ -197,21 +206,25 @@ TEST_F(FileAccessTest, ModeLettersAndSilentFailures) {
   EXPECT_TRUE(io_.delays.empty());
 }
 
-TEST_F(FileAccessTest, BadPathsShowTheMessage) {
+// A name that leads nowhere is a bad path; any other refusal names the system's cause.
+TEST_F(FileAccessTest, RefusedOpensShowTheCause) {
   board_.MakeDir("NET");
   struct Case {
     std::string name;
-    char mode;
+    bool append;  // else create new
+    std::string cause;
   };
-  const Case cases[] = {{"NOPE\\X.DAT", 'O'},
-                        {"NET", 'I'},  // a directory where a file is expected
-                        {"NET", 'B'},
-                        {std::string("P1\0.NET", 7), 'B'}};
+  const Case cases[] = {{"NOPE\\X.DAT", false, "Bad path/filename?"},
+                        {"NOPE\\X.DAT", true, "Bad path/filename?"},
+                        {"NET", true, "Is a directory"},  // a directory where a file is expected
+                        {"NET", false, "File exists"},
+                        {std::string("P1\0.NET", 7), false, "Bad path/filename?"}};
   for (const auto& c : cases) {
     io_.messages.clear();
-    EXPECT_FALSE(files_.FOpen(3, c.mode, c.name, 0, false)) << c.name;
-    EXPECT_EQ(io_.messages, (Strings{"1c|Opening [" + std::string(1, c.mode) + "3] " + c.name,
-                                     "2c|Error: Unable to open file!  [Bad path/filename?]"}))
+    EXPECT_FALSE(c.append ? files_.OpenAppend(3, c.name) : files_.CreateNew(3, c.name)) << c.name;
+    EXPECT_EQ(io_.messages,
+              (Strings{"1c|Opening [" + std::string(c.append ? "A" : "R") + "3] " + c.name,
+                       "2c|Error: Unable to open file!  [" + c.cause + "]"}))
         << c.name;
   }
   EXPECT_FALSE(files_.IsOpen(3));
@@ -225,9 +238,10 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
   ::chmod(host.c_str(), 0444);
   ::chmod(board_.path().c_str(), 0755);
   const auto check = [&] {
-    return files_.FSize("RO.DAT") == 1 && io_.messages.empty() &&
-           !files_.FOpen(1, 'B', "RO.DAT", 0, true) && io_.Saw("Bad path/filename") &&
-           io_.delays.empty() && files_.FOpen(1, 'I', "RO.DAT", 0, true);
+    return files_.FSize("RO.DAT") == 1 && io_.messages.empty() && !files_.OpenUpdate(1, "RO.DAT") &&
+           io_.Saw("[Permission denied]") && !io_.Saw("Bad path") &&
+           files_.lastRefusal() == Refusal::Permission && io_.delays.empty() &&
+           files_.OpenRead(1, "RO.DAT");
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(check());
@@ -250,44 +264,44 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRefusedWithoutWaiting) {
 // output cannot be opened.
 TEST_F(FileAccessTest, FifoNeitherBlocksNorTakesOutput) {
   ASSERT_EQ(::mkfifo((board_ / "P1.NET").c_str(), 0644), 0);
-  ASSERT_TRUE(files_.FOpen(1, 'I', "P1.NET", 0, true));
+  ASSERT_TRUE(files_.OpenRead(1, "P1.NET"));
   std::string line;
   EXPECT_FALSE(files_.ReadLine(1, line));
   files_.FClose(1);
   EXPECT_EQ(files_.FSize("P1.NET"), 0u);
   EXPECT_TRUE(io_.messages.empty());
-  EXPECT_FALSE(files_.FOpen(2, 'O', "P1.NET", 0, false));
-  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  EXPECT_FALSE(files_.OpenAppend(2, "P1.NET"));
+  EXPECT_TRUE(io_.Saw("Unable to open file!"));
   EXPECT_TRUE(io_.errors.empty());
   EXPECT_FALSE(files_.IsOpen(2));
 }
 
 TEST_F(FileAccessTest, CreatedFilesKeepTheGivenNames) {
   board_.MakeDir("net");
-  ASSERT_TRUE(files_.FOpen(1, 'O', "NET\\TORVA.LOG", 0, false));
+  ASSERT_TRUE(files_.CreateNew(1, "NET\\TORVA.LOG"));
   files_.WriteText(1, "line\r\n");
   files_.FClose(1);
   EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\n");
-  ASSERT_TRUE(files_.FOpen(1, 'a', "net\\torva.log", 0, false));
+  ASSERT_TRUE(files_.OpenAppend(1, "net\\torva.log"));
   files_.WriteText(1, "more\r\n");
   files_.FClose(1);
   EXPECT_EQ(board_.Read("net/TORVA.LOG"), "line\r\nmore\r\n");
 }
 
-// The loaded packet's index is made with FCreate: whatever an attacker put at its name
+// The loaded packet's index is made with CreateNew: whatever an attacker put at its name
 // (a link to a private file) is refused, never opened.
 TEST_F(FileAccessTest, CreateMakesOnlyANewFile) {
   const std::string victim = board_.Write("private/victim", "secret");
   ASSERT_EQ(::symlink(victim.c_str(), (board_ / "P1.TRV").c_str()), 0);
-  EXPECT_FALSE(files_.FCreate(1, "P1.TRV", 18));
+  EXPECT_FALSE(files_.CreateNew(1, "P1.TRV", 18));
   EXPECT_EQ(board_.Read("private/victim"), "secret");
-  EXPECT_TRUE(io_.Saw("Bad path/filename"));
+  EXPECT_TRUE(io_.Saw("[File exists]"));
   ASSERT_EQ(::unlink((board_ / "P1.TRV").c_str()), 0);
-  ASSERT_TRUE(files_.FCreate(1, "P1.TRV", 18));
+  ASSERT_TRUE(files_.CreateNew(1, "P1.TRV", 18));
   files_.Write(1, 1, "index", 5);
   files_.FClose(1);
   EXPECT_EQ(board_.Read("P1.TRV"), "index");
-  EXPECT_TRUE(files_.FOpen(1, 'R', "P1.TRV", 18, true));  // other opens are as before
+  EXPECT_TRUE(files_.OpenUpdate(1, "P1.TRV", 18));  // other opens are as before
 }
 
 TEST_F(FileAccessTest, SizesAndKill) {
@@ -299,7 +313,7 @@ TEST_F(FileAccessTest, SizesAndKill) {
   EXPECT_EQ(files_.FSize("DIR"), 0u);
   EXPECT_EQ(files_.FSize("five.dat"), 5u);
   // A file this program holds is measured without a second open.
-  ASSERT_TRUE(files_.FOpen(4, 'B', "FIVE.DAT", 0, true));
+  ASSERT_TRUE(files_.OpenUpdate(4, "FIVE.DAT"));
   files_.Write(4, 6, "678", 3);
   EXPECT_EQ(files_.FSize("FIVE.DAT"), 8u);
   files_.FClose(4);
@@ -314,7 +328,7 @@ TEST_F(FileAccessTest, SizesAndKill) {
 }
 
 TEST_F(FileAccessTest, PositionedAndTextAccess) {
-  ASSERT_TRUE(files_.FOpen(1, 'B', "BIN.DAT", 0, false));
+  ASSERT_TRUE(files_.CreateNew(1, "BIN.DAT"));
   files_.Write(1, 1, "abcdef", 6);
   files_.Write(1, 3, "XY", 2);
   char buf[8] = {};
@@ -329,7 +343,7 @@ TEST_F(FileAccessTest, PositionedAndTextAccess) {
   files_.FClose(1);
 
   board_.Write("TEXT.TXT", "one\r\ntwo\n\r\nlast");
-  ASSERT_TRUE(files_.FOpen(2, 'I', "TEXT.TXT", 4, true));  // tiny buffer: lines span reads
+  ASSERT_TRUE(files_.OpenRead(2, "TEXT.TXT", 4));  // tiny buffer: lines span reads
   Strings lines;
   for (std::string line; files_.ReadLine(2, line);) lines.push_back(line);
   EXPECT_EQ(lines, (Strings{"one", "two", "", "last"}));
@@ -338,7 +352,7 @@ TEST_F(FileAccessTest, PositionedAndTextAccess) {
 }
 
 TEST_F(FileAccessTest, LargeTextOutputIsWrittenInFull) {
-  ASSERT_TRUE(files_.FOpen(1, 'O', "BIG.TXT", 0, false));
+  ASSERT_TRUE(files_.CreateNew(1, "BIG.TXT"));
   std::string want;
   for (int i = 0; i < 5000; ++i) {
     const std::string line = "line " + std::to_string(i) + "\r\n";
@@ -352,7 +366,7 @@ TEST_F(FileAccessTest, LargeTextOutputIsWrittenInFull) {
 TEST_F(FileAccessTest, NumbersAndShareCheck) {
   board_.Write("A.DAT", "");
   EXPECT_EQ(files_.NextFree(), 1);
-  ASSERT_TRUE(files_.FOpen(1, 'B', "A.DAT", 0, true));
+  ASSERT_TRUE(files_.OpenUpdate(1, "A.DAT"));
   EXPECT_EQ(files_.NextFree(), 2);
   EXPECT_GE(files_.Descriptor(1), 0);
   EXPECT_EQ(files_.Descriptor(2), -1);

@@ -29,7 +29,7 @@ TEST(MappedReader, ReadsTheFileAndZeroesWhatLiesPastItsEnd) {
   PathResolver resolver(dir.path());
   FileAccess files(io, resolver);
   const int file = files.NextFree();
-  ASSERT_TRUE(files.FOpen(file, 'I', host, 0, true));
+  ASSERT_TRUE(files.OpenRead(file, host));
   MappedReader reader(files, file, size);
 
   struct Case {
@@ -75,7 +75,7 @@ TEST(MappedReader, AFileCutShortWhileReadReadsAsZeroes) {
   PathResolver resolver(dir.path());
   FileAccess files(io, resolver);
   const int file = files.NextFree();
-  ASSERT_TRUE(files.FOpen(file, 'I', host, 0, true, Sharing::PerWrite));
+  ASSERT_TRUE(files.OpenRead(file, host, 0, Sharing::PerWrite));
   MappedReader reader(files, file, 3 * kWindow);
   std::vector<uint8_t> out(24);
   ASSERT_EQ(reader.Bytes(1, out.data(), out.size()), 24u);

@@ -8,10 +8,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/errors.h"
 #include "files/in_place.h"
+#include "files/work_files.h"
 #include "support/files_temp_dir.h"
 
 namespace torva::files {
@@ -139,7 +141,11 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   const std::string dead = old("____WORK-a1b2c3.TRV");
   const std::string held = old("____WORK-d4e5f6.TRV");
   const std::string otherKind = old("____TEMP-a1b2c3.TRV");
+  // A run holds its work file before it has a name, so one nobody holds is dead however
+  // fresh it is; a second name of a file is someone's link, never a work file.
   const std::string recent = dir.Write("____WORK-g7h8i9.TRV", "being written");
+  const std::string linked = dir.Write("linked", "someone's");
+  ASSERT_EQ(::link(linked.c_str(), (dir.path() + "/____WORK-j1k2l3.TRV").c_str()), 0);
   const int holder = ::open(held.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
@@ -148,8 +154,47 @@ TEST(SafeReplaceTest, OnlyDeadWorkFilesOfTheKindAreReclaimed) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(held));
   EXPECT_TRUE(fs::exists(otherKind));
-  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_FALSE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(dir.path() + "/____WORK-j1k2l3.TRV"));
+  EXPECT_TRUE(fs::exists(replace.path()));
   ::close(holder);
+}
+
+// The private place is the temporary directory itself; making it removes the directories
+// that killed runs of earlier versions left there (theirs held named indexes), and only
+// those: not one whose index a live run holds, not one holding anything else, not a fresh
+// empty one (its run may be about to make its index), not a name of another pattern.
+TEST(SafeReplaceTest, DeadPrivateDirectoriesOfEarlierRunsAreRemoved) {
+  FilesTempDir temp;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string restore = saved ? saved : "";
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  const struct timeval longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  const auto dir = [&](const std::string& name, const std::string& file, bool old) {
+    fs::create_directories(temp / name);
+    if (!file.empty()) temp.Write(name + "/" + file, "index");
+    if (old) ::utimes((temp / name).c_str(), longAgo);
+    return temp / name;
+  };
+  const std::string dead = dir("torva-pkt-AAAAAA", "P1.TRV", false);
+  const std::string held = dir("torva-pkt-BBBBBB", "P1.TRV", false);
+  const std::string other = dir("torva-pkt-CCCCCC", "notes.txt", true);
+  const std::string fresh = dir("torva-pkt-DDDDDD", "", false);
+  const std::string emptyOld = dir("torva-pkt-EEEEEE", "", true);
+  const std::string pattern = dir("torva-pkt-toolong", "P1.TRV", true);
+  const int holder = ::open((held + "/P1.TRV").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const PrivateDirectory place("torva-pkt");
+  ::close(holder);
+  if (saved)
+    ::setenv("TMPDIR", restore.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(place.path(), temp.path() + "/");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(emptyOld));
+  for (const std::string& kept : {held, other, fresh, pattern})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
 // A staged file has no name while it is written (an ending then leaves nothing), gets
@@ -205,6 +250,63 @@ TEST(SafeReplaceTest, FollowLinksEndsAtTheFileOrTheNewName) {
   EXPECT_EQ(FollowLinks(dir / "dangling"), dir / "real/NEW.TXT");
   EXPECT_EQ(FollowLinks(real), real);
   EXPECT_EQ(FollowLinks(dir / "loop"), "");
+}
+
+// The rules against names someone else planted, as root (the one who may follow any
+// link): a link is followed for writing when it is this user's or belongs to the owner of
+// the file it reaches; a file of several names only when it is this user's or belongs to
+// the owner of its directory.
+TEST(SafeReplaceTest, PlantedNamesAreRefusedByTheirOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other owners need root to make";
+  constexpr uid_t kOther = 4321;
+  FilesTempDir dir;
+  const std::string mine = dir.Write("mine", "root's");
+  const std::string theirs = dir.Write("theirs", "other's");
+  ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::mkdir((dir / "their-dir").c_str(), 0755), 0);
+  ASSERT_EQ(::chown((dir / "their-dir").c_str(), kOther, kOther), 0);
+  const auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+    EXPECT_EQ(::symlink(to.c_str(), (dir / name).c_str()), 0);
+    EXPECT_EQ(::lchown((dir / name).c_str(), owner, owner), 0);
+    return dir / name;
+  };
+  const auto names = [&](const std::string& file, const std::string& second, uid_t owner) {
+    const std::string path = dir.Write(file, "x");
+    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    EXPECT_EQ(::link(path.c_str(), (dir / second).c_str()), 0);
+    return path;
+  };
+  struct Case {
+    std::string what, path;
+    bool allowed, dangling;
+  };
+  const std::string other = link(mine, "other-to-mine", kOther);
+  const Case cases[] = {
+      {"a plain file", mine, true, false},
+      {"my link to their file", link(theirs, "mine-to-theirs", 0), true, false},
+      {"their link to their file", link(theirs, "theirs-to-theirs", kOther), true, false},
+      {"their link to my file", other, false, false},
+      {"my link to their link to my file", link(other, "mine-to-other", 0), false, false},
+      {"their link to no file", link(dir / "none", "theirs-to-none", kOther), false, true},
+      {"my link to no file", link(dir / "none", "mine-to-none", 0), true, true},
+      {"their file of two names in my directory", names("two", "two-b", kOther), false, false},
+      {"their file of two names in theirs", names("their-dir/two", "their-dir/two-b", kOther), true,
+       false},
+      {"my file of two names", names("mine-two", "mine-two-b", 0), true, false},
+      {"a file through their link to my directory",
+       link(dir.path(), "theirs-to-here", kOther) + "/mine", false, false},
+      {"a file through their link to their directory",
+       link(dir / "their-dir", "theirs-to-theirs-dir", kOther) + "/two", true, false},
+  };
+  for (const Case& c : cases) {
+    const PlantedCheck check = CheckPlanted(c.path);
+    EXPECT_EQ(check.allowed, c.allowed) << c.what;
+    EXPECT_EQ(check.dangling, c.dangling) << c.what;
+    if (!c.allowed) {
+      EXPECT_FALSE(check.link.empty() || check.reason.empty()) << c.what;
+    }
+  }
+  EXPECT_EQ(CheckPlanted(other).link, other);
 }
 
 }  // namespace

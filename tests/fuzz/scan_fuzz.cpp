@@ -88,7 +88,11 @@ ScanResult ScanOnce(const std::string& dir, bool dryRun, const std::string& inde
   if (!r.loaded) return r;
   r.size = loaded.FileSize();
   if (!dryRun) ReadEveryText(loaded);
-  const std::string raw = demo::ReadWholeFile(loaded.indexName());
+  // A private index has no name; its descriptor reaches it all the same.
+  const std::string raw = demo::ReadWholeFile(
+      loaded.indexName().empty()
+          ? "/proc/self/fd/" + std::to_string(files.Descriptor(loaded.indexFile()))
+          : loaded.indexName());
   Require(raw.size() == static_cast<size_t>(loaded.itemCount()) * packet::kItemIndexSize,
           "index file holds one record per item");
   for (size_t at = 0; at < raw.size(); at += packet::kItemIndexSize)

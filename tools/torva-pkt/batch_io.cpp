@@ -70,6 +70,20 @@ BatchIo::~BatchIo() {
   if (!lastError_.empty() && !errorTaken_) progress::Line("torva-pkt: " + lastError_);
 }
 
+// A refused open's cause ("[Permission denied]") goes with the caller's own line that
+// follows it ("Unable to locate or open CONFIG.DAT!"), so the one failure line says both.
+void BatchIo::TakeError(std::string text) {
+  constexpr std::string_view kRefused = "Unable to open file!  ";
+  if (text.starts_with(kRefused)) {
+    openCause_ = text.substr(kRefused.size());
+  } else if (!openCause_.empty()) {
+    text += " " + openCause_;
+    openCause_.clear();
+  }
+  lastError_ = std::move(text);
+  errorTaken_ = false;
+}
+
 void BatchIo::Message(int, std::string_view text, bool) {
   // One line per item deleted or restored would flood a batch run over a big range.
   if (text.empty() || text.starts_with("Deleting item #") || text.starts_with("Restoring item #"))
@@ -81,14 +95,16 @@ void BatchIo::Message(int, std::string_view text, bool) {
     return;
   }
   if (line.starts_with(kError)) {
-    lastError_ = line.substr(kError.size());
-    errorTaken_ = false;
+    TakeError(line.substr(kError.size()));
   } else if (line.find(" was changed by another program: ") != std::string::npos) {
     // A refused write, whose command fails with this line.
     lastError_ = line;
     errorTaken_ = false;
   } else if (IsStep(line)) {
     progress::Step(line);
+  } else if (line.starts_with("Opening [")) {
+    // The name line of a refused open: the command's failure line names the file and
+    // the cause, so it is said once.
   } else if (line.starts_with(kOpening)) {
     // Waiting for a file that another program holds is worth telling unless told not to.
     if (progress::Level() != Verbosity::Quiet) progress::Line(line);
@@ -102,8 +118,7 @@ void BatchIo::ConsoleWrite(std::string_view text) {
   const std::string line = WithoutKeyPrompt(Visible(text));
   if (line.empty()) return;
   if (line.starts_with(kError)) {
-    lastError_ = line.substr(kError.size());
-    errorTaken_ = false;
+    TakeError(line.substr(kError.size()));
     return;
   }
   if (IsStep(line))

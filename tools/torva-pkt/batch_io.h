@@ -77,7 +77,9 @@ class BatchIo : public common::UserIo {
   std::string question_;  // the question the next YesOrNo answers
   mutable bool errorTaken_ = false;
   std::vector<std::string> messages_, log_;
+  void TakeError(std::string text);
   std::string lastError_;
+  std::string openCause_;  // of the last refused open, until the line it belongs to
 };
 
 }  // namespace torva::pkt

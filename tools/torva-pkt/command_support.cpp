@@ -14,7 +14,7 @@ namespace torva::pkt {
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-  if (dir_.path().empty()) throw Failure(2, "cannot create a temporary directory");
+  if (dir_.path().empty()) throw Failure(2, "the temporary directory cannot be written");
 }
 
 int Guard(const std::function<int()>& body) {

@@ -12,6 +12,8 @@
  * Exit status: 0 done, 1 no item matched (no file is written) or the writing failed (the
  * old file is kept), 2 refused or unreadable input.
  */
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -133,13 +135,22 @@ class ExtractRun {
       throw Failure(2, flags_.output + ": no such directory");
     if (files_.Exists(flags_.output) && !flags_.append && !flags_.force)
       throw Failure(2, flags_.output + ": exists (use --append or --force)");
+    // A link to no file is no new name: the file it names is made only when asked.
+    struct stat st {};
+    if (!flags_.force && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::stat(host.c_str(), &st) != 0)
+      throw Failure(2, flags_.output + ": is a symbolic link to no file (use --force)");
   }
 
   void Open(extract::OutputFile& out) {
     const auto mode = flags_.append ? extract::WriteMode::Append : extract::WriteMode::Overwrite;
-    switch (out.Open(flags_.output, mode)) {
+    switch (out.Open(flags_.output, mode, flags_.force)) {
       case extract::OpenOutcome::Opened:
         return;
+      case extract::OpenOutcome::Planted:
+        throw Failure(2, flags_.output + ": " + out.refusedLink() + "; not written");
+      case extract::OpenOutcome::Dangling:
+        throw Failure(2, flags_.output + ": is a symbolic link to no file (use --force)");
       case extract::OpenOutcome::IsPacket:
         throw Failure(2, flags_.output + ": appears to be a net packet; not written");
       case extract::OpenOutcome::NotRegular:

@@ -34,7 +34,7 @@ using json = nlohmann::ordered_json;
 std::vector<board::NodeRecord> AllRecords(files::FileAccess& files, const std::string& name) {
   std::vector<board::NodeRecord> out;
   const int file = files.NextFree();
-  if (!files.FOpen(file, 'R', name, board::kNodeRecordSize, true)) return out;
+  if (!files.OpenRead(file, name, board::kNodeRecordSize)) return out;
   std::vector<uint8_t> bytes(static_cast<size_t>(files.Length(file)));
   const size_t got = bytes.empty() ? 0 : files.Read(file, 1, bytes.data(), bytes.size());
   files.FClose(file);

@@ -155,16 +155,20 @@ void PacketSession::Load(const PacketFile& file, LoadMode mode, uint16_t node,
   options.forRewrite = mode == LoadMode::Rewrite || mode == LoadMode::RewriteAtOnce;
   options.lockedScan = mode == LoadMode::RewriteAtOnce;
   options.noIndex = mode == LoadMode::Report;
-  if (options.dryRun && !options.noIndex) {
-    scratch_ = std::make_unique<ScratchDir>();
-    options.indexDirectory = scratch_->path();
-  }
+  // A scan that keeps no index needs no directory for one either.
+  if (!options.noIndex) scratch_ = std::make_unique<ScratchDir>();
+  // A dry run's index lives as long as the command: in memory, on no disk.
+  if (options.dryRun) options.indexDirectory = files::kInMemory;
+  // A repairing scan of a packet this account cannot write still reports, as a dry run.
+  if (scratch_) options.privateDirectory = scratch_->path();
   std::error_code ec;
   const auto before = static_cast<int64_t>(fs::file_size(file.shown, ec));
   const bool loaded = packet.Scan(file.dir, file.name, options);
   progress::Done();  // the scan's line; the command's own work has its own
+  if (loaded && !packet.readOnlyLine().empty())
+    progress::Line("torva-pkt: " + packet.readOnlyLine());
   if (loaded) {
-    damage_ = DamageLines(io, packet, ec ? packet.FileSize() : before, options.dryRun);
+    damage_ = DamageLines(io, packet, ec ? packet.FileSize() : before, packet.dryRun());
     // An echoing session has told every line as the scan went.
     if (damage_.empty() || echo_ || !tellDamage) return;
     progress::Line("torva-pkt: " + file.shown + ": damaged, " +
