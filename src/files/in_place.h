@@ -1,6 +1,6 @@
 /*
  * Writing a shared file in place through its open descriptor: what a rewrite of a packet
- * and its journal need from the system, and nothing of the packet.  Offsets are 0-based
+ * needs from the system, and nothing of the packet.  Offsets are 0-based
  * (those of the system calls).  Failures throw common::RunError with the program's error
  * number; a write the file system takes no byte of is a full disk (61).  Syncs pass over
  * file systems that cannot sync (EINVAL, EROFS), as the settings file's replacement does.

@@ -63,7 +63,7 @@ ExclusiveFile CreateExclusive(const std::string& directory, std::string_view pre
 void RemoveDeadWorkFiles(const std::string& directory, std::string_view prefix,
                          std::string_view suffix, int quietSeconds = 600);
 
-// A work file that has no name until what it holds is synced (a rewrite's journal): an
+// A work file that has no name until what it holds is synced: an
 // ending before then leaves nothing.  Made unnamed with O_TMPFILE in its directory, or
 // where that cannot be made, under a new name by CreateExclusive (and registered as a
 // WorkFile meanwhile); either way used only through the descriptor that made it, and

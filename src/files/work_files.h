@@ -12,7 +12,7 @@
  * only while its name still holds that file, so the removal needs no open descriptor
  * (the exit path may have closed every file by then) and never takes a stranger's file
  * that was renamed to the name.  Each registration decides whether the end of the run
- * removes it (a journal whose in-place write has begun must survive for the next run).
+ * removes it (a file the next run must find stays).
  */
 #pragma once
 
