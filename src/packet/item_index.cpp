@@ -3,6 +3,8 @@
  */
 #include "packet/item_index.h"
 
+#include <cstring>
+
 #include "common/bytes.h"
 
 namespace torva::packet {
@@ -37,11 +39,24 @@ void ItemIndex::Encode(uint8_t* b) const {
 }
 
 uint32_t ItemCheck(const uint8_t* header, const uint8_t* list, size_t listBytes) {
-  // FNV-1a: a few dozen bytes an item, where a mix of words gains nothing.
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < 24; ++i) h = (h ^ header[i]) * 16777619u;
-  for (size_t i = 0; i < listBytes; ++i) h = (h ^ list[i]) * 16777619u;
-  return h;
+  // Eight bytes a step: the scan makes one for every item.
+  const auto mix = [](uint64_t h, uint64_t w) { return (h ^ w) * 0x9FB21C651E98DF25ull; };
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < 24; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, header + i, 8);
+    h = mix(h, w);
+  }
+  size_t i = 0;
+  for (; i + 8 <= listBytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, list + i, 8);
+    h = mix(h, w);
+  }
+  uint64_t tail = listBytes;
+  for (size_t k = 0; i < listBytes; ++i, ++k) tail ^= uint64_t{list[i]} << (8 * k + 8);
+  h = mix(h, tail);
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 std::array<uint8_t, kItemIndexSize> ItemIndex::Bytes() const {

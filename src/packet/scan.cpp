@@ -810,7 +810,9 @@ class ItemScanner {
     const uint16_t firstListWord =
         h.listLength == 1 ? p_.walker_->Word(start + kItemHeaderSize) : 0;
     ItemIndex e = EntryFor(start, h, firstListWord, now_);
-    if (h.mainType != kDeletedType) e.check = Check(start, h);
+    // Only a load that may write compares it; one that never writes need not make it.
+    if (h.mainType != kDeletedType && (!p_.options_.dryRun || p_.options_.forRewrite))
+      e.check = Check(start, h);
     if (h.mainType == kDeletedType) {
       ++p_.deletedFound_;
       Mark mark;
