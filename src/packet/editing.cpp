@@ -815,14 +815,12 @@ bool KeepsDestination(const RewriteOptions& options, uint16_t node) {
   return node == 0 || node == options.ownNode || options.nodeKnown(node);
 }
 
-std::vector<UnknownNodeItem> FindUnknownNodes(LoadedPacket& packet, const RewriteOptions& options) {
-  std::vector<UnknownNodeItem> out;
-  if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return out;
-  const auto deleted = [&](int32_t n) {
-    for (const ItemRange& r : options.deletions)
-      if (n >= std::min(r.from, r.to) && n <= std::max(r.from, r.to)) return true;
-    return false;
-  };
+namespace {
+
+// Calls body(n, destinations) for every item a rewrite does not leave out as deleted, with
+// its destinations as the options keep them; a read failure is reported.
+template <typename Body>
+void ForEachUndeleted(LoadedPacket& packet, const RewriteOptions& options, Body body) {
   files::FileAccess& files = packet.files();
   try {
     files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
@@ -834,43 +832,42 @@ std::vector<UnknownNodeItem> FindUnknownNodes(LoadedPacket& packet, const Rewrit
       for (int32_t i = 0; i < n; ++i) {
         const ItemIndex& entry = entries[static_cast<size_t>(i)];
         const ItemHeader h = HeaderAt(reader, entry.position);
-        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position) || deleted(first + i))
-          continue;
+        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position)) continue;
         destinations.Read(reader, h, entry.position, options);
-        if (destinations.kept.size() == destinations.all.size()) continue;
-        UnknownNodeItem u{first + i, {}, destinations.kept.empty()};
-        for (uint16_t node : destinations.all)
-          if (!KeepsDestination(options, node)) u.removed.push_back(node);
-        out.push_back(std::move(u));
+        body(first + i, destinations);
       }
     }
   } catch (const common::RunError& e) {
     packet.io().ReportError(e.number(), "Rewrite");
   }
+}
+
+}  // namespace
+
+std::vector<UnknownNodeItem> FindUnknownNodes(LoadedPacket& packet, const RewriteOptions& options) {
+  std::vector<UnknownNodeItem> out;
+  if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return out;
+  const auto deleted = [&](int32_t n) {
+    for (const ItemRange& r : options.deletions)
+      if (n >= std::min(r.from, r.to) && n <= std::max(r.from, r.to)) return true;
+    return false;
+  };
+  ForEachUndeleted(packet, options, [&](int32_t n, const Destinations& d) {
+    if (deleted(n) || d.kept.size() == d.all.size()) return;
+    UnknownNodeItem u{n, {}, d.kept.empty()};
+    for (uint16_t node : d.all)
+      if (!KeepsDestination(options, node)) u.removed.push_back(node);
+    out.push_back(std::move(u));
+  });
   return out;
 }
 
 int32_t CountUnknownOnly(LoadedPacket& packet, const RewriteOptions& options) {
   if (!packet.loaded() || !options.dropBadNode || !options.nodeKnown) return 0;
-  files::FileAccess& files = packet.files();
   int32_t count = 0;
-  try {
-    files::MappedReader reader(files, packet.packetFile(), files.Length(packet.packetFile()));
-    Destinations destinations;
-    std::vector<ItemIndex> entries;
-    for (int32_t first = 1; first <= packet.itemCount(); first += kEntriesPerRead) {
-      const int32_t n = std::min(kEntriesPerRead, packet.itemCount() - first + 1);
-      packet.ReadEntries(first, n, entries);
-      for (const ItemIndex& entry : entries) {
-        const ItemHeader h = HeaderAt(reader, entry.position);
-        if (Deleted(entry, h) || packet.OverlayDeleted(entry.position)) continue;
-        destinations.Read(reader, h, entry.position, options);
-        if (destinations.kept.empty()) ++count;
-      }
-    }
-  } catch (const common::RunError& e) {
-    packet.io().ReportError(e.number(), "Rewrite");
-  }
+  ForEachUndeleted(packet, options, [&](int32_t, const Destinations& d) {
+    if (d.kept.empty()) ++count;
+  });
   return count;
 }
 
