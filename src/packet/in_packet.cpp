@@ -213,18 +213,28 @@ void SwitchToStaged(int fd, const RewriteRecord& r) {
   files::SyncFile(fd);
 }
 
-void MoveDown(int fd, const RewriteRecord& r) {
-  const int64_t newEnd = r.switchAt + r.newBytes;
+namespace {
+
+// Moves count bytes of whole items at `from` down to `to`, inside a deleted item of TORVA's
+// that reaches to `end`, where no reader looks: the tail's header after where they will
+// end and them but for their first header, synced; their first header at `to`, synced
+// (the switch: readers meet them there, then the tail up to `end`).
+void MoveInto(int fd, const RewriteRecord& r, int64_t from, int64_t count, int64_t to,
+              int64_t end) {
   const Mark tail{MarkKind::Tail, r.id, r.at};
-  // Both inside the span, where no reader looks, and synced before the header at P shows them.
-  WriteHeader(fd, newEnd, MarkedHeader(tail, SpanLength(newEnd, r.end())));
-  CopyWindowed(fd, r.staging() + kItemHeaderSize, r.switchAt + kItemHeaderSize,
-               r.newBytes - kItemHeaderSize);
+  WriteHeader(fd, to + count, MarkedHeader(tail, SpanLength(to + count, end)));
+  CopyWindowed(fd, from + kItemHeaderSize, to + kItemHeaderSize, count - kItemHeaderSize);
   files::SyncFile(fd);
   std::array<uint8_t, kItemHeaderSize> first{};
-  files::ReadAt(fd, first.data(), first.size(), r.staging());
-  files::WriteAt(fd, first.data(), first.size(), r.switchAt);
+  files::ReadAt(fd, first.data(), first.size(), from);
+  files::WriteAt(fd, first.data(), first.size(), to);
   files::SyncFile(fd);
+}
+
+}  // namespace
+
+void MoveDown(int fd, const RewriteRecord& r) {
+  MoveInto(fd, r, r.staging(), r.newBytes, r.switchAt, r.end());
 }
 
 void CutAfterMove(int fd, const RewriteRecord& r) {
@@ -245,20 +255,12 @@ std::string Kept(const std::string& name, const char* why) {
 }
 
 // Items another program appended after TORVA's deleted item at x (which ends at e) move
-// into it, as a rewrite moves items down: the tail's header after where they will end and
-// them but for their first header, synced; their first header at x, synced; the cut.  False
-// when they do not fit.
+// into it as a rewrite moves its items down, and the file is cut after them.  False when
+// they do not fit.
 bool FoldAppended(int fd, const RewriteRecord& r, int64_t x, int64_t e, int64_t length) {
   const int64_t appended = length - e;
   if (appended < kItemHeaderSize || appended + kItemHeaderSize > e - x) return false;
-  WriteHeader(fd, x + appended,
-              MarkedHeader({MarkKind::Tail, r.id, r.at}, SpanLength(x + appended, length)));
-  CopyWindowed(fd, e + kItemHeaderSize, x + kItemHeaderSize, appended - kItemHeaderSize);
-  files::SyncFile(fd);
-  std::array<uint8_t, kItemHeaderSize> first{};
-  files::ReadAt(fd, first.data(), first.size(), e);
-  files::WriteAt(fd, first.data(), first.size(), x);
-  files::SyncFile(fd);
+  MoveInto(fd, r, e, appended, x, length);
   files::CutTo(fd, x + appended);
   files::SyncFile(fd);
   return true;
