@@ -16,6 +16,15 @@ batch_setup() {
   failures=0
 }
 
+# wwiv5_board: the board WWIV 5.9 left (tests/data/wwiv5/board), writable, as $board, and
+# $data the folder of WWIV 5's test files.
+wwiv5_board() {
+  data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
+  board=$work/board
+  cp -r "$data/board" "$board"
+  chmod -R u+w "$board"
+}
+
 # batch_done NAME: "NAME: all passed" and exit 0, or exit 1 after failures.
 batch_done() {
   [ "$failures" -eq 0 ] || exit 1

@@ -7,9 +7,7 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 batch_setup
-data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
-cp -r "$data/board" "$work/board"
-chmod -R u+w "$work/board"
+wwiv5_board
 mix=$work/board/testnet/wwiv_mix.net
 cp "$data/packets/wwiv_mix.net" "$mix"
 

@@ -6,11 +6,7 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 batch_setup
-data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
-
-cp -r "$data/board" "$work/board"
-chmod -R u+w "$work/board"
-board=$work/board
+wwiv5_board
 net=$board/testnet
 all=$work/all-output
 : >"$all"

@@ -6,11 +6,8 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/batch_lib.sh"
 batch_setup
-data=${TORVA_SOURCE_DIR:?}/tests/data/wwiv5
-
 # The board as WWIV 5.9 left it, writable, with the mixed packet in a network directory.
-cp -r "$data/board" "$work/board"
-chmod -R u+w "$work/board"
+wwiv5_board
 cp "$data/packets/wwiv_mix.net" "$work/board/testnet/wwiv_mix.net"
 mkdir -p "$work/loose"
 cp "$data/packets/wwiv_mix.net" "$work/loose/wwiv_mix.net"
