@@ -812,7 +812,7 @@ class ItemScanner {
     ItemIndex e = EntryFor(start, h, firstListWord, now_);
     // Only a load that may write compares it; one that never writes need not make it.
     if (h.mainType != kDeletedType && (!p_.options_.dryRun || p_.options_.forRewrite))
-      e.check = Check(start, h);
+      e.check = p_.CheckAt(start, h);  // read through the scan's window
     if (h.mainType == kDeletedType) {
       ++p_.deletedFound_;
       Mark mark;
@@ -825,14 +825,6 @@ class ItemScanner {
     prev_ = start;
     pos_ = start + h.ItemSize();
   }
-
-  uint32_t Check(int64_t start, const ItemHeader& h) {
-    const auto raw = h.Bytes();
-    list_.resize(2 * static_cast<size_t>(h.listLength));
-    if (!list_.empty()) p_.walker_->Bytes(start + kItemHeaderSize, list_.data(), list_.size());
-    return ItemCheck(raw.data(), list_.data(), list_.size());
-  }
-  std::vector<uint8_t> list_;
 
   // A rewrite's record item that reaches past the end was ended before its file was made
   // long enough: what lies in it was appended since, which finishing the rewrite shows
